@@ -1,0 +1,45 @@
+#pragma once
+// The caller's line, with the operations, results and effects the FOSSIL driver gave. COMn is
+// taken from BIXO_COM<n>: "fd:N" (an inherited socket, tty or pty, raw), "telnet:N" (the same,
+// speaking telnet), "stdio", "connect:host:port", "telnet-connect:host:port", or a device path;
+// without it COMn is /dev/ttyS<n-1>. Characters queue in a transmit buffer of our own and go out
+// in large writes: before every wait, when full, at DrainOutput, at the end, and at least every
+// 20 ms while the door is busy. Every operation is harmless while no port is set (255).
+#include <cstdint>
+#include <string_view>
+
+namespace door::link {
+
+using SendCharHookType = void (*)(uint8_t c);
+
+struct FossilState {
+  uint16_t FossilPort = 255;         // 0 = COM1; 255 = no port
+  SendCharHookType SendCharHook = nullptr;
+};
+
+extern FossilState fossil;
+
+// FOSSIL status word bits.
+constexpr uint16_t kStatusDataReady = 0x0100;
+constexpr uint16_t kStatusTxEmpty = 0x4000;
+constexpr uint16_t kStatusCarrier = 0x0080;
+
+void SetComPort(uint16_t port);
+void FossilInit();                   // ends the program with its message when the line won't open
+void FossilDeinit();
+uint16_t FossilStatus();
+void RemoteSendChar(uint8_t c);
+void RemoteSend(std::string_view s);
+uint8_t RemoteReceive();
+bool RemoteCharReady();
+bool CarrierPresent();
+void DrainOutput();
+void PurgeOutput();
+void SetDTR(bool on);
+
+// Hands the transmit buffer to the kernel now (a flush hook before every wait).
+void FlushTransmit();
+// The line's descriptor for waiting on it, -1 when none.
+int LineFd();
+
+}  // namespace door::link

@@ -1,0 +1,40 @@
+#pragma once
+// The door library's shared flags and values, set at initialisation and by DoorStart and read
+// everywhere. One struct so tests can reset the whole state between cases.
+#include <cstdint>
+#include <string>
+
+namespace door::session {
+
+enum class BbsKindType { None, RemoteAccess };
+
+struct LibraryState {
+  std::string OptionString;       // "bixoopt", upper-cased
+  std::string ProgramDir;         // program file's directory, trailing backslash
+  std::string StartDirRaw;        // current directory at start, as the system gave it
+  std::string StartDir;           // the same with a trailing backslash
+  std::string RaSystemDir;        // RemoteAccess system directory, trailing backslash or empty
+  std::string ExitInfoPath;
+  uint8_t ComPort = 0;
+  uint8_t NodeNumber = 1;
+  bool TimeFrozen = false;
+  bool DoorStarted = false;
+  bool StatusLineLocked = false;
+  BbsKindType BbsKind = BbsKindType::None;
+  bool ConfigLoaded = false;
+  bool ExitInfoLoaded = false;
+  bool ExitInfoWritten = false;
+  bool LocalMode = false;
+  bool AnsiMode = true;
+  bool AvatarMode = false;
+  bool RemoteMuted = false;
+  std::string ShellBeginText;
+  std::string ShellEndText;
+};
+
+extern LibraryState Lib;
+
+// Back to the values before library initialisation (tests).
+void ResetLibraryState();
+
+}  // namespace door::session

@@ -1,0 +1,32 @@
+#pragma once
+// The session guard: counts timer ticks, takes the caller's minutes, warns, ends the door when
+// the carrier is lost or the time is used up, and keeps page 1 and 4 of the status line current.
+#include <cstdint>
+
+namespace door::session {
+
+using TimeWarningHookType = void (*)(uint16_t minutesLeft);
+using InactivityHookType = bool (*)(uint16_t idleMinutes);
+
+struct GuardState {
+  uint32_t LastTick = 0;
+  uint16_t MinuteTicks = 0;
+  uint16_t IdleTicks = 0;          // ticks since the caller's last key; key input resets it
+  bool InactivityCounting = true;
+  uint16_t ShownTimeLeft = 0;
+  bool ShownWantsChat = false;
+  uint32_t ClockTickShown = 0;
+  TimeWarningHookType TimeWarningHook = nullptr;
+  InactivityHookType InactivityHook = nullptr;
+};
+
+extern GuardState guard;
+void ResetGuardState();
+
+void UpdateTicks();
+void CheckSession();
+void AdjustTimeLeft(int16_t minutes);
+void DefaultTimeWarningHook(uint16_t minutesLeft);
+bool DefaultInactivityHook(uint16_t idleMinutes);
+
+}  // namespace door::session

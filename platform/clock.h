@@ -1,0 +1,27 @@
+#pragma once
+// The BIOS timer tick count (18.2 Hz since local midnight, back to 0 after 1,573,040 ticks) and
+// the date and time of day. Replaceable: tests install a fake clock, and waits then advance it
+// instead of sleeping, so minutes pass at once.
+#include <cstdint>
+
+namespace platform {
+
+constexpr uint32_t kTicksPerDay = 1573040;  // 1800B0h
+
+struct DateTime {
+  int year = 2000, month = 1, day = 1;  // year in full, month 1..12, day 1..31
+  int dayOfWeek = 6;                    // 0 = Sunday .. 6 = Saturday
+  int hour = 0, minute = 0, second = 0, hundredths = 0;
+};
+
+uint32_t BiosTicks();  // ticks since midnight
+DateTime Now();        // local date and time
+uint64_t MonotonicMs();  // milliseconds of a steady clock (fake clock: derived from its ticks)
+
+// Tests: from now on the clock stands at start and moves only by AdvanceFakeClock and waits.
+void UseFakeClock(const DateTime& start);
+void AdvanceFakeClock(uint32_t ticks);  // crosses midnight into the next day
+void UseRealClock();
+bool FakeClockActive();
+
+}  // namespace platform

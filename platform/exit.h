@@ -1,0 +1,40 @@
+#pragma once
+// The end of the program, as the run-time library gave it: one ExitProc chain that every end
+// runs exactly once -- return from main, Halt from anywhere, a run-time error (a failed file
+// operation or a crash signal: SIGSEGV, SIGBUS, SIGFPE, SIGILL, abort), SIGHUP and SIGTERM.
+// An exit procedure that wants the chain to go on puts the previous ExitProc back first.
+#include <cstdint>
+
+namespace platform {
+
+using ExitProcType = void (*)();
+
+struct ExitState {
+  ExitProcType ExitProc = nullptr;  // head of the chain
+  int ExitCode = 0;                 // the program's exit code
+  bool runtimeError = false;        // ending through a run-time error
+  uint16_t errorSegment = 0;        // the fault location, two 16-bit halves
+  uint16_t errorOffset = 0;
+  bool ending = false;              // the chain has started
+};
+
+extern ExitState exitState;
+
+// Hooks the chain into the process: atexit, signal handlers. Called once, first thing in main.
+void InstallEndOfProgram();
+
+// Ends the program with code: runs the chain, restores the terminal, exits.
+[[noreturn]] void Halt(int code = 0);
+// Ends the program with a run-time error code (location: the caller's address).
+[[noreturn]] void RunError(int code);
+
+// SIGHUP or SIGTERM arrived: end through the chain with exit code 0. Called by waits and polls.
+void CheckPendingSignals();
+
+// Tests: what happens after the chain has run (default: flush and leave the process). A test
+// hook may throw to get back to the test; ResetEndOfProgram arms the chain again.
+using TerminateHook = void (*)(int code);
+void SetTerminateHook(TerminateHook hook);
+void ResetEndOfProgram();
+
+}  // namespace platform

@@ -1,0 +1,47 @@
+#pragma once
+// DOS file rules on Linux. Paths from BBS files use backslash or slash as separators, empty
+// components collapse, and a drive letter such as C: maps through the setting BIXO_DRIVE_C (and
+// so on) or is dropped when unset. Every component is matched without regard to case; a new
+// file is created under the name as given, in the directory found. Sharing modes are advisory
+// locks (flock): DenyWrite for read-only opens that let others read, Exclusive, DenyNone.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The Linux path for a DOS or Linux path: existing components matched without regard to case.
+std::string MapPath(std::string_view dosPath);
+
+enum class Access { Read, Write, ReadWrite };
+enum class Share { DenyNone, DenyWrite, Exclusive };
+enum class Create { No, IfMissing, Truncate };
+
+// Opens a file; the descriptor, or -1 (errno set). A lock that another holds makes it fail.
+int OpenFile(std::string_view path, Access access, Share share, Create create = Create::No);
+long ReadBytes(int fd, void* buf, size_t n);          // bytes read, -1 on error
+bool WriteBytes(int fd, const void* buf, size_t n);   // all of it, or false
+bool SeekTo(int fd, long offset);
+long FileSize(int fd);
+bool CloseFile(int fd);
+
+// Reads at most max bytes of a whole file (read-only, sharing read); nullopt when it won't open.
+std::optional<std::vector<uint8_t>> ReadFileBytes(std::string_view path, size_t max,
+                                                  Share share = Share::DenyWrite);
+// Appends bytes with one write (O_APPEND), creating the file when missing.
+bool AppendToFile(std::string_view path, std::string_view bytes);
+// Replaces a file's contents safely: a new file beside it, renamed over the old one.
+bool ReplaceFile(std::string_view path, std::string_view bytes);
+
+bool FileExists(std::string_view path);
+bool DeleteFile(std::string_view path);
+std::string CurrentDir();               // as the system gives it
+bool ChangeDir(std::string_view path);
+std::string ProgramPath();              // full path of the program file
+// An environment variable, name matched as DOS did (upper case first, then as given).
+std::string GetEnv(std::string_view name);
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+#pragma once
+// Waiting: DoorDelay keeps the door alive while the game pauses (keys, session guard, sysop hot
+// keys); ReleaseTimeSlice is the one place where the program gives the processor back.
+#include <cstdint>
+
+namespace util {
+
+struct DelayState {
+  bool MultitaskerPresent = false;   // no DESQview on Linux
+  uint16_t MultitaskerVersion = 0;
+  uint16_t VideoSegment = 0xB800;    // the colour screen: platform::screen
+};
+
+extern DelayState delay;
+
+void DetectMultitasker();
+// Blocks until the keyboard or the line has input or the next tick is due.
+void ReleaseTimeSlice();
+// Waits ms milliseconds in whole timer ticks, polling DoorKeyPressed once the door has started.
+void DoorDelay(uint16_t ms);
+// (ms + 27) div 55 in 16-bit arithmetic: the ticks DoorDelay waits.
+uint16_t DelayTicks(uint16_t ms);
+
+}  // namespace util
