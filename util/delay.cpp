@@ -10,3 +10,4 @@ void ReleaseTimeSlice() {}
 void DoorDelay(uint16_t ms) {}
 uint16_t DelayTicks(uint16_t ms) { return {}; }
 }  // namespace util
+namespace util { void ResetDelay() {} }

@@ -12,6 +12,7 @@ struct DelayState {
 };
 
 extern DelayState delay;
+void ResetDelay();
 
 void DetectMultitasker();
 // Blocks until the keyboard or the line has input or the next tick is due.

@@ -20,3 +20,4 @@ void SetDTR(bool on) {}
 void FlushTransmit() {}
 int LineFd() { return {}; }
 }  // namespace door::link
+namespace door::link { void ResetLink() {} }

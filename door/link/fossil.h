@@ -18,6 +18,8 @@ struct FossilState {
 };
 
 extern FossilState fossil;
+// Back to the start: no port, nothing queued, no line open (tests).
+void ResetLink();
 
 // FOSSIL status word bits.
 constexpr uint16_t kStatusDataReady = 0x0100;

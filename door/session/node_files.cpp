@@ -13,3 +13,4 @@ uint8_t ReadPageStat() { return {}; }
 void WritePageStat(uint8_t status) {}
 bool SysopAvailable() { return {}; }
 }  // namespace door::session
+namespace door::session { void ResetNodeFiles() {} }

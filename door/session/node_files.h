@@ -21,6 +21,7 @@ struct NodeFilesState {
 };
 
 extern NodeFilesState nodeFiles;
+void ResetNodeFiles();
 
 void FindUserOn();
 void UpdateUserOn();

@@ -14,3 +14,4 @@ void ApplyLimits(uint16_t newLevel) {}
 size_t LimitsOffsetForSpeed(uint16_t baud) { return {}; }
 int OpenRaFile(std::string_view name, platform::Access access, platform::Share share) { return {}; }
 }  // namespace door::session
+namespace door::session { void ResetRaFiles() {} }

@@ -162,6 +162,7 @@ struct RaFilesState {
 };
 
 extern RaFilesState ra;
+void ResetRaFiles();
 // Shorthands used all over the library.
 inline ExitInfoRecord& ExitInfo() { return ra.ExitInfo; }
 inline RaConfigRecord& RaConfig() { return ra.RaConfig; }

@@ -12,3 +12,4 @@ std::string DefaultPrompt(uint16_t code) { return {}; }
 std::string DateText(std::string_view date, uint8_t style) { return {}; }
 std::string FlagText(uint8_t b) { return {}; }
 }  // namespace door::texts
+namespace door::texts { void ResetPrompts() {} }

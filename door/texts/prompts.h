@@ -16,6 +16,7 @@ struct PromptState {
 };
 
 extern PromptState prompts;
+void ResetPrompts();
 
 void LoadPrompts();
 std::string GetPrompt(uint16_t code);

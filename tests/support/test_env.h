@@ -1,0 +1,24 @@
+#pragma once
+// A clean door library for each test: every module back to its start, a fake clock, no
+// terminal, and the end of the program turned into a Halted exception so a test can see the
+// exit code of a door that ended.
+#include <functional>
+
+#include "platform/clock.h"
+
+namespace testenv {
+
+struct Halted {
+  int code;
+};
+
+// 22 December 2026, a Tuesday, 12:00:00.
+platform::DateTime DefaultStart();
+
+// Resets every module, installs the fake clock at start and the throwing terminate hook.
+void ResetDoor(const platform::DateTime& start = DefaultStart());
+
+// Runs body; the exit code when it ended the program, -1 when it returned.
+int RunUntilHalt(const std::function<void()>& body);
+
+}  // namespace testenv
