@@ -1,14 +1,150 @@
-// Placeholder bodies; the module's owner replaces this file.
+// The session guard. Data model: one GuardState instance `guard` holds the tick bookkeeping
+// (LastTick: the BIOS tick count of the previous look at the clock, 0 = not started;
+// MinuteTicks: ticks towards the caller's next minute; IdleTicks: ticks since the caller's last
+// key), the values last written into the status line's page 1 and page 4 fields, and the two
+// replaceable hooks. The caller's time itself lives in ExitInfo (TimeLeft, ElapsedToday).
+//
+// CheckSession runs on every key poll, so its common path is a clock read, a carrier status
+// call and a few comparisons: no file work, no screen work.
 #include "door/session/session_guard.h"
-#include <cstdlib>
-#include <type_traits>
+
+#include "door/console/output_channel.h"
+#include "door/link/fossil.h"
+#include "door/session/door_log.h"
+#include "door/session/library_state.h"
+#include "door/session/ra_files.h"
+#include "door/sysop/status_line.h"
+#include "door/texts/prompts.h"
+#include "platform/clock.h"
+#include "platform/exit.h"
+#include "platform/screen.h"
+#include "util/text_helpers.h"
 
 namespace door::session {
+
+namespace {
+
+constexpr uint16_t kTicksPerMinute = 1092;
+
+// Rewrites page 1's minutes field and wants-chat marker when their values changed.
+void RefreshPageOne() {
+  const ExitInfoRecord& ei = ExitInfo();
+  uint16_t timeLeft = ei.TimeLeft();
+  bool wantsChat = ei.WantsChat();
+  if (timeLeft == guard.ShownTimeLeft && wantsChat == guard.ShownWantsChat) return;
+  uint8_t saved = platform::screen.TextAttr;
+  platform::screen.TextAttr = sysop::StatusAttr();
+  util::WriteAtDirect(22, 24, util::PadRightSpaces(util::NumStr(timeLeft) + " mins ", 10));
+  if (wantsChat) {
+    platform::screen.TextAttr = sysop::HighlightAttr();
+    util::WriteAtDirect(56, 24, "[WANTS CHAT]");
+  }
+  platform::screen.TextAttr = saved;
+  guard.ShownTimeLeft = timeLeft;
+  guard.ShownWantsChat = wantsChat;
+}
+
+// Rewrites page 4's clock once a minute, and at once after midnight.
+void RefreshPageFour() {
+  uint32_t now = platform::BiosTicks();
+  if (now >= guard.ClockTickShown && now - guard.ClockTickShown <= kTicksPerMinute) return;
+  guard.ClockTickShown = now;
+  uint8_t saved = platform::screen.TextAttr;
+  platform::screen.TextAttr = sysop::StatusAttr();
+  util::WriteAtDirect(67, 23, "[Time:" + util::TimeString() + "]");
+  platform::screen.TextAttr = saved;
+}
+
+}  // namespace
+
 GuardState guard;
-void ResetGuardState() {}
-void UpdateTicks() {}
-void CheckSession() {}
-void AdjustTimeLeft(int16_t minutes) {}
-void DefaultTimeWarningHook(uint16_t minutesLeft) {}
-bool DefaultInactivityHook(uint16_t idleMinutes) { return {}; }
+
+// Puts the guard back to its start: clock not started, no minutes counted, no hooks.
+void ResetGuardState() { guard = GuardState{}; }
+
+// Counts the ticks since the previous call into the idle and minute counters; the first call
+// only starts the clock, and the interval that passes midnight is not counted.
+void UpdateTicks() {
+  uint32_t now = platform::BiosTicks();
+  if (now > guard.LastTick && guard.LastTick != 0) {
+    uint16_t d = uint16_t(now - guard.LastTick);
+    if (guard.InactivityCounting) guard.IdleTicks = uint16_t(guard.IdleTicks + d);
+    if (!Lib.TimeFrozen) guard.MinuteTicks = uint16_t(guard.MinuteTicks + d);
+  }
+  guard.LastTick = now;
+}
+
+// The heartbeat: counts time, ends the door on carrier loss or when the time is used up, takes
+// the passed minutes one by one, and keeps the status line's changing fields current.
+void CheckSession() {
+  UpdateTicks();
+
+  if (!Lib.LocalMode && !link::CarrierPresent()) {
+    WriteLog("Carrier lost.");
+    platform::Halt(0);
+  }
+
+  ExitInfoRecord& ei = ExitInfo();
+  while (guard.MinuteTicks >= kTicksPerMinute) {
+    guard.MinuteTicks = uint16_t(guard.MinuteTicks - kTicksPerMinute);
+    ei.SetTimeLeft(uint16_t(ei.TimeLeft() - 1));
+    ei.SetElapsedToday(int16_t(ei.ElapsedToday() + 1));
+    if (guard.TimeWarningHook) guard.TimeWarningHook(ei.TimeLeft());
+    sysop::DrawStatusLine(uint8_t(ei.StatusLinePage() + 10));
+    uint16_t left = ei.TimeLeft();
+    if (left == 0 || left > 60000) platform::Halt(0);
+  }
+
+  switch (ei.StatusLinePage()) {
+    case 1: RefreshPageOne(); break;
+    case 4: RefreshPageFour(); break;
+    default: break;
+  }
+}
+
+// Gives (positive) or takes (negative) minutes one at a time, with a session check after each.
+void AdjustTimeLeft(int16_t minutes) {
+  int left = minutes;
+  while (left != 0) {
+    ExitInfoRecord& ei = ExitInfo();
+    if (left < 0) {
+      ei.SetElapsedToday(int16_t(ei.ElapsedToday() + 1));
+      ei.SetTimeLeft(uint16_t(ei.TimeLeft() - 1));
+      ++left;
+    } else {
+      ei.SetElapsedToday(int16_t(ei.ElapsedToday() - 1));
+      ei.SetTimeLeft(uint16_t(ei.TimeLeft() + 1));
+      --left;
+    }
+    CheckSession();
+  }
+}
+
+// Warns the caller at 3, 2 and 1 minutes left, and shows the time-limit text at 0.
+void DefaultTimeWarningHook(uint16_t minutesLeft) {
+  using texts::GetPrompt;
+  if (minutesLeft >= 1 && minutesLeft <= 3) {
+    console::WriteLn(GetPrompt(65) + " " + util::NumStr(minutesLeft) + " " + GetPrompt(40) + "!" +
+                     "\x07");
+  } else if (minutesLeft == 0) {
+    console::WriteLn(GetPrompt(64));
+    link::DrainOutput();
+  }
+}
+
+// Warns an idle caller at three minutes; at four says goodbye and asks to disconnect.
+bool DefaultInactivityHook(uint16_t idleMinutes) {
+  using texts::GetPrompt;
+  if (idleMinutes == 3) {
+    console::WriteLn(GetPrompt(67) + "\x07");
+    return false;
+  }
+  if (idleMinutes == 4) {
+    console::WriteLn(GetPrompt(66) + "\x07");
+    link::DrainOutput();
+    return true;
+  }
+  return false;
+}
+
 }  // namespace door::session
