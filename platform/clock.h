@@ -17,10 +17,12 @@ struct DateTime {
 uint32_t BiosTicks();  // ticks since midnight
 DateTime Now();        // local date and time
 uint64_t MonotonicMs();  // milliseconds of a steady clock (fake clock: derived from its ticks)
+unsigned MsUntilNextTick();  // 1..55: how long until the tick count changes (fake clock: 0)
 
 // Tests: from now on the clock stands at start and moves only by AdvanceFakeClock and waits.
 void UseFakeClock(const DateTime& start);
-void AdvanceFakeClock(uint32_t ticks);  // crosses midnight into the next day
+void AdvanceFakeClock(uint32_t ticks);  // to the start of the tick that far ahead; crosses midnight
+void AdvanceFakeClockMs(uint64_t ms);    // by milliseconds (fake SleepMs)
 void UseRealClock();
 bool FakeClockActive();
 

@@ -11,6 +11,7 @@ void UnwatchFd(int fd);
 using FlushHook = void (*)();
 void AddFlushHook(FlushHook hook);  // once per hook; run in the order added
 void RunFlushHooks();
+void ResetWait();  // tests: no watched descriptors, no hooks
 
 // Blocks until input or the next tick; also where SIGTERM/SIGHUP end the door.
 void WaitForInputOrTick();

@@ -1,13 +1,56 @@
-// Placeholder bodies; the module's owner replaces this file.
+// Waiting for the door. DelayState holds what the start-up check found: no DESQview on Linux,
+// so the text screen is the colour screen (platform::screen) and the time slice goes back to
+// Linux by blocking in platform::WaitForInputOrTick until input or the next tick.
 #include "util/delay.h"
-#include <cstdlib>
-#include <type_traits>
+
+#include "door/console/key_input.h"
+#include "door/session/library_state.h"
+#include "platform/clock.h"
+#include "platform/wait.h"
 
 namespace util {
+
 DelayState delay;
-void DetectMultitasker() {}
-void ReleaseTimeSlice() {}
-void DoorDelay(uint16_t ms) {}
-uint16_t DelayTicks(uint16_t ms) { return {}; }
+
+// Back to the values before the start-up check.
+void ResetDelay() { delay = DelayState{}; }
+
+// Looks for DESQview: there is none here, so direct writes go to the colour screen.
+void DetectMultitasker() {
+  delay.MultitaskerPresent = false;
+  delay.MultitaskerVersion = 0;
+  delay.VideoSegment = 0xB800;
+}
+
+// Gives the processor back until the keyboard or the line has input or the next tick is due.
+void ReleaseTimeSlice() { platform::WaitForInputOrTick(); }
+
+// (ms + 27) div 55 in 16-bit arithmetic: the nearest whole number of ticks.
+uint16_t DelayTicks(uint16_t ms) { return static_cast<uint16_t>(static_cast<uint16_t>(ms + 27) / 55); }
+
+// Waits ms milliseconds. Before the door has started: a plain sleep. After: whole ticks, polling
+// the keys (and with them the session guard and hot keys) and releasing the time slice. The
+// ticks are counted as they pass, so the count going back to 0 at midnight (or the clock being
+// set back) ends the wait after its ticks instead of holding it until the count catches up.
+void DoorDelay(uint16_t ms) {
+  if (!door::session::Lib.DoorStarted) {
+    platform::SleepMs(ms);
+    return;
+  }
+  uint16_t ticks = DelayTicks(ms);
+  if (ticks == 0) return;
+  uint32_t last = platform::BiosTicks();
+  const int32_t start = static_cast<int32_t>(last);
+  const int32_t target = start + ticks;
+  int32_t now = start;  // the start plus the ticks that have passed
+  while (now < target) {
+    door::console::DoorKeyPressed();
+    ReleaseTimeSlice();
+    uint32_t tick = platform::BiosTicks();
+    uint32_t passed = tick >= last ? tick - last : tick + (platform::kTicksPerDay - last);
+    last = tick;
+    now += static_cast<int32_t>(passed > static_cast<uint32_t>(ticks) ? ticks : passed);
+  }
+}
+
 }  // namespace util
-namespace util { void ResetDelay() {} }

@@ -1,28 +1,209 @@
-// Placeholder bodies; the module's owner replaces this file.
+// The door library's text helpers. Every text is a LenString: a std::string of at most 255
+// code page 437 bytes. Inputs may be longer (string_view); results are always cut to 255, as a
+// length-prefixed string of capacity 255 would be. Only DateString/TimeString (the clock) and
+// WriteAtDirect (the screen cells) touch anything outside their arguments.
 #include "util/text_helpers.h"
-#include <cstdlib>
-#include <type_traits>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/clock.h"
+#include "platform/exit.h"
+#include "platform/screen.h"
 
 namespace util {
-LenString Cap(std::string_view s, size_t cap) { return {}; }
-LenString NumStr(int32_t n) { return {}; }
-LenString RepeatChar(char c, int count) { return {}; }
-LenString PadLeft(std::string_view s, int width, char fill) { return {}; }
-LenString PadLeftSpaces(std::string_view s, int width) { return {}; }
-LenString PadRight(std::string_view s, int width, char fill) { return {}; }
-LenString PadRightSpaces(std::string_view s, int width) { return {}; }
-void WriteAtDirect(int x, int y, std::string_view s) {}
-LenString DateString() { return {}; }
-LenString TimeString(bool seconds, bool hundredths) { return {}; }
-char LastChar(std::string_view s) { return {}; }
-bool IsBlankChar(char c) { return {}; }
-LenString TrimLeft(std::string_view s) { return {}; }
-LenString TrimRight(std::string_view s) { return {}; }
-LenString Trim(std::string_view s) { return {}; }
-LenString AddBackslash(std::string_view s) { return {}; }
-char UpCaseChar(char c) { return {}; }
-LenString UpperCase(std::string_view s) { return {}; }
-int32_t StrToInt(std::string_view s) { return {}; }
-LenString HexByte(uint8_t b) { return {}; }
-uint8_t HexToByte(std::string_view s) { return {}; }
+
+namespace {
+
+uint8_t Byte(char c) { return static_cast<uint8_t>(c); }
+
+// Clamps a width or count to what a LenString can hold.
+size_t ClampWidth(int width) {
+  if (width <= 0) return 0;
+  return std::min<size_t>(static_cast<size_t>(width), kLenStringMax);
+}
+
+// Two decimal digits, "0"-filled on the left.
+LenString TwoDigits(int v) {
+  char buf[4];
+  std::snprintf(buf, sizeof buf, "%02d", ((v % 100) + 100) % 100);
+  return buf;
+}
+
+// The value of a hexadecimal digit (upper or lower case), or -1.
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+// Cuts s to cap characters (at most a LenString's capacity).
+LenString Cap(std::string_view s, size_t cap) {
+  cap = std::min(cap, kLenStringMax);
+  return LenString(s.substr(0, std::min(s.size(), cap)));
+}
+
+// The decimal digits of n without sign; 0 and negative numbers give "0".
+LenString NumStr(int32_t n) {
+  if (n <= 0) return "0";
+  LenString digits;
+  while (n > 0) {
+    digits.insert(digits.begin(), static_cast<char>('0' + n % 10));
+    n /= 10;
+  }
+  return digits;
+}
+
+// count copies of c (a negative count gives the empty text).
+LenString RepeatChar(char c, int count) { return LenString(ClampWidth(count), c); }
+
+// s with fill characters in front up to width; a longer s is left as it is.
+LenString PadLeft(std::string_view s, int width, char fill) {
+  LenString r = Cap(s);
+  size_t w = ClampWidth(width);
+  if (r.size() < w) r.insert(r.begin(), w - r.size(), fill);
+  return r;
+}
+
+// PadLeft with spaces.
+LenString PadLeftSpaces(std::string_view s, int width) { return PadLeft(s, width, ' '); }
+
+// s with fill characters appended up to width; a longer s is left as it is.
+LenString PadRight(std::string_view s, int width, char fill) {
+  LenString r = Cap(s);
+  size_t w = ClampWidth(width);
+  if (r.size() < w) r.append(w - r.size(), fill);
+  return r;
+}
+
+// PadRight with spaces.
+LenString PadRightSpaces(std::string_view s, int width) { return PadRight(s, width, ' '); }
+
+// Stores s in the screen cells at (x, y), 0-based, in TextAttr; never past the row's end, and
+// neither the cursor nor the caller is involved. A row outside the screen is run-time error 255.
+void WriteAtDirect(int x, int y, std::string_view s) {
+  s = s.substr(0, std::min<size_t>(s.size(), platform::kScreenCols));
+  if (y < 0 || y >= platform::kScreenRows) platform::RunError(255);
+  // Columns outside the row are not accepted: nothing is written (DOS would have written into
+  // the neighbouring row or outside the screen memory).
+  if (x < 0 || x >= platform::kScreenCols) return;
+  size_t room = static_cast<size_t>(platform::kScreenCols - x);
+  if (s.size() > room) s = s.substr(0, room);
+  for (size_t i = 0; i < s.size(); ++i) {
+    platform::Cell& cell = platform::screen.cells[y][x + static_cast<int>(i)];
+    cell.ch = Byte(s[i]);
+    cell.attr = platform::screen.TextAttr;
+  }
+}
+
+// Today's date as MM-DD-YY.
+LenString DateString() {
+  platform::DateTime t = platform::Now();
+  return TwoDigits(t.month) + "-" + TwoDigits(t.day) + "-" + TwoDigits(t.year % 100);
+}
+
+// The time of day as HH:MM, with ":SS" and/or ".hh" when asked for.
+LenString TimeString(bool seconds, bool hundredths) {
+  platform::DateTime t = platform::Now();
+  LenString r = TwoDigits(t.hour) + ":" + TwoDigits(t.minute);
+  if (seconds) r += ":" + TwoDigits(t.second);
+  if (hundredths) r += "." + TwoDigits(t.hundredths);
+  return r;
+}
+
+// The last character of s; NUL for the empty text.
+char LastChar(std::string_view s) { return s.empty() ? '\0' : s.back(); }
+
+// Blank characters: NUL, tab, space and code 255.
+bool IsBlankChar(char c) {
+  uint8_t b = Byte(c);
+  return b == 0 || b == 9 || b == 32 || b == 255;
+}
+
+// s without leading blanks.
+LenString TrimLeft(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && IsBlankChar(s[i])) ++i;
+  return Cap(s.substr(i));
+}
+
+// s without trailing blanks.
+LenString TrimRight(std::string_view s) {
+  size_t n = s.size();
+  while (n > 0 && IsBlankChar(s[n - 1])) --n;
+  return Cap(s.substr(0, n));
+}
+
+// s without blanks at either end.
+LenString Trim(std::string_view s) {
+  size_t n = s.size();
+  while (n > 0 && IsBlankChar(s[n - 1])) --n;
+  return TrimLeft(s.substr(0, n));
+}
+
+// The trimmed path with a backslash at its end, unless it is empty or ends in ":" or "\".
+LenString AddBackslash(std::string_view s) {
+  LenString r = Trim(s);
+  if (!r.empty() && r.back() != ':' && r.back() != '\\' && r.size() < kLenStringMax) r += '\\';
+  return r;
+}
+
+// Upper case of a code page 437 character: a-z and eight accented letters.
+char UpCaseChar(char c) {
+  uint8_t b = Byte(c);
+  if (b >= 'a' && b <= 'z') return static_cast<char>(b - 'a' + 'A');
+  static constexpr uint8_t kFrom[] = {129, 130, 132, 134, 135, 145, 148, 164};
+  static constexpr uint8_t kTo[] = {154, 144, 142, 143, 128, 146, 153, 165};
+  for (size_t i = 0; i < sizeof kFrom; ++i)
+    if (b == kFrom[i]) return static_cast<char>(kTo[i]);
+  return c;
+}
+
+// UpCaseChar on every character.
+LenString UpperCase(std::string_view s) {
+  LenString r = Cap(s);
+  for (char& c : r) c = UpCaseChar(c);
+  return r;
+}
+
+// The trimmed text as a whole number: [+|-] then decimal digits or "$" and hex digits. Anything
+// else, an empty text or a value outside the signed 32-bit range gives 0.
+int32_t StrToInt(std::string_view s) {
+  LenString t = Trim(s);
+  size_t i = 0;
+  bool negative = false;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+  int base = 10;
+  if (i < t.size() && t[i] == '$') { base = 16; ++i; }
+  if (i == t.size()) return 0;
+  const int64_t limit = negative ? 2147483648LL : 2147483647LL;
+  int64_t value = 0;
+  for (; i < t.size(); ++i) {
+    int d = HexDigit(t[i]);
+    if (d < 0 || d >= base) return 0;
+    value = value * base + d;
+    if (value > limit) return 0;
+  }
+  return static_cast<int32_t>(negative ? -value : value);
+}
+
+// The two upper-case hex digits of b.
+LenString HexByte(uint8_t b) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  return {kDigits[b >> 4], kDigits[b & 15]};
+}
+
+// The hex digits of s folded into 8 bits (only the last two count); other characters skipped.
+uint8_t HexToByte(std::string_view s) {
+  uint8_t value = 0;
+  for (char c : UpperCase(s)) {
+    int d = HexDigit(c);
+    if (d >= 0) value = static_cast<uint8_t>(value * 16 + d);
+  }
+  return value;
+}
+
 }  // namespace util

@@ -1,0 +1,125 @@
+// The tick clock: ticks from the time of day, the fake clock's agreement between ticks, time
+// and date, and its crossing of midnight.
+#include "platform/clock.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+namespace {
+
+platform::DateTime At(int y, int mo, int d, int dow, int h, int mi, int s, int hs = 0) {
+  platform::DateTime t;
+  t.year = y; t.month = mo; t.day = d; t.dayOfWeek = dow;
+  t.hour = h; t.minute = mi; t.second = s; t.hundredths = hs;
+  return t;
+}
+
+class FakeClock : public ::testing::Test {
+ protected:
+  void TearDown() override { platform::UseRealClock(); }
+};
+
+TEST_F(FakeClock, TicksFromTimeOfDay) {
+  struct { int h, mi, s; uint32_t ticks; } cases[] = {
+      {0, 0, 0, 0},
+      {0, 0, 1, 18},          // 18.2065 ticks a second
+      {0, 1, 0, 1092},        // 1092 ticks make a minute
+      {1, 0, 0, 65543},
+      {12, 0, 0, 786520},     // half of 1,573,040
+      {23, 59, 59, 1573021},
+  };
+  for (auto& c : cases) {
+    platform::UseFakeClock(At(2026, 12, 22, 2, c.h, c.mi, c.s));
+    EXPECT_EQ(platform::BiosTicks(), c.ticks) << c.h << ":" << c.mi << ":" << c.s;
+  }
+}
+
+TEST_F(FakeClock, StandsStillUntilAdvanced) {
+  platform::UseFakeClock(At(2026, 12, 22, 2, 12, 0, 0));
+  EXPECT_TRUE(platform::FakeClockActive());
+  EXPECT_EQ(platform::BiosTicks(), platform::BiosTicks());
+  uint64_t ms = platform::MonotonicMs();
+  platform::AdvanceFakeClock(18);
+  EXPECT_EQ(platform::BiosTicks(), 786520u + 18);
+  EXPECT_EQ(platform::Now().second, 0);  // 18 ticks are 0.989 s
+  EXPECT_EQ(platform::Now().hundredths, 98);
+  EXPECT_EQ(platform::MonotonicMs() - ms, 989u);
+  platform::AdvanceFakeClockMs(11);
+  EXPECT_EQ(platform::Now().second, 1);
+  EXPECT_EQ(platform::BiosTicks(), 786520u + 18);  // 1.000 s is still tick 18
+  platform::AdvanceFakeClockMs(43);  // tick 19 begins at 1.044 s
+  EXPECT_EQ(platform::BiosTicks(), 786520u + 18);
+  platform::AdvanceFakeClockMs(1);
+  EXPECT_EQ(platform::BiosTicks(), 786520u + 19);
+}
+
+TEST_F(FakeClock, EveryAdvanceMovesTheCountByItsTicks) {
+  platform::UseFakeClock(At(2026, 12, 22, 2, 7, 13, 29, 37));
+  for (uint32_t step : {1u, 2u, 3u, 7u, 18u, 91u, 1092u, 65543u}) {
+    uint32_t before = platform::BiosTicks();
+    platform::AdvanceFakeClock(step);
+    EXPECT_EQ(platform::BiosTicks(), before + step) << step;
+  }
+}
+
+TEST_F(FakeClock, MidnightIntoTheNextDay) {
+  struct { platform::DateTime start; uint32_t advance; int y, mo, d, dow; uint32_t ticks; } cases[] = {
+      {At(2026, 12, 22, 2, 23, 59, 59), 91, 2026, 12, 23, 3, 1573021 + 91 - 1573040},
+      {At(2026, 12, 31, 4, 23, 59, 59), 19, 2027, 1, 1, 5, 0},
+      {At(2028, 2, 28, 1, 23, 59, 59), 19, 2028, 2, 29, 2, 0},   // leap year
+      {At(2027, 2, 28, 0, 23, 59, 59), 19, 2027, 3, 1, 1, 0},
+      {At(2026, 12, 26, 6, 12, 0, 0), 1573040, 2026, 12, 27, 0, 786520},  // Saturday to Sunday
+      {At(2026, 12, 22, 2, 0, 0, 0), 3 * 1573040, 2026, 12, 25, 5, 0},
+  };
+  for (auto& c : cases) {
+    platform::UseFakeClock(c.start);
+    platform::AdvanceFakeClock(c.advance);
+    platform::DateTime t = platform::Now();
+    EXPECT_EQ(t.year, c.y);
+    EXPECT_EQ(t.month, c.mo);
+    EXPECT_EQ(t.day, c.d);
+    EXPECT_EQ(t.dayOfWeek, c.dow);
+    EXPECT_EQ(platform::BiosTicks(), c.ticks);
+    EXPECT_LT(platform::BiosTicks(), platform::kTicksPerDay);
+  }
+}
+
+TEST_F(FakeClock, LastTickOfTheDayIsBelowTheWrap) {
+  platform::UseFakeClock(At(2026, 12, 22, 2, 23, 59, 59, 99));
+  EXPECT_EQ(platform::BiosTicks(), platform::kTicksPerDay - 1);
+  platform::AdvanceFakeClockMs(10);
+  EXPECT_EQ(platform::BiosTicks(), 0u);
+  EXPECT_EQ(platform::Now().day, 23);
+  EXPECT_EQ(platform::Now().hour, 0);
+}
+
+TEST(RealClock, AgreesWithLocalTime) {
+  platform::UseRealClock();
+  EXPECT_FALSE(platform::FakeClockActive());
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    time_t before = time(nullptr);
+    platform::DateTime now = platform::Now();
+    uint32_t ticks = platform::BiosTicks();
+    if (time(nullptr) != before) continue;  // a second boundary in between: look again
+    tm lt{};
+    localtime_r(&before, &lt);
+    EXPECT_EQ(now.year, lt.tm_year + 1900);
+    EXPECT_EQ(now.month, lt.tm_mon + 1);
+    EXPECT_EQ(now.day, lt.tm_mday);
+    EXPECT_EQ(now.dayOfWeek, lt.tm_wday);
+    EXPECT_EQ(now.hour * 3600 + now.minute * 60 + now.second,
+              lt.tm_hour * 3600 + lt.tm_min * 60 + lt.tm_sec);
+    uint32_t secs = static_cast<uint32_t>(lt.tm_hour * 3600 + lt.tm_min * 60 + lt.tm_sec);
+    EXPECT_GE(ticks, secs * 1573040ull / 86400);
+    EXPECT_LE(ticks, (secs + 1) * 1573040ull / 86400);
+    unsigned next = platform::MsUntilNextTick();
+    EXPECT_GE(next, 1u);
+    EXPECT_LE(next, 55u);
+    break;
+  }
+  uint64_t a = platform::MonotonicMs();
+  EXPECT_LE(a, platform::MonotonicMs());
+}
+
+}  // namespace

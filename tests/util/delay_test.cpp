@@ -1,0 +1,79 @@
+// DoorDelay: tick rounding, the plain sleep before the door starts, the midnight wrap.
+#include "util/delay.h"
+
+#include <gtest/gtest.h>
+
+#include "door/session/library_state.h"
+#include "platform/clock.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+TEST(DelayTicks, RoundsToTheNearestTickIn16Bits) {
+  struct { uint16_t ms, ticks; } cases[] = {
+      {0, 0}, {27, 0}, {28, 1}, {82, 1}, {83, 2}, {100, 2}, {350, 6}, {1000, 18}, {5000, 91},
+      {65508, 1191}, {65509, 0}, {65535, 0},  // the sum wraps in 16 bits
+  };
+  for (auto& c : cases) EXPECT_EQ(util::DelayTicks(c.ms), c.ticks) << c.ms;
+}
+
+TEST(Multitasker, NoneOnLinuxColourScreen) {
+  testenv::ResetDoor();
+  util::delay.VideoSegment = 0xB000;
+  util::delay.MultitaskerPresent = true;
+  util::DetectMultitasker();
+  EXPECT_FALSE(util::delay.MultitaskerPresent);
+  EXPECT_EQ(util::delay.MultitaskerVersion, 0);
+  EXPECT_EQ(util::delay.VideoSegment, 0xB800);
+}
+
+class DoorDelayTest : public ::testing::Test {
+ protected:
+  void Start(int h, int mi, int s, int hs = 0) {
+    platform::DateTime t = testenv::DefaultStart();
+    t.hour = h; t.minute = mi; t.second = s; t.hundredths = hs;
+    testenv::ResetDoor(t);
+    door::session::Lib.DoorStarted = true;
+  }
+  // Ticks that pass during DoorDelay(ms), across midnight too.
+  static uint32_t TicksOf(uint16_t ms) {
+    uint32_t before = platform::BiosTicks();
+    util::DoorDelay(ms);
+    uint32_t after = platform::BiosTicks();
+    return after >= before ? after - before : after + platform::kTicksPerDay - before;
+  }
+};
+
+TEST_F(DoorDelayTest, WaitsWholeTicksOnceStarted) {
+  Start(12, 0, 0);
+  struct { uint16_t ms; uint32_t ticks; } cases[] = {
+      {0, 0}, {27, 0}, {28, 1}, {100, 2}, {350, 6}, {1000, 18}, {5000, 91}, {65535, 0},
+  };
+  for (auto& c : cases) EXPECT_EQ(TicksOf(c.ms), c.ticks) << c.ms;
+}
+
+TEST_F(DoorDelayTest, BeforeTheDoorStartsAPlainSleep) {
+  Start(12, 0, 0);
+  door::session::Lib.DoorStarted = false;
+  uint64_t ms = platform::MonotonicMs();
+  util::DoorDelay(27);  // no tick rounding here
+  EXPECT_EQ(platform::MonotonicMs() - ms, 27u);
+}
+
+TEST_F(DoorDelayTest, MidnightDoesNotStretchTheWait) {
+  struct { int h, mi, s, hs; uint16_t ms; uint32_t ticks; } cases[] = {
+      {23, 59, 59, 0, 5000, 91},    // 19 ticks before the wrap, 72 after
+      {23, 59, 59, 99, 100, 2},     // on the last tick of the day
+      {23, 59, 59, 50, 1000, 18},
+      {23, 59, 59, 50, 65508, 1191},
+  };
+  for (auto& c : cases) {
+    Start(c.h, c.mi, c.s, c.hs);
+    uint32_t before = platform::BiosTicks();
+    EXPECT_EQ(TicksOf(c.ms), c.ticks) << c.h << ":" << c.mi << ":" << c.s << "." << c.hs;
+    EXPECT_LT(platform::BiosTicks(), before) << "the wait crossed midnight";
+    EXPECT_EQ(platform::Now().day, 23);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+// WriteAtDirect: straight into the screen cells, cut at the row's end, cursor untouched.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/screen.h"
+#include "tests/support/test_env.h"
+#include "util/text_helpers.h"
+
+namespace {
+
+class DirectWrite : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testenv::ResetDoor();
+    platform::screen = platform::ScreenState{};
+  }
+  static platform::Cell& At(int col, int row) { return platform::screen.cells[row][col]; }
+};
+
+TEST_F(DirectWrite, CellsInTextAttrCursorStays) {
+  platform::screen.cursorX = 5;
+  platform::screen.cursorY = 6;
+  platform::screen.TextAttr = 0x1E;
+  util::WriteAtDirect(3, 24, "Hallo");
+  EXPECT_EQ(At(3, 24).ch, 'H');
+  EXPECT_EQ(At(7, 24).ch, 'o');
+  EXPECT_EQ(At(7, 24).attr, 0x1E);
+  EXPECT_EQ(At(8, 24).attr, 7);
+  EXPECT_EQ(At(2, 24).ch, ' ');
+  EXPECT_EQ(platform::screen.cursorX, 5);
+  EXPECT_EQ(platform::screen.cursorY, 6);
+}
+
+TEST_F(DirectWrite, CutAtTheRowEnd) {
+  struct { int x; size_t len; size_t written; } cases[] = {
+      {70, 20, 10}, {0, 100, 80}, {79, 1, 1}, {79, 5, 1}, {0, 0, 0},
+  };
+  for (auto& c : cases) {
+    platform::screen = platform::ScreenState{};
+    util::WriteAtDirect(c.x, 0, std::string(c.len, '#'));
+    size_t count = 0;
+    for (int col = 0; col < 80; ++col) count += At(col, 0).ch == '#';
+    EXPECT_EQ(count, c.written) << "x " << c.x << " len " << c.len;
+    // Nothing runs into the next row.
+    EXPECT_EQ(At(0, 1).ch, ' ');
+  }
+}
+
+TEST_F(DirectWrite, ColumnOutsideTheRowWritesNothing) {
+  util::WriteAtDirect(80, 3, "x");
+  util::WriteAtDirect(-1, 3, "x");
+  for (int row = 0; row < 25; ++row)
+    for (int col = 0; col < 80; ++col) ASSERT_EQ(At(col, row).ch, ' ');
+}
+
+}  // namespace
