@@ -1,15 +1,214 @@
-// Placeholder bodies; the module's owner replaces this file.
+// RapToets' main program: the start, the title screen drawn once per run, the menu whose four
+// items cycle through the colours every half second, the information screen, the count-down
+// and the farewell. Everything is drawn into the title screen's frames: the playfield (columns
+// 1 to 80, rows 5 to 19), the title bar (rows 1 to 3) and the level/score box (columns 55 to
+// 76, rows 20 to 23); the menu stands on row 21.
 #include "game/program_flow.h"
-#include <cstdlib>
-#include <type_traits>
+
+#include <string_view>
+
+#include "door/console/key_input.h"
+#include "door/console/output_channel.h"
+#include "door/console/screen_control.h"
+#include "door/session/door_lifecycle.h"
+#include "door/session/library_state.h"
+#include "door/sysop/status_line.h"
+#include "game/game_play.h"
+#include "game/score_table.h"
+#include "platform/exit.h"
+#include "util/delay.h"
 
 namespace game {
-void DrawBox(int32_t x, int32_t y, int32_t w, int32_t h) {}
-void DrawDoubleBox(int32_t x, int32_t y, int32_t w, int32_t h) {}
-void ShowTitleScreen() {}
-void RunMenu() {}
-void ShowInfo() {}
-void CountDown() {}
-void ShowFarewell() {}
-[[noreturn]] void RunRapToets() { std::abort(); }
+
+using namespace door::console;
+
+namespace {
+
+// The characters of a frame: corners, horizontal and vertical line.
+struct FrameChars {
+  uint8_t topLeft, horizontal, topRight, vertical, bottomLeft, bottomRight;
+};
+
+constexpr FrameChars kSingle = {218, 196, 191, 179, 192, 217};
+constexpr FrameChars kDouble = {201, 205, 187, 186, 200, 188};
+
+// Every key the menu takes: digits, letters in both cases, the space and Escape.
+constexpr std::string_view MenuKeys =
+    "1234AabBcCdDeEfFgGhHiIjJkKlLmMnNoOpPqQrRsStTuUvVxwWXyYzZ567890 \x1B";
+
+struct MenuItem {
+  uint8_t column;
+  std::string_view text;
+};
+
+constexpr MenuItem kMenu[4] = {
+    {2, "1. Start spel"}, {18, "2. Top 10"}, {31, "3. Info"}, {41, "4. Stoppen"}};
+
+struct InfoLine {
+  uint8_t column, row;
+  std::string_view text;
+};
+
+constexpr InfoLine kInfo[7] = {
+    {12, 8, "Wat is RapToets..."},
+    {12, 9, "Heel simpel, gewoon proberen de woorden goed in te typen."},
+    {12, 10, "In het begin lijkt het makkelijk, maar dat lykt maar zo."},
+    {12, 11, "De woorden gaan steeds sneller en sneller."},
+    {12, 12, "Probeer de hoogste score te behalen, en kom in de Top 10"},
+    {12, 13, "terecht, als een snelle typer..."},
+    {25, 15, "Succes...."},
+};
+
+// The count-down digits 3, 2 and 1, six rows of twelve characters each.
+constexpr std::string_view kDigits[3][6] = {
+    {" \xDC\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDC  ", "\xDB\xDB\xDF   \xDF\xDB\xDB\xDB\xDB ",
+     "    \xDC\xDC\xDC\xDB\xDB\xDB\xDF ", "    \xDF\xDF\xDF\xDB\xDB\xDB\xDC ",
+     "\xDB\xDB\xDC   \xDC\xDB\xDB\xDB\xDB ", " \xDF\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDF  "},
+    {" \xDC\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDC  ", "\xDB\xDB\xDB\xDF\xDF\xDF\xDB\xDB\xDB\xDB\xDB ",
+     "    \xDC\xDB\xDB\xDB\xDB\xDF  ", "  \xDC\xDB\xDB\xDB\xDB\xDF    ",
+     "\xDC\xDB\xDB\xDB\xDB\xDB\xDC\xDC\xDC\xDC\xDC ", "\xDF\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDF "},
+    {"    \xDC\xDB\xDB\xDC    ", "  \xDC\xDB\xDB\xDB\xDB\xDB    ", "  \xDF\xDF\xDB\xDB\xDB\xDB    ",
+     "    \xDB\xDB\xDB\xDB    ", "   \xDC\xDB\xDB\xDB\xDB\xDC   ", "  \xDF\xDB\xDB\xDB\xDB\xDB\xDB\xDF  "},
+};
+
+// Upper case for a to z only.
+uint8_t UpCase(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 32) : c; }
+
+// Writes c n times, one character at a time.
+void Repeat(uint8_t c, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) WriteChar(c);
+}
+
+// A frame with its inside blanked, in the current colours (see DrawBox).
+void DrawFrame(int32_t x, int32_t y, int32_t w, int32_t h, const FrameChars& f) {
+  DoorGotoXY(uint8_t(x), uint8_t(y));
+  WriteChar(f.topLeft);
+  Repeat(f.horizontal, w);
+  WriteChar(f.topRight);
+  for (int32_t r = y + 1; r <= y + h; ++r) {
+    DoorGotoXY(uint8_t(x), uint8_t(r));
+    WriteChar(f.vertical);
+    DoorGotoXY(uint8_t(x + 1), uint8_t(r));
+    Repeat(' ', w);
+    WriteChar(f.vertical);
+  }
+  DoorGotoXY(uint8_t(x), uint8_t(y + h));
+  WriteChar(f.bottomLeft);
+  Repeat(f.horizontal, w);
+  WriteChar(f.bottomRight);
+}
+
+// Writes text at (x, y).
+void WriteAt(uint8_t x, uint8_t y, std::string_view text) {
+  DoorGotoXY(x, y);
+  Write(text);
+}
+
+// The menu: waits for an accepted key and acts on it, for as long as the program runs.
+[[noreturn]] void MenuLoop() {
+  for (;;) {
+    RunMenu();
+    uint8_t key = UpCase(DoorReadKeyFrom(MenuKeys));
+    switch (key) {
+      case '1':
+        if (!WordFileUsable()) {
+          ShowWordFileProblem();
+          break;
+        }
+        CountDown();
+        PlayGame();
+        gameState.Level = 1;
+        gameState.Score = 0;
+        break;
+      case '2':
+        LoadScoreTable();
+        ShowTopTen();
+        break;
+      case '3':
+        ShowInfo();
+        break;
+      case '4':
+        ShowFarewell();
+        platform::Halt(0);
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+void DrawBox(int32_t x, int32_t y, int32_t w, int32_t h) { DrawFrame(x, y, w, h, kSingle); }
+
+void DrawDoubleBox(int32_t x, int32_t y, int32_t w, int32_t h) {
+  DrawFrame(x, y, w, h, kDouble);
+}
+
+void ShowTitleScreen() {
+  DoorClrScr();
+  DoorTextBackground(0);
+  DoorTextColor(12);
+  DrawDoubleBox(1, 5, 78, 14);
+  DoorTextBackground(7);
+  DoorTextColor(10);
+  DrawBox(1, 1, 78, 2);
+  DoorTextColor(14);
+  WriteAt(10, 2, "RapToets 2000 V1.00");
+  DoorTextColor(15);
+  DoorTextBackground(1);
+  DrawBox(55, 20, 20, 3);
+  WriteAt(56, 21, "Level : ");
+  WriteAt(56, 22, "Score : ");
+  DoorTextBackground(0);
+}
+
+void RunMenu() {
+  int32_t c = 1;
+  for (;;) {
+    DoorTextColor(uint8_t(c));
+    WriteAt(kMenu[0].column, 21, kMenu[0].text);
+    for (int k = 1; k <= 3; ++k) {
+      int32_t colour = c + k < 15 ? c + k : c + k - 14;
+      DoorTextColor(uint8_t(colour));
+      WriteAt(kMenu[k].column, 21, kMenu[k].text);
+    }
+    util::DoorDelay(500);
+    if (++c == 16) c = 1;
+    if (DoorKeyPressed()) return;
+  }
+}
+
+void ShowInfo() {
+  DoorTextColor(10);
+  for (const InfoLine& line : kInfo) WriteAt(line.column, line.row, line.text);
+  util::DoorDelay(5000);
+  for (const InfoLine& line : kInfo) WriteAt(line.column, line.row, std::string(line.text.size(), ' '));
+}
+
+void CountDown() {
+  DoorTextColor(4);
+  for (const auto& digit : kDigits) {
+    for (int i = 0; i < 6; ++i) WriteAt(35, uint8_t(9 + i), digit[i]);
+    util::DoorDelay(1000);
+  }
+  for (int i = 0; i < 6; ++i) WriteAt(35, uint8_t(9 + i), std::string(12, ' '));
+}
+
+void ShowFarewell() {
+  DoorTextBackground(0);
+  DoorClrScr();
+  DoorTextColor(10);
+  util::DoorDelay(1500);
+}
+
+void RunRapToets() {
+  door::session::DoorStart();
+  door::sysop::DrawStatusLine(1);
+  door::session::Lib.StatusLineLocked = true;
+  ShowTitleScreen();
+  gameState.Level = 1;
+  gameState.Score = 0;
+  MenuLoop();
+}
+
 }  // namespace game

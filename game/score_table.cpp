@@ -1,14 +1,121 @@
-// Placeholder bodies; the module's owner replaces this file.
+// The top 10. Data model: scoreTable.record is the 440-byte ScoreRecord of raptoets.sco byte
+// for byte -- entry i's name (length byte and 35 characters) at 36 * (i - 1), its score
+// (32-bit little-endian) at 360 + 4 * (i - 1), and 40 spare bytes from 400 that are carried
+// along untouched. The in-memory table is a working copy, loaded before every use.
 #include "game/score_table.h"
-#include <cstdlib>
-#include <type_traits>
+
+#include <algorithm>
+#include <cstring>
+
+#include "door/console/output_channel.h"
+#include "door/console/screen_control.h"
+#include "game/score_file.h"
+#include "platform/files.h"
+#include "util/delay.h"
 
 namespace game {
+
+using namespace door::console;
+
 ScoreTableState scoreTable;
-std::string ScoreName(int entry) { return {}; }
-int32_t ScoreValue(int entry) { return {}; }
-void LoadScoreTable() {}
-void InsertScore(int32_t score) {}
-void SaveScoreTable() {}
-void ShowTopTen() {}
+
+namespace {
+
+constexpr size_t kNameField = kNameCapacity + 1;
+constexpr size_t kShownNameWidth = 20;
+
+size_t NameOffset(int entry) { return kNameField * size_t(entry - 1); }
+size_t ScoreOffset(int entry) { return kScoresOffset + 4 * size_t(entry - 1); }
+
+// Writes n blanks at (x, y).
+void Blanks(uint8_t x, uint8_t y, size_t n) {
+  DoorGotoXY(x, y);
+  Write(std::string(n, ' '));
+}
+
+}  // namespace
+
+void ResetScoreTable() {
+  if (scoreTable.lockFd >= 0) platform::CloseFile(scoreTable.lockFd);
+  scoreTable = ScoreTableState{};
+}
+
+std::string ScoreName(int entry) {
+  const uint8_t* field = &scoreTable.record[NameOffset(entry)];
+  size_t n = std::min<size_t>(field[0], kNameCapacity);
+  return std::string(reinterpret_cast<const char*>(field + 1), n);
+}
+
+int32_t ScoreValue(int entry) {
+  const uint8_t* p = &scoreTable.record[ScoreOffset(entry)];
+  return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                 uint32_t(p[3]) << 24);
+}
+
+void SetScoreEntry(int entry, std::string_view name, int32_t score) {
+  uint8_t* field = &scoreTable.record[NameOffset(entry)];
+  size_t n = std::min(name.size(), kNameCapacity);
+  std::memset(field, 0, kNameField);
+  field[0] = uint8_t(n);
+  std::memcpy(field + 1, name.data(), n);
+  uint8_t* p = &scoreTable.record[ScoreOffset(entry)];
+  for (int i = 0; i < 4; ++i) p[i] = uint8_t(uint32_t(score) >> (8 * i));
+}
+
+void LoadScoreTable() {
+  LockScoreFile();
+  ReadScoreRecord(scoreTable.record);
+  UnlockScoreFile();
+}
+
+void InsertScore(int32_t score) {
+  int position = 0;
+  for (int k = 10; k >= 2 && position == 0; --k)
+    if (ScoreValue(k) <= score && score <= ScoreValue(k - 1)) position = k;
+  if (position == 0 && score >= ScoreValue(1)) position = 1;
+  if (position == 0) return;
+  auto& r = scoreTable.record;
+  // Entries position..9 move down one place; the old tenth falls out.
+  for (int e = 10; e > position; --e) {
+    std::memcpy(&r[NameOffset(e)], &r[NameOffset(e - 1)], kNameField);
+    std::memcpy(&r[ScoreOffset(e)], &r[ScoreOffset(e - 1)], 4);
+  }
+  SetScoreEntry(position, scoreTable.PlayerName, score);
+}
+
+void SaveScoreTable() {
+  LockScoreFile();
+  WriteScoreRecord(scoreTable.record);
+  UnlockScoreFile();
+}
+
+void EnterScore(int32_t score) {
+  LockScoreFile();
+  LoadScoreTable();
+  InsertScore(score);
+  SaveScoreTable();
+  UnlockScoreFile();
+}
+
+void ShowTopTen() {
+  DoorTextColor(14);
+  DoorGotoXY(30, 6);
+  Write("Naam                  Score");
+  DoorGotoXY(27, 7);
+  Write(std::string(31, '\xC4'));
+  for (int i = 1; i <= 10; ++i) {
+    // Short names are padded for the display only; the table keeps them as stored.
+    std::string name = ScoreName(i);
+    if (name.size() < kShownNameWidth) name.resize(kShownNameWidth, ' ');
+    DoorGotoXY(28, uint8_t(8 + i));
+    Write(name);
+    Write("     ");
+    WriteNum(ScoreValue(i));
+  }
+  util::DoorDelay(2500);
+  Blanks(30, 6, 31);
+  Blanks(27, 7, 31);
+  for (uint8_t row = 9; row <= 18; ++row) Blanks(28, row, 31);
+}
+
 }  // namespace game

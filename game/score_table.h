@@ -4,21 +4,35 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace game {
 
+constexpr size_t kScoreRecordSize = 440;
+constexpr size_t kNameCapacity = 35;
+constexpr size_t kScoresOffset = 360;
+constexpr size_t kSpareOffset = 400;
+
 struct ScoreTableState {
-  std::array<uint8_t, 440> record{};
+  std::array<uint8_t, kScoreRecordSize> record{};
   std::string PlayerName;
+  int lockFd = -1;   // raptoets.lck while this node holds the table
+  int lockDepth = 0;
 };
 
 extern ScoreTableState scoreTable;
+// Back to the empty table of a new run (tests).
+void ResetScoreTable();
 
 std::string ScoreName(int entry);     // 1..10
 int32_t ScoreValue(int entry);
+void SetScoreEntry(int entry, std::string_view name, int32_t score);
 void LoadScoreTable();
 void InsertScore(int32_t score);
 void SaveScoreTable();
 void ShowTopTen();
+// The whole entry of a finished game, with the table locked against the other nodes from the
+// load to the save: LoadScoreTable, InsertScore(score) with PlayerName, SaveScoreTable.
+void EnterScore(int32_t score);
 
 }  // namespace game

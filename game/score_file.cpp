@@ -1,0 +1,97 @@
+// raptoets.sco and its lock file. Every wait for a busy file is a DoorDelay of one tick, so the
+// session guard and the sysop's keys keep working while another node finishes its save.
+#include "game/score_file.h"
+
+#include "door/session/library_state.h"
+#include "game/score_table.h"
+#include "platform/clock.h"
+#include "platform/exit.h"
+#include "platform/files.h"
+#include "util/delay.h"
+
+namespace game {
+
+namespace {
+
+// Run-time error codes, as the DOS run-time library numbered them.
+constexpr int kFileAccessDenied = 5;
+constexpr int kDiskReadError = 100;
+constexpr int kDiskWriteError = 101;
+
+// Ticks since start, across midnight.
+uint32_t TicksSince(uint32_t start) {
+  return (platform::BiosTicks() + platform::kTicksPerDay - start) % platform::kTicksPerDay;
+}
+
+// Calls open until it gives a descriptor, one tick apart, for about five seconds; -1 after
+// that. The count of tries also bounds the loop should the clock stand still.
+template <typename Open>
+int OpenWithRetry(Open open) {
+  uint32_t start = platform::BiosTicks();
+  for (uint32_t tries = 0;; ++tries) {
+    int fd = open();
+    if (fd >= 0) return fd;
+    if (TicksSince(start) >= kScoreRetryTicks || tries >= 2 * kScoreRetryTicks) return -1;
+    util::DoorDelay(55);
+  }
+}
+
+}  // namespace
+
+std::string ScoreFilePath() {
+  return platform::MapPath(door::session::Lib.ProgramDir + "raptoets.sco");
+}
+
+std::string ScoreLockPath() {
+  return platform::MapPath(door::session::Lib.ProgramDir + "raptoets.lck");
+}
+
+void LockScoreFile() {
+  auto& s = scoreTable;
+  if (s.lockDepth++ > 0) return;
+  std::string path = ScoreLockPath();
+  int fd = OpenWithRetry([&] {
+    return platform::OpenFile(path, platform::Access::ReadWrite, platform::Share::Exclusive,
+                              platform::Create::IfMissing);
+  });
+  if (fd < 0) {
+    s.lockDepth = 0;
+    platform::RunError(kFileAccessDenied);
+  }
+  s.lockFd = fd;
+}
+
+void UnlockScoreFile() {
+  auto& s = scoreTable;
+  if (s.lockDepth == 0 || --s.lockDepth > 0) return;
+  platform::CloseFile(s.lockFd);
+  s.lockFd = -1;
+}
+
+bool ScoreFileLocked() { return scoreTable.lockDepth > 0; }
+
+void ReadScoreRecord(std::array<uint8_t, 440>& record) {
+  std::string path = ScoreFilePath();
+  if (!platform::FileExists(path)) WriteScoreRecord(record);
+  int fd = OpenWithRetry([&] {
+    return platform::OpenFile(path, platform::Access::Read, platform::Share::DenyWrite);
+  });
+  if (fd < 0) platform::RunError(kFileAccessDenied);
+  std::array<uint8_t, 440> got{};
+  size_t have = 0;
+  while (have < got.size()) {
+    long n = platform::ReadBytes(fd, got.data() + have, got.size() - have);
+    if (n <= 0) break;
+    have += size_t(n);
+  }
+  platform::CloseFile(fd);
+  if (have != got.size()) platform::RunError(kDiskReadError);
+  record = got;
+}
+
+void WriteScoreRecord(const std::array<uint8_t, 440>& record) {
+  std::string_view bytes(reinterpret_cast<const char*>(record.data()), record.size());
+  if (!platform::ReplaceFile(ScoreFilePath(), bytes)) platform::RunError(kDiskWriteError);
+}
+
+}  // namespace game

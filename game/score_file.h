@@ -1,0 +1,32 @@
+#pragma once
+// raptoets.sco on disk, shared by every node of the BBS. A node holds the lock file
+// raptoets.lck beside it (an exclusive lock, never replaced, so every node locks the same
+// file) from the load to the save; the table itself is replaced by renaming a complete new
+// file over it, so a reader or a failed save never sees a short file.
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace game {
+
+// Full Linux paths in the program's directory.
+std::string ScoreFilePath();
+std::string ScoreLockPath();
+
+// Takes the lock, trying again each tick for a few seconds; a run-time error when it stays
+// taken. Nested calls are counted.
+void LockScoreFile();
+void UnlockScoreFile();
+bool ScoreFileLocked();
+
+// Reads the first 440 bytes; a missing file is first created from `record`. An existing file
+// that will not open is retried for a few seconds and never replaced; then, like a short
+// read, it is a run-time error.
+void ReadScoreRecord(std::array<uint8_t, 440>& record);
+// Replaces the file with the record; a run-time error when that fails (the old file stays).
+void WriteScoreRecord(const std::array<uint8_t, 440>& record);
+
+// How long a busy file is tried again: ticks of 55 ms (about five seconds).
+constexpr uint32_t kScoreRetryTicks = 91;
+
+}  // namespace game
