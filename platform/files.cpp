@@ -1,22 +1,264 @@
-// Placeholder bodies; the module's owner replaces this file.
+// DOS file services over POSIX descriptors. Paths go through MapPath. Sharing modes become
+// advisory flock() locks taken without blocking, so a conflict fails the open with EACCES as a
+// DOS sharing violation did:
+//   DenyNone              no lock
+//   DenyWrite, read only  shared lock   (readers together; no writer that locks)
+//   DenyWrite, writing    exclusive lock
+//   Exclusive             exclusive lock
+// The lock belongs to the open file and goes with CloseFile. Descriptors are close-on-exec.
 #include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
-#include <type_traits>
 
 namespace platform {
-std::string MapPath(std::string_view dosPath) { return {}; }
-int OpenFile(std::string_view path, Access access, Share share, Create create) { return {}; }
-long ReadBytes(int fd, void* buf, size_t n) { return {}; }
-bool WriteBytes(int fd, const void* buf, size_t n) { return {}; }
-bool SeekTo(int fd, long offset) { return {}; }
-long FileSize(int fd) { return {}; }
-bool CloseFile(int fd) { return {}; }
-bool AppendToFile(std::string_view path, std::string_view bytes) { return {}; }
-bool ReplaceFile(std::string_view path, std::string_view bytes) { return {}; }
-bool FileExists(std::string_view path) { return {}; }
-bool DeleteFile(std::string_view path) { return {}; }
-std::string CurrentDir() { return {}; }
-bool ChangeDir(std::string_view path) { return {}; }
-std::string ProgramPath() { return {}; }
-std::string GetEnv(std::string_view name) { return {}; }
+
+namespace {
+
+// The lock a sharing mode takes for an access, or 0 for none.
+int LockFor(Access access, Share share) {
+  switch (share) {
+    case Share::DenyNone: return 0;
+    case Share::DenyWrite: return access == Access::Read ? LOCK_SH : LOCK_EX;
+    case Share::Exclusive: return LOCK_EX;
+  }
+  return 0;
+}
+
+// Takes lock on fd without waiting; false with errno EACCES when another open holds a conflict.
+bool TakeLock(int fd, int lock) {
+  if (lock == 0) return true;
+  while (flock(fd, lock | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) errno = EACCES;
+    return false;
+  }
+  return true;
+}
+
+// The directory part of a mapped path ("." when there is none).
+std::string DirOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Writes all of bytes to fd, through interrupted and partial writes.
+bool WriteAll(int fd, const void* buf, size_t n) {
+  const char* p = static_cast<const char*>(buf);
+  while (n > 0) {
+    ssize_t w = write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+// The mode open(..., 0666) would give a new file under the process's umask.
+mode_t NewFileMode() {
+  mode_t mask = umask(0);  // umask can only be read by setting it; put it straight back
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+// Opens a file with a DOS sharing mode; the descriptor, or -1 with errno set.
+int OpenFile(std::string_view path, Access access, Share share, Create create) {
+  std::string mapped = MapPath(path);
+  if (mapped.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  int flags = O_CLOEXEC;
+  switch (access) {
+    case Access::Read: flags |= O_RDONLY; break;
+    case Access::Write: flags |= O_WRONLY; break;
+    case Access::ReadWrite: flags |= O_RDWR; break;
+  }
+  if (create != Create::No) flags |= O_CREAT;
+  int fd = open(mapped.c_str(), flags, 0666);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    errno = EISDIR;
+    return -1;
+  }
+  // Truncate only once the lock is ours: a file that another node holds is not emptied.
+  if (!TakeLock(fd, LockFor(access, share)) ||
+      (create == Create::Truncate && access != Access::Read && ftruncate(fd, 0) != 0)) {
+    int e = errno;
+    close(fd);
+    errno = e;
+    return -1;
+  }
+  return fd;
+}
+
+// Reads up to n bytes (less only at the end of the file); -1 on error.
+long ReadBytes(int fd, void* buf, size_t n) {
+  char* p = static_cast<char*>(buf);
+  size_t got = 0;
+  while (got < n) {
+    ssize_t r = read(fd, p + got, n - got);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  return static_cast<long>(got);
+}
+
+// Writes all n bytes, or false.
+bool WriteBytes(int fd, const void* buf, size_t n) { return WriteAll(fd, buf, n); }
+
+// Moves to offset from the start of the file.
+bool SeekTo(int fd, long offset) { return offset >= 0 && lseek(fd, offset, SEEK_SET) == offset; }
+
+// The size of the open file, or -1.
+long FileSize(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return -1;
+  return static_cast<long>(st.st_size);
+}
+
+// Closes the file (and so releases its lock).
+bool CloseFile(int fd) { return fd >= 0 && close(fd) == 0; }
+
+// Reads at most max bytes of a whole file; nullopt when it cannot be opened or read.
+std::optional<std::vector<uint8_t>> ReadFileBytes(std::string_view path, size_t max, Share share) {
+  int fd = OpenFile(path, Access::Read, share);
+  if (fd < 0) return std::nullopt;
+  std::vector<uint8_t> bytes;
+  long size = FileSize(fd);
+  size_t want = max;
+  if (size >= 0 && static_cast<size_t>(size) < want) want = static_cast<size_t>(size);
+  bytes.resize(want);
+  long got = ReadBytes(fd, bytes.data(), want);
+  CloseFile(fd);
+  if (got < 0) return std::nullopt;
+  bytes.resize(static_cast<size_t>(got));
+  return bytes;
+}
+
+// Appends bytes with a single write on an O_APPEND descriptor, so lines that several nodes
+// append at once never mix; the file is created when missing.
+bool AppendToFile(std::string_view path, std::string_view bytes) {
+  std::string mapped = MapPath(path);
+  if (mapped.empty()) return false;
+  int fd = open(mapped.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, bytes.data(), bytes.size());
+  if (close(fd) != 0) ok = false;
+  return ok;
+}
+
+// Replaces a file's contents: a new file in the same directory, synced, then renamed over the
+// old one, so a crash leaves either the old or the new contents and never a torn file. The old
+// file must not be held by another open (as an exclusive open would require); its mode is kept.
+bool ReplaceFile(std::string_view path, std::string_view bytes) {
+  std::string mapped = MapPath(path);
+  if (mapped.empty() || mapped.back() == '/') return false;
+  int old = open(mapped.c_str(), O_RDONLY | O_CLOEXEC);
+  mode_t mode = NewFileMode();
+  if (old >= 0) {
+    struct stat st;
+    if (fstat(old, &st) == 0) mode = st.st_mode & 07777;
+    if (!TakeLock(old, LOCK_EX)) {
+      int e = errno;
+      close(old);
+      errno = e;
+      return false;
+    }
+  }
+  std::string dir = DirOf(mapped);
+  size_t slash = mapped.rfind('/');
+  std::string base = slash == std::string::npos ? mapped : mapped.substr(slash + 1);
+  std::string tmpl = (dir == "/" ? "" : dir) + "/." + base + ".XXXXXX";
+  std::vector<char> name(tmpl.begin(), tmpl.end());
+  name.push_back('\0');
+  int fd = mkostemp(name.data(), O_CLOEXEC);
+  bool ok = fd >= 0;
+  if (ok) {
+    ok = WriteAll(fd, bytes.data(), bytes.size()) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
+    if (close(fd) != 0) ok = false;
+    if (ok) ok = rename(name.data(), mapped.c_str()) == 0;
+    int e = errno;
+    if (!ok) unlink(name.data());
+    errno = e;
+  }
+  if (ok) {
+    int d = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d >= 0) {
+      fsync(d);
+      close(d);
+    }
+  }
+  if (old >= 0) {
+    int e = errno;
+    close(old);
+    errno = e;
+  }
+  return ok;
+}
+
+// Whether path names an existing file (not a directory).
+bool FileExists(std::string_view path) {
+  std::string mapped = MapPath(path);
+  struct stat st;
+  return !mapped.empty() && stat(mapped.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// Deletes a file.
+bool DeleteFile(std::string_view path) {
+  std::string mapped = MapPath(path);
+  return !mapped.empty() && unlink(mapped.c_str()) == 0;
+}
+
+// The current directory as the system gives it (empty when it cannot be had).
+std::string CurrentDir() {
+  char buf[PATH_MAX];
+  if (!getcwd(buf, sizeof buf)) return {};
+  return buf;
+}
+
+// Changes the current directory.
+bool ChangeDir(std::string_view path) {
+  std::string mapped = MapPath(path);
+  return !mapped.empty() && chdir(mapped.c_str()) == 0;
+}
+
+// The full path of the program file.
+std::string ProgramPath() {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  return std::string(buf, static_cast<size_t>(n));
+}
+
+// An environment variable as DOS had it: the upper-case name first, then the name as given.
+std::string GetEnv(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (const char* v = std::getenv(upper.c_str())) return v;
+  std::string given(name);
+  if (const char* v = std::getenv(given.c_str())) return v;
+  return {};
+}
+
 }  // namespace platform

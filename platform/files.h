@@ -3,7 +3,8 @@
 // components collapse, and a drive letter such as C: maps through the setting BIXO_DRIVE_C (and
 // so on) or is dropped when unset. Every component is matched without regard to case; a new
 // file is created under the name as given, in the directory found. Sharing modes are advisory
-// locks (flock): DenyWrite for read-only opens that let others read, Exclusive, DenyNone.
+// locks (flock), taken without waiting: DenyWrite readers share a lock, DenyWrite writers and
+// Exclusive opens take it alone, DenyNone takes none. A conflict fails the open with EACCES.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -33,10 +34,11 @@ std::optional<std::vector<uint8_t>> ReadFileBytes(std::string_view path, size_t 
                                                   Share share = Share::DenyWrite);
 // Appends bytes with one write (O_APPEND), creating the file when missing.
 bool AppendToFile(std::string_view path, std::string_view bytes);
-// Replaces a file's contents safely: a new file beside it, renamed over the old one.
+// Replaces a file's contents safely: a new file beside it, synced, renamed over the old one.
+// Fails (EACCES) while another open holds a lock on the old file.
 bool ReplaceFile(std::string_view path, std::string_view bytes);
 
-bool FileExists(std::string_view path);
+bool FileExists(std::string_view path);  // an existing file, not a directory
 bool DeleteFile(std::string_view path);
 std::string CurrentDir();               // as the system gives it
 bool ChangeDir(std::string_view path);

@@ -1,0 +1,248 @@
+// The file layer on real files: sharing modes between two opens and two processes, whole-file
+// reads, appends that several writers make at once, safe replacement, and the DOS environment.
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Access;
+using platform::Create;
+using platform::Share;
+
+class Files : public ::testing::Test {
+ protected:
+  std::string root;
+  std::string cwd;
+
+  void SetUp() override {
+    char tmpl[] = "/tmp/bixo_files_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    root = tmpl;
+    fs::create_directories(root + "/Bbs");
+    Write("/Bbs/ExitInfo.bbs", "session");
+    cwd = fs::current_path();
+  }
+  void TearDown() override {
+    fs::current_path(cwd);
+    fs::remove_all(root);
+  }
+  void Write(const std::string& rel, const std::string& text) { std::ofstream(root + rel) << text; }
+  std::string Read(const std::string& rel) {
+    std::ifstream in(root + rel);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::string Dos() { return root + "\\BBS\\EXITINFO.BBS"; }
+};
+
+TEST_F(Files, SharingModesBetweenTwoOpens) {
+  struct Open { Access access; Share share; };
+  struct { Open first, second; bool secondOpens; } cases[] = {
+      {{Access::Read, Share::DenyWrite}, {Access::Read, Share::DenyWrite}, true},
+      {{Access::Read, Share::DenyWrite}, {Access::ReadWrite, Share::Exclusive}, false},
+      {{Access::Read, Share::DenyWrite}, {Access::Write, Share::DenyWrite}, false},
+      {{Access::ReadWrite, Share::Exclusive}, {Access::Read, Share::DenyWrite}, false},
+      {{Access::ReadWrite, Share::Exclusive}, {Access::Write, Share::Exclusive}, false},
+      {{Access::Write, Share::DenyWrite}, {Access::Read, Share::DenyWrite}, false},
+      {{Access::ReadWrite, Share::DenyNone}, {Access::ReadWrite, Share::DenyNone}, true},
+      {{Access::ReadWrite, Share::DenyNone}, {Access::ReadWrite, Share::Exclusive}, true},
+      {{Access::Read, Share::DenyWrite}, {Access::ReadWrite, Share::DenyNone}, true},
+  };
+  for (auto& c : cases) {
+    int a = platform::OpenFile(Dos(), c.first.access, c.first.share);
+    ASSERT_GE(a, 0);
+    errno = 0;
+    int b = platform::OpenFile(Dos(), c.second.access, c.second.share);
+    if (c.secondOpens) {
+      EXPECT_GE(b, 0);
+    } else {
+      EXPECT_EQ(b, -1);
+      EXPECT_EQ(errno, EACCES);  // a sharing violation, as DOS reported it
+    }
+    if (b >= 0) platform::CloseFile(b);
+    platform::CloseFile(a);
+    // Closing releases the lock.
+    int again = platform::OpenFile(Dos(), c.second.access, c.second.share);
+    EXPECT_GE(again, 0);
+    platform::CloseFile(again);
+  }
+}
+
+TEST_F(Files, TruncateDoesNotEmptyAFileOthersHold) {
+  int reader = platform::OpenFile(Dos(), Access::Read, Share::DenyWrite);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(platform::OpenFile(Dos(), Access::Write, Share::Exclusive, Create::Truncate), -1);
+  EXPECT_EQ(Read("/Bbs/ExitInfo.bbs"), "session");
+  platform::CloseFile(reader);
+  int writer = platform::OpenFile(Dos(), Access::Write, Share::Exclusive, Create::Truncate);
+  ASSERT_GE(writer, 0);
+  EXPECT_EQ(platform::FileSize(writer), 0);
+  platform::CloseFile(writer);
+}
+
+TEST_F(Files, LockHeldByAnotherProcess) {
+  int ready[2], release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int fd = platform::OpenFile(Dos(), Access::ReadWrite, Share::Exclusive);
+    char c = fd >= 0 ? 'y' : 'n';
+    (void)!write(ready[1], &c, 1);
+    (void)!read(release[0], &c, 1);
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  errno = 0;
+  EXPECT_EQ(platform::OpenFile(Dos(), Access::Read, Share::DenyWrite), -1);
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_FALSE(platform::ReadFileBytes(Dos(), 100).has_value());
+  EXPECT_FALSE(platform::ReplaceFile(Dos(), "other"));
+  EXPECT_EQ(Read("/Bbs/ExitInfo.bbs"), "session");
+  ASSERT_EQ(write(release[1], "x", 1), 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  int fd = platform::OpenFile(Dos(), Access::Read, Share::DenyWrite);
+  EXPECT_GE(fd, 0);
+  platform::CloseFile(fd);
+  for (int f : {ready[0], ready[1], release[0], release[1]}) close(f);
+}
+
+TEST_F(Files, CreatedUnderTheNameAsGivenInTheDirectoryFound) {
+  int fd = platform::OpenFile(root + "\\BBS\\UserDoes.1", Access::Write, Share::DenyNone, Create::IfMissing);
+  ASSERT_GE(fd, 0);
+  EXPECT_TRUE(platform::WriteBytes(fd, "abc", 3));
+  platform::CloseFile(fd);
+  EXPECT_EQ(Read("/Bbs/UserDoes.1"), "abc");
+  EXPECT_EQ(platform::OpenFile(root + "\\BBS\\NOTHERE", Access::Read, Share::DenyNone), -1);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(platform::OpenFile(root + "\\BBS", Access::Read, Share::DenyNone), -1);  // a directory
+}
+
+TEST_F(Files, ReadSeekWriteAndSize) {
+  int fd = platform::OpenFile(Dos(), Access::ReadWrite, Share::Exclusive);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(platform::FileSize(fd), 7);
+  char buf[16] = {};
+  EXPECT_EQ(platform::ReadBytes(fd, buf, sizeof buf), 7);  // short at the end of the file
+  EXPECT_TRUE(platform::SeekTo(fd, 2));
+  EXPECT_TRUE(platform::WriteBytes(fd, "SS", 2));
+  EXPECT_FALSE(platform::SeekTo(fd, -1));
+  platform::CloseFile(fd);
+  EXPECT_EQ(Read("/Bbs/ExitInfo.bbs"), "seSSion");
+}
+
+TEST_F(Files, ReadFileBytesUpToMax) {
+  auto all = platform::ReadFileBytes(Dos(), 100);
+  ASSERT_TRUE(all.has_value());
+  EXPECT_EQ(std::string(all->begin(), all->end()), "session");
+  auto some = platform::ReadFileBytes(Dos(), 3);
+  ASSERT_TRUE(some.has_value());
+  EXPECT_EQ(some->size(), 3u);
+  Write("/Bbs/Empty", "");
+  auto empty = platform::ReadFileBytes(root + "/bbs/empty", 10);
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_TRUE(empty->empty());
+  EXPECT_FALSE(platform::ReadFileBytes(root + "/bbs/missing", 10).has_value());
+}
+
+TEST_F(Files, AppendsOfSeveralWritersNeverMix) {
+  const std::string log = root + "\\BBS\\Ra.Log";
+  constexpr int kWriters = 4, kLines = 200;
+  pid_t kids[kWriters];
+  for (int w = 0; w < kWriters; ++w) {
+    kids[w] = fork();
+    ASSERT_GE(kids[w], 0);
+    if (kids[w] == 0) {
+      std::string line = std::string(90, static_cast<char>('a' + w)) + "\r\n";
+      for (int i = 0; i < kLines; ++i) platform::AppendToFile(log, line);
+      _exit(0);
+    }
+  }
+  for (pid_t k : kids) waitpid(k, nullptr, 0);
+  std::istringstream in(Read("/Bbs/Ra.Log"));
+  std::string line;
+  int count[kWriters] = {};
+  while (std::getline(in, line)) {
+    ASSERT_EQ(line.size(), 91u);
+    ASSERT_EQ(line.back(), '\r');
+    char c = line[0];
+    ASSERT_EQ(line.find_first_not_of(c), 90u) << line;
+    ++count[c - 'a'];
+  }
+  for (int n : count) EXPECT_EQ(n, kLines);
+}
+
+TEST_F(Files, ReplaceKeepsModeAndLeavesNoTemporaryFile) {
+  chmod((root + "/Bbs/ExitInfo.bbs").c_str(), 0640);
+  EXPECT_TRUE(platform::ReplaceFile(Dos(), "new contents"));
+  EXPECT_EQ(Read("/Bbs/ExitInfo.bbs"), "new contents");
+  struct stat st;
+  ASSERT_EQ(stat((root + "/Bbs/ExitInfo.bbs").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_TRUE(platform::ReplaceFile(root + "\\BBS\\Fresh.Dat", "x"));
+  EXPECT_EQ(Read("/Bbs/Fresh.Dat"), "x");
+  int entries = 0;
+  for (auto& e : fs::directory_iterator(root + "/Bbs")) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 2);
+  // A reader that holds the file shares it against writers: no replacement meanwhile.
+  int reader = platform::OpenFile(Dos(), Access::Read, Share::DenyWrite);
+  EXPECT_FALSE(platform::ReplaceFile(Dos(), "lost"));
+  EXPECT_EQ(errno, EACCES);
+  platform::CloseFile(reader);
+  EXPECT_EQ(Read("/Bbs/ExitInfo.bbs"), "new contents");
+  EXPECT_FALSE(platform::ReplaceFile(root + "/nodir/x", "y"));
+}
+
+TEST_F(Files, ExistsDeleteAndDirectories) {
+  EXPECT_TRUE(platform::FileExists(Dos()));
+  EXPECT_FALSE(platform::FileExists(root + "\\BBS"));
+  EXPECT_FALSE(platform::FileExists(root + "\\BBS\\NONE"));
+  EXPECT_TRUE(platform::ChangeDir(root + "\\bbs\\"));
+  EXPECT_EQ(platform::CurrentDir(), root + "/Bbs");
+  EXPECT_TRUE(platform::DeleteFile("EXITINFO.BBS"));
+  EXPECT_FALSE(platform::FileExists(Dos()));
+  EXPECT_FALSE(platform::DeleteFile("EXITINFO.BBS"));
+  EXPECT_FALSE(platform::ChangeDir(root + "\\NONE"));
+  EXPECT_EQ(platform::CurrentDir(), root + "/Bbs");
+}
+
+TEST(ProgramFile, PathOfThisProgram) {
+  std::string p = platform::ProgramPath();
+  EXPECT_EQ(p.front(), '/');
+  EXPECT_EQ(fs::path(p).filename(), "test_platform");
+}
+
+TEST(Environment, UpperCaseNameFirstThenAsGiven) {
+  setenv("BIXOTEST_RA", "upper", 1);
+  setenv("bixotest_ra", "lower", 1);
+  setenv("bixotest_only", "lower only", 1);
+  EXPECT_EQ(platform::GetEnv("bixotest_ra"), "upper");
+  EXPECT_EQ(platform::GetEnv("BixoTest_Ra"), "upper");
+  EXPECT_EQ(platform::GetEnv("bixotest_only"), "lower only");
+  EXPECT_EQ(platform::GetEnv("bixotest_none"), "");
+  unsetenv("BIXOTEST_RA");
+  unsetenv("bixotest_ra");
+  unsetenv("bixotest_only");
+}
+
+}  // namespace
