@@ -14,5 +14,8 @@ void DisplayFlush();
 // Leaves the terminal usable: final flush, modes restored, cursor shown. Safe to call twice and
 // from a signal handler.
 void DisplayClose();
+// Only the restore of DisplayClose, async-signal-safe (one write of fixed bytes, no flush):
+// leaves the alternate screen, resets colours, shows the cursor. For a crash inside the end.
+void DisplayRestoreTerminal();
 
 }  // namespace platform

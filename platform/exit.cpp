@@ -1,14 +1,165 @@
-// Placeholder bodies; the module's owner replaces this file.
+// The end of the program. State: exitState (the ExitProc chain and what the end is), the test
+// hook that replaces leaving the process, and whether the atexit path is running. Every end --
+// return from main (atexit), Halt, RunError, a crash signal, SIGHUP/SIGTERM through
+// CheckPendingSignals -- goes through EndProgram, which runs the chain once, restores the
+// sysop's terminal and leaves.
 #include "platform/exit.h"
+
+#include <dlfcn.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
-#include <type_traits>
+
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "platform/signals.h"
+#include "platform/terminal_modes.h"
 
 namespace platform {
+
 ExitState exitState;
-void InstallEndOfProgram() {}
-[[noreturn]] void Halt(int code) { std::abort(); }
-[[noreturn]] void RunError(int code) { std::abort(); }
-void CheckPendingSignals() {}
-void SetTerminateHook(TerminateHook hook) {}
-void ResetEndOfProgram() {}
+
+namespace {
+
+struct EndState {
+  TerminateHook hook = nullptr;
+  bool atexitRegistered = false;
+  bool inAtexit = false;
+  uintptr_t programBase = 0;  // load address of the program file, so locations are stable
+};
+EndState endState;
+
+// Runs what is left of the chain: each procedure is taken off before it runs, and one that
+// wants the chain to go on has put the previous ExitProc back.
+void RunChain() {
+  while (ExitProcType proc = exitState.ExitProc) {
+    exitState.ExitProc = nullptr;
+    proc();
+  }
+}
+
+// Finds the program file's load address once (not from a signal handler: Install does it).
+void FindProgramBase() {
+  if (endState.programBase) return;
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&InstallEndOfProgram), &info) && info.dli_fbase)
+    endState.programBase = reinterpret_cast<uintptr_t>(info.dli_fbase);
+}
+
+// Stores a code address as the two 16-bit halves of its offset in the program file.
+void SetLocation(uintptr_t addr) {
+  uintptr_t rel = (endState.programBase && addr >= endState.programBase) ? addr - endState.programBase : addr;
+  exitState.errorSegment = static_cast<uint16_t>(rel >> 16);
+  exitState.errorOffset = static_cast<uint16_t>(rel);
+}
+
+// Puts the terminal back (modes, screen, cursor), with no flush: for a crash inside the chain
+// and for the watchdog, where nothing else can be trusted.
+void EmergencyRestore() {
+  RestoreTerminalModes();
+  DisplayRestoreTerminal();
+}
+
+// The watchdog of a crash end: an exit chain that hangs (say, on a lock the crash left taken)
+// must not keep the node busy for ever.
+void OnWatchdog(int) {
+  EmergencyRestore();
+  _exit(exitState.ExitCode);
+}
+
+// Leaves the process (or the test hook's way) after the chain and the terminal are done.
+[[noreturn]] void Leave(int code) {
+  if (endState.hook && !endState.inAtexit) {
+    endState.hook(code);
+  }
+  std::fflush(nullptr);
+  if (endState.inAtexit) _exit(code);  // exit() must not run twice
+  std::exit(code);
+}
+
+// The one way out: chain once, terminal back, leave with ExitCode.
+[[noreturn]] void EndProgram() {
+  exitState.ending = true;
+  RunChain();
+  DisplayClose();
+  KeyboardClose();
+  Leave(exitState.ExitCode);
+}
+
+// Return from main: the chain runs here, then the process ends with main's own code.
+void AtExit() {
+  if (exitState.ending) return;
+  exitState.ending = true;
+  endState.inAtexit = true;
+  RunChain();
+  DisplayClose();
+  KeyboardClose();
+  endState.inAtexit = false;
+}
+
+}  // namespace
+
+// Hooks the chain into the process: atexit for return from main, and the signal handlers.
+void InstallEndOfProgram() {
+  if (!endState.atexitRegistered) {
+    endState.atexitRegistered = true;
+    std::atexit(AtExit);
+  }
+  FindProgramBase();
+  InstallSignalHandlers();
+}
+
+// Ends the program with code through the chain.
+[[noreturn]] void Halt(int code) {
+  exitState.ExitCode = code;
+  EndProgram();
+}
+
+// Ends the program with a run-time error at the caller's address.
+[[noreturn]] __attribute__((noinline)) void RunError(int code) {
+  FindProgramBase();
+  SetLocation(reinterpret_cast<uintptr_t>(__builtin_return_address(0)));
+  exitState.runtimeError = true;
+  exitState.ExitCode = code;
+  EndProgram();
+}
+
+// Ends the program from a crash handler: chain, terminal, _exit with the error code.
+[[noreturn]] void EndThroughCrash(int code, uintptr_t pc) {
+  if (exitState.ending) {
+    // Crashed inside the chain or the restore: no second run, just leave usable.
+    EmergencyRestore();
+    _exit(exitState.runtimeError ? exitState.ExitCode : code);
+  }
+  exitState.ending = true;
+  exitState.runtimeError = true;
+  exitState.ExitCode = code;
+  SetLocation(pc);
+  signal(SIGALRM, OnWatchdog);
+  alarm(30);
+  RunChain();
+  DisplayClose();
+  KeyboardClose();
+  std::fflush(nullptr);
+  _exit(code);
+}
+
+// Ends the program with exit code 0 when SIGHUP or SIGTERM came in, unless it is ending already.
+void CheckPendingSignals() {
+  if (exitState.ending) return;
+  if (TakePendingEndSignal() != 0) Halt(0);
+}
+
+// Replaces leaving the process after the chain (tests); nullptr restores the default.
+void SetTerminateHook(TerminateHook hook) { endState.hook = hook; }
+
+// Arms the chain again: no procedures, no code, no pending signal, default leaving.
+void ResetEndOfProgram() {
+  exitState = ExitState{};
+  endState.hook = nullptr;
+  ClearPendingEndSignal();
+}
+
 }  // namespace platform

@@ -29,7 +29,18 @@ void InstallEndOfProgram();
 [[noreturn]] void RunError(int code);
 
 // SIGHUP or SIGTERM arrived: end through the chain with exit code 0. Called by waits and polls.
+// Does nothing while the chain runs (an exit procedure may wait, for example for the line to
+// drain).
 void CheckPendingSignals();
+
+// Becomes readable when SIGHUP or SIGTERM arrives (-1 before InstallEndOfProgram). A blocking
+// wait polls it beside its other descriptors (POLLIN) and calls CheckPendingSignals when it
+// wakes; CheckPendingSignals empties it.
+int SignalWakeFd();
+
+// For the crash handlers: ends the program with run-time error code at the code address pc
+// (the chain runs, the terminal is restored, the process leaves with code).
+[[noreturn]] void EndThroughCrash(int code, uintptr_t pc);
 
 // Tests: what happens after the chain has run (default: flush and leave the process). A test
 // hook may throw to get back to the test; ResetEndOfProgram arms the chain again.

@@ -3,6 +3,7 @@
 // BIOS key codes. An ordinary key is its ASCII byte; an extended key is ascii 0 with the PC scan
 // code (Up 72, F1 59, Alt-Q 16, ...). Tests script keys directly in the same form.
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,11 @@ BiosKey BiosReadKey();
 // Tests: queue keys as BIOS codes; a NUL byte followed by a scan code is an extended key,
 // so "\0H" is Up and "\0;" is F1.
 void ScriptKeys(std::string_view codes);
+// A string literal keeps its NUL bytes: ScriptKeys("\0H") queues Up, not nothing.
+template <size_t N>
+void ScriptKeys(const char (&codes)[N]) {
+  ScriptKeys(std::string_view(codes, N - 1));
+}
 void ClearKeyboard();
 
 // The translation of terminal bytes into BIOS codes (xterm, Linux console, tmux, screen).
@@ -33,6 +39,7 @@ void ClearKeyboard();
 // is held until FlushPending (called when no further byte came in time) makes it a key.
 struct KeyDecoder {
   std::string pending;
+  std::deque<BiosKey> ready;  // keys made by FlushPending, handed out first
   void Feed(std::string_view bytes);
   bool Next(BiosKey& key);   // false when nothing complete is there
   void FlushPending();       // what is held (a lone ESC) becomes keys
