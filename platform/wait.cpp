@@ -1,7 +1,7 @@
 // Waiting. The state is the set of watched descriptors (the caller's line) and the flush hooks
 // (display, transmit buffer). A wait runs the hooks, then sleeps in poll() on the keyboard, the
 // watched descriptors and the signal wake-up until input comes or the next timer tick is due.
-// SIGTERM/SIGHUP interrupt poll(); the pending-signal check right after ends the door then.
+// SIGTERM/SIGHUP make the wake-up readable; the pending-signal check right after ends the door.
 #include "platform/wait.h"
 
 #include <poll.h>
@@ -72,11 +72,15 @@ void WaitForInputOrTick() {
   if (tick != waitState.quietTick) waitState.quietFds.clear();
   std::vector<pollfd> fds;
   auto add = [&](int fd) {
+    if (fd < 0) return;
     for (int q : waitState.quietFds)
       if (q == fd) return;
+    for (const pollfd& p : fds)
+      if (p.fd == fd) return;
     fds.push_back({fd, POLLIN, 0});
   };
-  if (KeyboardFd() >= 0) add(KeyboardFd());
+  add(SignalWakeFd());
+  add(KeyboardFd());
   for (int fd : waitState.fds) add(fd);
   bool fake = FakeClockActive();
   // EINTR (a signal) just ends the wait; the check below acts on it.

@@ -47,6 +47,14 @@ TEST_F(Waiting, FakeClockWaitIsOneTick) {
   EXPECT_EQ(platform::BiosTicks(), t + 5 + 18);
 }
 
+// CPU time of this process in microseconds.
+long CpuMicros() {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  return ru.ru_utime.tv_sec * 1000000L + ru.ru_utime.tv_usec + ru.ru_stime.tv_sec * 1000000L +
+         ru.ru_stime.tv_usec;
+}
+
 TEST(RealWait, InputOnAWatchedDescriptorEndsTheWait) {
   platform::ResetWait();
   platform::UseRealClock();
@@ -61,6 +69,27 @@ TEST(RealWait, InputOnAWatchedDescriptorEndsTheWait) {
   platform::UnwatchFd(sv[0]);
   close(sv[0]);
   close(sv[1]);
+  platform::ResetWait();
+}
+
+TEST(RealWait, HungUpDescriptorStillSleepsUntilTheTick) {
+  platform::ResetWait();
+  platform::UseRealClock();
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  close(sv[1]);  // the line is gone: poll reports a hang-up at once, forever
+  platform::WatchFd(sv[0]);
+  // A hung-up socket is readable (EOF) for ever. It may end one wait a tick, no more: ten
+  // waits pass at least four tick boundaries instead of returning at once.
+  uint32_t first = platform::BiosTicks();
+  long cpu = CpuMicros();
+  for (int i = 0; i < 10; ++i) platform::WaitForInputOrTick();
+  uint32_t last = platform::BiosTicks();
+  uint32_t passed = last >= first ? last - first : last + platform::kTicksPerDay - first;
+  EXPECT_GE(passed, 4u);
+  EXPECT_LT(CpuMicros() - cpu, 200000);
+  platform::UnwatchFd(sv[0]);
+  close(sv[0]);
   platform::ResetWait();
 }
 

@@ -54,4 +54,10 @@ TEST_F(DirectWrite, ColumnOutsideTheRowWritesNothing) {
     for (int col = 0; col < 80; ++col) ASSERT_EQ(At(col, row).ch, ' ');
 }
 
+TEST_F(DirectWrite, RowOutsideTheScreenIsRunError255) {
+  EXPECT_EQ(testenv::RunUntilHalt([] { util::WriteAtDirect(0, 25, "x"); }), 255);
+  testenv::ResetDoor();
+  EXPECT_EQ(testenv::RunUntilHalt([] { util::WriteAtDirect(0, -1, "x"); }), 255);
+}
+
 }  // namespace
