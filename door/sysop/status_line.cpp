@@ -27,12 +27,13 @@ constexpr const char kHelpLine1[] =
 constexpr const char kHelpLine2[] =
     "     [S]ecurity [O]verride Paging  \x18-Inc Time \x19-Dec Time  [F1]-[F7]=Extra Stats";
 
-// Page 6: about the door library. Page 7: the caller's EMSI data (texts A, B and C).
+// Page 6: about the door library. Page 7: the caller's EMSI data: a line for a session without
+// EMSI, the label of the mailer's name and the label of its last word (usually the version).
 constexpr const char kAboutLine1[] = "BIXO door library for RemoteAccess, on Linux";
 constexpr const char kAboutLine2[] = "Status pages F1-F7, help F9, status line off F10";
 constexpr const char kEmsiNone[] = "BIXO: caller did not use EMSI";  // 29
 constexpr const char kEmsiSoftware[] = "EMSI software: ";              // 15
-constexpr const char kEmsiRequests[] = "EMSI request: ";               // 14
+constexpr const char kEmsiVersion[] = "EMSI version: ";                // 14
 
 // Keeps a line within the 80 columns of the screen.
 void Limit(std::string& s) {
@@ -182,7 +183,7 @@ void BuildPageSeven(std::string& l1, std::string& l2) {
     l2 = l1.substr(lastSpace + 1);
     l1.resize(lastSpace + 1);
   }
-  l2 = kEmsiRequests + l2;
+  l2 = kEmsiVersion + l2;
   Limit(l2);
   std::string requests = ei.EmsiRequests();
   if (requests.size() < 79) Pad(l2, 79 - requests.size());
