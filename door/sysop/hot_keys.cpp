@@ -1,8 +1,199 @@
-// Placeholder bodies; the module's owner replaces this file.
+// The sysop's hot keys. Data model: SysopKeyTable pairs extended key codes with handlers; the
+// library's initialisation copies it into door::console::keys.HotKeyTable, whose dispatch (key
+// input) runs a handler with further hot keys switched off and the stop keys set aside. The
+// handlers keep no state of their own: they act on ExitInfo, the guard and the line.
+//
+// Alt-J (DOS shell) and Alt-F1..Alt-F10 (the sysop's function-key commands) need the DOS shell,
+// which this build does not have: their slots stay empty, so those keys reach the program as
+// ordinary extended keys, like Alt-C and Alt-E.
 #include "door/sysop/hot_keys.h"
-#include <cstdlib>
-#include <type_traits>
+
+#include <random>
+
+#include "door/console/key_input.h"
+#include "door/console/output_channel.h"
+#include "door/console/screen_control.h"
+#include "door/link/fossil.h"
+#include "door/session/door_log.h"
+#include "door/session/library_state.h"
+#include "door/session/node_files.h"
+#include "door/session/ra_files.h"
+#include "door/session/session_guard.h"
+#include "door/sysop/status_line.h"
+#include "door/texts/prompts.h"
+#include "platform/exit.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "util/delay.h"
+#include "util/text_helpers.h"
 
 namespace door::sysop {
-void InstallSysopKeys() {}
+
+namespace {
+
+using session::ExitInfo;
+using session::Lib;
+
+struct SysopKey {
+  uint8_t code;
+  console::HotKeyHandler handler;
+};
+
+constexpr SysopKey SysopKeyTable[] = {
+    {16, QuitToBbs},      {24, PagingOptions}, {31, NewSecurityLevel},
+    {34, LineNoise},      {35, HangUp},        {38, LockOut},
+    {49, ToggleSysopNext}, {72, OneMinuteMore}, {80, OneMinuteLess},
+};
+
+// Waits for a key of the local keyboard only: while the sysop answers a prompt on the status
+// rows, the session guard and the caller's input stand still.
+platform::BiosKey ReadLocalKey() {
+  while (!platform::BiosKeyAvailable()) util::ReleaseTimeSlice();
+  return platform::BiosReadKey();
+}
+
+// Writes a prompt on row 24 and blanks row 25, in the status attribute.
+void StatusPrompt(std::string_view text) {
+  util::WriteAtDirect(0, 23, util::PadRightSpaces(text, 80));
+  util::WriteAtDirect(0, 24, std::string(80, ' '));
+}
+
+uint32_t DrawUniform(uint32_t n) {
+  static std::mt19937 generator{std::random_device{}()};
+  return std::uniform_int_distribution<uint32_t>(0, n - 1)(generator);
+}
+
+// Characters that would start a text code, flow control, an AVATAR code or a backtick code.
+bool IsNoiseExcluded(uint32_t r) {
+  switch (r) {
+    case 1: case 6: case 11: case 12: case 17: case 19: case 22: case 23: case 25: case 26:
+    case 96:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+// Enters the sysop's keys into an emptied hot-key table and allows dispatch.
+void InstallSysopKeys() {
+  for (auto& slot : console::keys.HotKeyTable) slot = nullptr;
+  console::keys.HotKeysEnabled = true;
+  for (const SysopKey& k : SysopKeyTable) console::keys.HotKeyTable[k.code] = k.handler;
+}
+
+// Alt-Q: back to the BBS at once; the caller stays on line.
+void QuitToBbs() { platform::Halt(0); }
+
+// Alt-H: a local session ends; a remote one loses DTR, and the guard then finds the carrier gone.
+void HangUp() {
+  if (Lib.LocalMode) platform::Halt(0);
+  link::SetDTR(false);
+}
+
+// Alt-L: security 0, the lock-out message, the caller's time taken and the line dropped.
+void LockOut() {
+  session::ExitInfoRecord& ei = ExitInfo();
+  ei.SetSecurity(0);
+  if (!Lib.LocalMode) link::PurgeOutput();
+  console::SetStopKeys("");
+  console::Write("`a255:`a7:");
+  console::DoorClrScr();
+  // No text file display in this build: the "LockOut" file counts as not found.
+  console::WriteLn(texts::GetPrompt(37));
+  session::WriteLog("User disconnected after lockout message.");
+  link::DrainOutput();
+  // In steps a signed minute count can hold, so a wrapped time above 32767 goes to 0 as well.
+  while (ExitInfo().TimeLeft() > 0) {
+    uint16_t left = ExitInfo().TimeLeft();
+    session::AdjustTimeLeft(int16_t(-(left > 32767 ? 32767 : left)));
+  }
+  link::SetDTR(false);
+  platform::Halt(0);
+}
+
+// Alt-N: toggles "sysop next" and shows it on page 1.
+void ToggleSysopNext() {
+  session::ExitInfoRecord& ei = ExitInfo();
+  ei.SetSysopNext(!ei.SysopNext());
+  if (!Lib.StatusLineLocked) DrawStatusLine(11);
+}
+
+// Up arrow: one minute more.
+void OneMinuteMore() {
+  session::AdjustTimeLeft(1);
+  if (!Lib.StatusLineLocked) DrawStatusLine(1);
+}
+
+// Down arrow: a whole minute is counted at once, with its warning and possibly the end.
+void OneMinuteLess() {
+  session::guard.MinuteTicks = 1092;
+  if (!Lib.StatusLineLocked) DrawStatusLine(1);
+  session::CheckSession();
+}
+
+// Alt-O: asks on the status rows for the paging status and writes it to PAGESTAT.RA.
+void PagingOptions() {
+  if (Lib.StatusLineLocked) return;
+  platform::NoSound();
+  uint8_t saved = platform::screen.TextAttr;
+  platform::screen.TextAttr = StatusAttr();
+  StatusPrompt("Paging options: Paging Hours/Off/oN. (H/O/N)");
+  platform::screen.TextAttr = saved;
+  uint8_t key;
+  do {
+    key = uint8_t(util::UpCaseChar(char(ReadLocalKey().ascii)));
+  } while (key != 27 && key != 'H' && key != 'O' && key != 'N');
+  if (key == 'H') session::WritePageStat(1);
+  if (key == 'O') session::WritePageStat(2);
+  if (key == 'N') session::WritePageStat(3);
+  DrawStatusLine(uint8_t(ExitInfo().StatusLinePage() + 10));
+}
+
+// Alt-S: the sysop types a new security level on the status rows (at most 65535).
+void NewSecurityLevel() {
+  if (Lib.StatusLineLocked) return;
+  uint8_t saved = platform::screen.TextAttr;
+  platform::screen.TextAttr = StatusAttr();
+  uint32_t value = ExitInfo().Security();
+  bool first = true;
+  util::WriteAtDirect(0, 24, std::string(80, ' '));
+  uint8_t key;
+  do {
+    util::WriteAtDirect(0, 23, util::PadRightSpaces("Enter new security: " + util::NumStr(int32_t(value)) + "_", 80));
+    do {
+      key = ReadLocalKey().ascii;
+    } while (key != 8 && key != 13 && key != 27 && (key < '0' || key > '9'));
+    if (first && key != 8 && key != 13) value = 0;
+    if (key == 8) {
+      value /= 10;
+    } else if (key >= '0' && key <= '9') {
+      uint32_t next = value * 10 + uint32_t(key - '0');
+      if (next <= 65535) value = next;
+    }
+    first = false;
+  } while (key != 13 && key != 27);
+  if (key == 13) session::ApplyLimits(uint16_t(value));
+  DrawStatusLine(uint8_t(ExitInfo().StatusLinePage() + 10));
+  platform::screen.TextAttr = saved;
+}
+
+// The 51 random characters of LineNoise, control characters made frequent by redrawing high
+// values twice, and no character that would start a code or stop the line.
+std::string LineNoiseText(uint32_t (*draw)(uint32_t n)) {
+  std::string s;
+  while (s.size() < 51) {
+    uint32_t r = draw(255);
+    if (r > 32) r = draw(255);
+    if (r > 32) r = draw(255);
+    if (IsNoiseExcluded(r)) continue;
+    s += char(r);
+  }
+  return s;
+}
+
+// Alt-G: a burst of noise to the caller (and the local screen).
+void LineNoise() { console::Write(LineNoiseText(DrawUniform)); }
+
 }  // namespace door::sysop
