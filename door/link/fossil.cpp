@@ -1,23 +1,201 @@
-// Placeholder bodies; the module's owner replaces this file.
+// The FOSSIL operations over the open line. FossilPort is the only state the callers see; the
+// line itself (line.h) is opened by FossilInit from BIXO_COM<FossilPort+1>. Every operation is
+// harmless and answers false/0 while no port is set or no line is open. Received bytes pass
+// the telnet filter and the character-set filter into a small buffer that RemoteCharReady
+// and RemoteReceive read.
 #include "door/link/fossil.h"
-#include <cstdlib>
-#include <type_traits>
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "door/console/output_channel.h"
+#include "door/link/line.h"
+#include "door/session/library_state.h"
+#include "door/session/ra_files.h"
+#include "platform/clock.h"
+#include "platform/exit.h"
+#include "platform/wait.h"
 
 namespace door::link {
+
 FossilState fossil;
-void SetComPort(uint16_t port) {}
-void FossilInit() {}
-void FossilDeinit() {}
-uint16_t FossilStatus() { return {}; }
-void RemoteSendChar(uint8_t c) {}
-void RemoteSend(std::string_view s) {}
-uint8_t RemoteReceive() { return {}; }
-bool RemoteCharReady() { return {}; }
-bool CarrierPresent() { return {}; }
-void DrainOutput() {}
-void PurgeOutput() {}
-void SetDTR(bool on) {}
-void FlushTransmit() {}
-int LineFd() { return {}; }
+
+namespace {
+
+constexpr uint16_t kStatusRoomInBuffer = 0x2000;  // FOSSIL: THRE, room in the transmit buffer
+constexpr uint16_t kStatusAlwaysSet = 0x0008;     // FOSSIL: AL bit 3 is always set
+constexpr int kReceivePollMs = 100;
+
+bool PortUsable() { return fossil.FossilPort != 255 && line.open; }
+
+bool RxWaiting() { return line.rxHead < line.rxLen; }
+
+// Reads what the kernel has without blocking; -1 with errno, 0 at end of file.
+ssize_t ReadSome(uint8_t* p, size_t n) {
+  LineState& l = line;
+  if (l.inKind == FdKind::Socket) return recv(l.inFd, p, n, MSG_DONTWAIT);
+  pollfd pf{l.inFd, POLLIN, 0};
+  int ready = poll(&pf, 1, 0);
+  if (ready < 0) return -1;
+  if (ready == 0) { errno = EAGAIN; return -1; }
+  return read(l.inFd, p, n);
+}
+
+}  // namespace
+
+// Takes what the kernel has into the receive buffer, through the telnet and charset filters.
+size_t FillReceive() {
+  LineState& l = line;
+  if (!l.open) return 0;
+  if (l.rxHead == l.rxLen) l.rxHead = l.rxLen = 0;
+  if (l.rxLen == kReceiveChunk || l.lost) return l.rxLen - l.rxHead;
+  uint8_t raw[kReceiveChunk];
+  ssize_t r = ReadSome(raw, kReceiveChunk - l.rxLen);
+  if (r == 0) {
+    MarkLost();  // end of file: the caller is gone
+  } else if (r < 0) {
+    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) MarkLost();
+  } else {
+    std::string replies;
+    for (ssize_t i = 0; i < r; ++i) {
+      int b = raw[i];
+      if (l.telnet) b = TelnetReceive(l.telnetState, uint8_t(b), replies);
+      if (b >= 0 && l.utf8) b = Utf8ToCp437(l.utf8In, uint8_t(b));
+      if (b >= 0) l.rx[l.rxLen++] = uint8_t(b);
+    }
+    QueueRaw(replies);
+  }
+  return l.rxLen - l.rxHead;
+}
+
+// Chooses the port that the next FossilInit opens.
+void SetComPort(uint16_t port) { fossil.FossilPort = port; }
+
+// Opens the line of FossilPort; ends the program with the driver's message when it won't open.
+void FossilInit() {
+  if (fossil.FossilPort == 255) return;
+  std::string spec = LineSpecFor(fossil.FossilPort);
+  if (line.open && line.specText == spec) return;
+  CloseLine();
+  if (OpenLine(spec)) return;
+  door::console::WriteLn("Unable to initialize fossil driver!!");
+  door::console::Write("\x07\x07\x07");
+  platform::Halt(0);
+}
+
+// Releases the line: what is queued goes out first, then the line's modes are put back.
+void FossilDeinit() {
+  if (fossil.FossilPort == 255 || !line.open) return;
+  FlushTransmit();
+  CloseLine();
+}
+
+// The FOSSIL status word: data ready, carrier, room in and emptiness of the transmit buffer.
+uint16_t FossilStatus() {
+  if (!PortUsable()) return 0;
+  uint16_t status = kStatusAlwaysSet;
+  if (RxWaiting() || FillReceive() > 0) status |= kStatusDataReady;
+  if (LineAlive()) status |= kStatusCarrier;
+  if (line.tx.size() < kTransmitCapacity) status |= kStatusRoomInBuffer;
+  if (line.tx.empty() && KernelOutputQueued() == 0) status |= kStatusTxEmpty;
+  return status;
+}
+
+// Queues one character for the caller, unless muted, local or without carrier.
+void RemoteSendChar(uint8_t c) {
+  if (door::session::Lib.RemoteMuted) return;
+  if (fossil.SendCharHook) fossil.SendCharHook(c);
+  if (!PortUsable() || line.lost || door::session::Lib.LocalMode) return;
+  QueueByte(c);
+  if (!line.tx.empty() && platform::MonotonicMs() - line.oldestQueuedMs >= kFlushIntervalMs)
+    FlushTransmit();
+}
+
+// Each character of s, in order, through RemoteSendChar.
+void RemoteSend(std::string_view s) {
+  for (char c : s) RemoteSendChar(uint8_t(c));
+}
+
+// The next character from the caller; waits for one (0 when muted or the line is gone).
+uint8_t RemoteReceive() {
+  if (door::session::Lib.RemoteMuted || !PortUsable()) return 0;
+  LineState& l = line;
+  while (!RxWaiting() && FillReceive() == 0) {
+    if (!LineAlive()) return 0;
+    FlushTransmit();  // whatever asks for this key must be visible first
+    pollfd pf{l.inFd, POLLIN, 0};
+    poll(&pf, 1, kReceivePollMs);
+  }
+  return l.rx[l.rxHead++];
+}
+
+// Whether a character from the caller waits.
+bool RemoteCharReady() {
+  if (door::session::Lib.RemoteMuted || !PortUsable()) return false;
+  return RxWaiting() || FillReceive() > 0;
+}
+
+// Whether the caller is still there.
+bool CarrierPresent() { return PortUsable() && LineAlive(); }
+
+// Sends everything queued and waits until it has left, carrier is gone, or 30 s passed.
+void DrainOutput() {
+  if (PortUsable()) DrainLine();
+}
+
+// Throws queued output away; with MODEM.RA's send-break option a break follows.
+void PurgeOutput() {
+  if (!PortUsable()) return;
+  LineState& l = line;
+  l.tx.clear();
+  l.avatarOut = AvatarTracker{};
+  bool tty = l.outKind == FdKind::Serial || l.outKind == FdKind::Pty;
+  if (tty) tcflush(l.outFd, TCOFLUSH);
+  if (!door::session::ModemConfig().SendBreakOnPurge()) return;
+  if (tty) ioctl(l.outFd, TIOCSBRK);
+  else if (l.telnet && !l.lost) {
+    const uint8_t brk[] = {telnet::kIac, telnet::kBrk};
+    WriteAll(brk, sizeof brk);
+  }
+  platform::SleepMs(250);
+  if (tty) ioctl(l.outFd, TIOCCBRK);
+  platform::SleepMs(250);
+}
+
+// Raises DTR, or lowers it, which hangs up.
+void SetDTR(bool on) {
+  if (!PortUsable()) return;
+  if (on) RaiseDtr();
+  else HangUp();
+}
+
+// The line's descriptor for waiting on it.
+int LineFd() { return line.open ? line.inFd : -1; }
+
+// Whether the line is (or, not yet open, will be) standard input and output.
+bool LineUsesStdio() {
+  if (line.open) return line.specKind == SpecKind::Stdio;
+  if (fossil.FossilPort != 255)
+    return ParseLineSpec(LineSpecFor(fossil.FossilPort)).kind == SpecKind::Stdio;
+  for (uint16_t port = 0; port < 9; ++port)
+    if (ParseLineSpec(LineSpecFor(port)).kind == SpecKind::Stdio) return true;
+  return false;
+}
+
+// No port, nothing queued, no line open; modes of a terminal line put back.
+void ResetLink() {
+  if (line.open) {
+    line.tx.clear();
+    CloseLine();
+  }
+  ForgetParkedLine();
+  line = LineState{};
+  fossil = FossilState{};
+}
+
 }  // namespace door::link
-namespace door::link { void ResetLink() {} }

@@ -44,4 +44,11 @@ void FlushTransmit();
 // The line's descriptor for waiting on it, -1 when none.
 int LineFd();
 
+// Whether the caller's line is standard input and output (BIXO_COM<n>=stdio). Then the
+// program's terminal belongs to the caller: start-up opens the local display and keyboard on
+// the terminal named by BIXO_CONSOLE, or runs headless. Answers for the open line; before the
+// line is open, for BIXO_COM<FossilPort+1>; with no port set yet, whether any of BIXO_COM1 to
+// BIXO_COM9 says stdio (so it can be asked first thing in main).
+bool LineUsesStdio();
+
 }  // namespace door::link

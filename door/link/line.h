@@ -1,0 +1,92 @@
+#pragma once
+// The open line, shared by the link's files. One LineState holds everything: the descriptors
+// (input and output are one descriptor except on a stdio line), what kind of file they are
+// (which decides how carrier and DTR work), the telnet and character-set filters, our transmit
+// buffer and the small receive buffer of filtered bytes. Lines the door opened itself (device
+// paths, connect:) are parked on release and taken up again by the next open of the same
+// spec, so a round trip through the DOS shell neither hangs up a modem nor needs a new
+// connection from the BBS.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <termios.h>
+
+#include "door/link/charset.h"
+#include "door/link/telnet.h"
+
+namespace door::link {
+
+enum class FdKind { None, Socket, Serial, Pty, Pipe, File };
+
+// How the line was named in BIXO_COM<n>.
+enum class SpecKind { Invalid, Fd, Stdio, Connect, Path };
+
+struct LineSpec {
+  SpecKind kind = SpecKind::Invalid;
+  bool telnet = false;
+  int fd = -1;               // fd:N, telnet:N
+  std::string host, port;    // connect:host:port
+  std::string path;          // a device path
+};
+
+constexpr size_t kTransmitCapacity = 8192;  // the FOSSIL's transmit buffer
+constexpr size_t kReceiveChunk = 512;       // bytes taken from the kernel at a time
+constexpr uint64_t kFlushIntervalMs = 20;   // busy work never holds output back longer
+constexpr uint64_t kDrainLimitMs = 30000;   // DrainOutput waits no longer than this
+
+struct LineState {
+  bool open = false;
+  std::string specText;           // the BIXO_COM<n> value it was opened from
+  SpecKind specKind = SpecKind::Invalid;
+  int inFd = -1, outFd = -1;
+  FdKind inKind = FdKind::None, outKind = FdKind::None;
+  bool ownFd = false;             // we opened it (path, connect:): parked, not left to the BBS
+  bool telnet = false;
+  bool utf8 = false;              // BIXO_CHARSET=utf8
+  bool lost = false;              // carrier gone for good (EOF, reset, hang-up, write error)
+  // Terminal modes as we found them, put back on release.
+  bool inTermiosSaved = false, outTermiosSaved = false;
+  termios inTermios{}, outTermios{};
+  TelnetState telnetState;
+  Utf8Decoder utf8In;
+  AvatarTracker avatarOut;
+  std::string tx;                 // queued bytes, already escaped and converted
+  uint64_t oldestQueuedMs = 0;    // when the first byte now in tx was queued
+  uint64_t stallLimitMs = kDrainLimitMs;  // a write that makes no progress this long is dropped
+  uint8_t rx[kReceiveChunk] = {}; // filtered bytes waiting for RemoteReceive
+  size_t rxHead = 0, rxLen = 0;
+  // A descriptor kept from an earlier open of the same spec (see above).
+  int parkedFd = -1;
+  std::string parkedSpec;
+};
+
+extern LineState line;
+
+// line_open.cpp
+LineSpec ParseLineSpec(std::string_view text);
+std::string LineSpecFor(uint16_t port);         // BIXO_COM<port+1>, or the default device
+bool OpenLine(std::string_view specText);       // false when the line cannot be used
+void CloseLine();                               // modes back, descriptor parked or left
+void ForgetParkedLine();                        // closes a parked descriptor (tests, reset)
+FdKind KindOfFd(int fd);
+
+// carrier.cpp
+bool LineAlive();                               // cheap non-blocking check, sets line.lost
+void MarkLost();
+void HangUp();
+void RaiseDtr();
+
+// transmit_buffer.cpp
+void QueueByte(uint8_t c);                      // converted, escaped, into line.tx
+void QueueRaw(std::string_view bytes);          // as they are (telnet replies)
+bool WriteAll(const uint8_t* p, size_t n);      // blocks while carrier lasts; false when lost
+size_t KernelOutputQueued();
+void ResetTransmit();
+void DrainLine();                               // flush, then wait for the kernel queue
+
+// fossil.cpp
+size_t FillReceive();                           // reads what the kernel has, filters it
+
+}  // namespace door::link
