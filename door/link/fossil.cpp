@@ -30,6 +30,7 @@ namespace {
 constexpr uint16_t kStatusRoomInBuffer = 0x2000;  // FOSSIL: THRE, room in the transmit buffer
 constexpr uint16_t kStatusAlwaysSet = 0x0008;     // FOSSIL: AL bit 3 is always set
 constexpr int kReceivePollMs = 100;
+constexpr int kReadsPerFill = 4;
 
 bool PortUsable() { return fossil.FossilPort != 255 && line.open; }
 
@@ -49,18 +50,25 @@ ssize_t ReadSome(uint8_t* p, size_t n) {
 }  // namespace
 
 // Takes what the kernel has into the receive buffer, through the telnet and charset filters.
+// A read that was all telnet talk is followed by another (a few at most), so a key behind a
+// burst of negotiation is found by the same poll.
 size_t FillReceive() {
   LineState& l = line;
   if (!l.open) return 0;
   if (l.rxHead == l.rxLen) l.rxHead = l.rxLen = 0;
-  if (l.rxLen == kReceiveChunk || l.lost) return l.rxLen - l.rxHead;
-  uint8_t raw[kReceiveChunk];
-  ssize_t r = ReadSome(raw, kReceiveChunk - l.rxLen);
-  if (r == 0) {
-    MarkLost();  // end of file: the caller is gone
-  } else if (r < 0) {
-    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) MarkLost();
-  } else {
+  for (int reads = 0; reads < kReadsPerFill; ++reads) {
+    if (l.rxLen == kReceiveChunk || l.lost || l.rxHead < l.rxLen) break;
+    uint8_t raw[kReceiveChunk];
+    size_t want = kReceiveChunk - l.rxLen;
+    ssize_t r = ReadSome(raw, want);
+    if (r == 0) {
+      MarkLost();  // end of file: the caller is gone
+      break;
+    }
+    if (r < 0) {
+      if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) MarkLost();
+      break;
+    }
     std::string replies;
     for (ssize_t i = 0; i < r; ++i) {
       int b = raw[i];
@@ -69,6 +77,7 @@ size_t FillReceive() {
       if (b >= 0) l.rx[l.rxLen++] = uint8_t(b);
     }
     QueueRaw(replies);
+    if (size_t(r) < want) break;  // the kernel had no more
   }
   return l.rxLen - l.rxHead;
 }
