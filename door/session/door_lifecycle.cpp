@@ -1,12 +1,184 @@
-// Placeholder bodies; the module's owner replaces this file.
+// The life cycle of a door run. InitDoorLibrary runs once before the game (option variable,
+// the exit handler at the head of the platform's ExitProc chain, directories, key rings, hot
+// keys, the sysop's terminal). DoorStart takes the session over from RemoteAccess: records,
+// drop files, prompts, the line, the output channel, the status line, the USERDOES file.
+// DoorExitHandler runs once at every end of the program and hands the session back.
 #include "door/session/door_lifecycle.h"
-#include <cstdlib>
-#include <type_traits>
+
+#include "door/console/key_input.h"
+#include "door/console/output_channel.h"
+#include "door/console/screen_control.h"
+#include "door/link/fossil.h"
+#include "door/session/door_log.h"
+#include "door/session/library_state.h"
+#include "door/session/node_files.h"
+#include "door/session/ra_files.h"
+#include "door/session/session_guard.h"
+#include "door/sysop/hot_keys.h"
+#include "door/sysop/status_line.h"
+#include "door/texts/prompts.h"
+#include "platform/display.h"
+#include "platform/exit.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "util/text_helpers.h"
 
 namespace door::session {
-void InitDoorLibrary() {}
-void DoorStart() {}
-void DetectBbs() {}
-void DoorExitHandler() {}
-void OpenRemoteLink() {}
+
+namespace {
+
+const char* const kUserDoesText = "Using a door created with BIXO v3.00";
+
+// True when one of the COM ports is the program's own standard input and output.
+bool LineUsesStdio() {
+  for (int n = 1; n <= 9; ++n)
+    if (util::UpperCase(util::Trim(platform::GetEnv("BIXO_COM" + util::NumStr(n)))) == "STDIO")
+      return true;
+  return false;
+}
+
+// Shows the local screen and reads the local keyboard on the sysop's terminal: standard input
+// and output, or the terminal named by BIXO_CONSOLE when the line uses them; else headless.
+void OpenSysopConsole() {
+  if (!LineUsesStdio()) {
+    platform::DisplayOpen(1);
+    platform::KeyboardOpen(0);
+    return;
+  }
+  std::string tty = platform::GetEnv("BIXO_CONSOLE");
+  if (tty.empty()) return;
+  int fd = platform::OpenFile(tty, platform::Access::ReadWrite, platform::Share::DenyNone);
+  if (fd < 0) return;
+  platform::DisplayOpen(fd);
+  platform::KeyboardOpen(fd);
+}
+
+// The program's directory from its full path, up to and with the last separator.
+std::string DirectoryOf(const std::string& path) {
+  size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+std::string Hex16(uint16_t v) { return util::HexByte(uint8_t(v >> 8)) + util::HexByte(uint8_t(v)); }
+
+}  // namespace
+
+// Prepares the library before the game's code runs.
+void InitDoorLibrary() {
+  Lib.OptionString = util::UpperCase(platform::GetEnv("bixoopt"));
+  if (platform::exitState.ExitProc != DoorExitHandler) {
+    Lib.PreviousExitProc = platform::exitState.ExitProc;
+    platform::exitState.ExitProc = DoorExitHandler;
+  }
+  console::keys.LocalKeyRing = console::KeyRing{};
+  console::keys.RemoteKeyRing = console::KeyRing{};
+  Lib.ProgramDir = DirectoryOf(platform::ProgramPath());
+  Lib.StartDirRaw = platform::CurrentDir();
+  Lib.StartDir = util::AddBackslash(Lib.StartDirRaw);
+  for (auto& handler : console::keys.HotKeyTable) handler = nullptr;
+  sysop::InstallSysopKeys();
+  console::keys.HotKeysEnabled = true;
+  guard.InactivityCounting = true;
+  link::fossil.SendCharHook = nullptr;
+  Lib.TimeFrozen = false;
+  Lib.ComPort = 0;
+  Lib.NodeNumber = 1;
+  if (Lib.UseTerminal) OpenSysopConsole();
+}
+
+// Refuses to run without a RemoteAccess configuration of version 0200h or later.
+void DetectBbs() {
+  if (Lib.BbsKind == BbsKindType::None && Lib.OptionString.find("NORA") == std::string::npos) {
+    std::string raDir = util::AddBackslash(platform::GetEnv("RA"));
+    bool found = platform::FileExists(platform::MapPath(Lib.StartDir + "Config.RA")) ||
+                 (!raDir.empty() && platform::FileExists(platform::MapPath(raDir + "Config.RA")));
+    if (found) {
+      Lib.BbsKind = BbsKindType::RemoteAccess;
+      ReadRaConfig();
+    }
+  }
+  if (Lib.BbsKind == BbsKindType::None) {
+    console::WriteLn(Lib.ConfigLoaded ? " \xFE Incompatible Remote Access version"
+                                      : " \xFE No BBS system detected, halting !");
+    platform::Halt(0);
+  }
+}
+
+// Opens the caller's line: not for a local session, nor for one without a caller's name.
+void OpenRemoteLink() {
+  if (Lib.LocalMode || ExitInfo().UserName().empty()) return;
+  link::SetComPort(uint16_t(Lib.ComPort - 1));
+  link::FossilInit();
+}
+
+// Takes the caller's session over from the BBS.
+void DoorStart() {
+  Lib.RemoteMuted = false;
+  Lib.ConfigLoaded = false;
+  Lib.ExitInfoLoaded = false;
+  Lib.StatusLineLocked = false;
+  Lib.ExitInfoPath = Lib.StartDir + "EXITINFO.BBS";
+  ra.ExitInfo.Clear();
+  ra.RaConfig.Clear();
+  ra.ModemConfig.Clear();
+  ra.ExitInfo.SetStatusLinePage(1);
+  ra.RaConfig.SetLogFileName(Lib.ProgramDir + "BIXO.LOG");
+  ra.RaConfig.SetU8(1525, 7);
+  ra.RaConfig.SetU8(1528, 7);
+  Lib.AnsiMode = true;
+  DetectBbs();
+  // Direct video and snow checking (offsets 1475, 1476) mean nothing for the cell screen.
+  if (Lib.DoorStarted) return;
+  Lib.DoorStarted = true;
+  platform::screen.TextAttr = 7;
+  console::screenControl.RemoteAttr = 7;
+  platform::ClrScr();
+  if (Lib.BbsKind == BbsKindType::RemoteAccess) {
+    ReadExitInfo();
+    ReadDorInfo();
+  }
+  texts::LoadPrompts();
+  Lib.ShellBeginText = util::Cap("\r\n" + texts::GetPrompt(72) + "\r\n");
+  Lib.ShellEndText = util::Cap("\r\n" + texts::GetPrompt(73) + "\r\n");
+  Lib.LocalMode = ExitInfo().BaudRate() == 0;
+  OpenRemoteLink();
+  console::InstallDoorOutput();
+  CheckSession();
+  sysop::DrawStatusLine(uint8_t(ExitInfo().StatusLinePage() + 10));
+  guard.TimeWarningHook = DefaultTimeWarningHook;
+  guard.InactivityHook = DefaultInactivityHook;
+  WriteUserDoes(kUserDoesText);
+  Lib.AnsiMode = (ExitInfo().UserAttributes1() & 0x08) != 0;
+  Lib.AvatarMode = (ExitInfo().UserAttributes2() & 0x02) != 0;
+  console::DoorClrScr();
+}
+
+// Hands the session back to the BBS; the head of the exit chain, run once at every end.
+void DoorExitHandler() {
+  platform::exitState.ExitProc = Lib.PreviousExitProc;
+  Lib.PreviousExitProc = nullptr;
+  if (Lib.DoorStarted) {
+    uint8_t page = ExitInfo().StatusLinePage();
+    sysop::DrawStatusLine(10);
+    ExitInfo().SetStatusLinePage(page);
+    const auto& ex = platform::exitState;
+    if (ex.runtimeError && ex.ExitCode > 0)
+      WriteLog("Runtime error " + util::NumStr(ex.ExitCode) + " at " + Hex16(ex.errorSegment) +
+               ":" + Hex16(ex.errorOffset) + " within door, back to the BBS.");
+    if (link::CarrierPresent()) link::DrainOutput();
+    if (!Lib.LocalMode) link::FossilDeinit();
+    texts::ClosePrompts();
+    if (!WriteExitInfoOrReport()) {
+      // The session record could not be handed back: end at once, with exit code 0.
+      platform::exitState.ExitCode = 0;
+      return;
+    }
+    console::RemoveDoorOutput();
+    DeleteUserDoes();
+  }
+  platform::NoSound();
+  platform::ChangeDir(Lib.StartDirRaw);
+}
+
 }  // namespace door::session

@@ -1,8 +1,33 @@
-// Placeholder bodies; the module's owner replaces this file.
+// The door's lines in the BBS's activity log: the file named in CONFIG.RA ("*N" stands for the
+// node number), upper-cased, one CR LF line per event. Each line goes out in one appending
+// write, so lines of different nodes interleave only as whole lines. Nothing is kept open.
 #include "door/session/door_log.h"
-#include <cstdlib>
-#include <type_traits>
+
+#include "door/session/library_state.h"
+#include "door/session/ra_files.h"
+#include "door/texts/prompts.h"
+#include "platform/files.h"
+#include "util/text_helpers.h"
 
 namespace door::session {
-int WriteLog(std::string_view text) { return {}; }
+
+// Builds "> dd-Mmm HH:MM:SS RAnn text" (or "> HH:MM:SS  text" in the short style) and appends it.
+int WriteLog(std::string_view text) {
+  std::string name = util::UpperCase(RaConfig().LogFileName());
+  if (size_t at = name.find("*N"); at != std::string::npos)
+    name.replace(at, 2, util::NumStr(Lib.NodeNumber));
+  const bool shortStyle = RaConfig().ShortLogStyle();
+  std::string line = "> ";
+  if (!shortStyle) line += texts::DateText(util::DateString(), 4).substr(0, 6) + " ";
+  line += util::TimeString(true) + " ";
+  if (shortStyle)
+    line += " ";
+  else
+    line += "RA" + util::PadLeft(util::NumStr(Lib.NodeNumber), 2, '0') + " ";
+  line.append(text.substr(0, util::kLenStringMax));
+  line += "\r\n";
+  // A missing log directory just loses the line; nothing else is affected.
+  return platform::AppendToFile(platform::MapPath(name), line) ? 0 : 1;
+}
+
 }  // namespace door::session

@@ -30,11 +30,20 @@ struct LibraryState {
   bool RemoteMuted = false;
   std::string ShellBeginText;
   std::string ShellEndText;
+  // InitDoorLibrary takes over the sysop's terminal (display and keyboard) when set; the test
+  // reset clears it so test programs never grab the terminal they run in.
+  bool UseTerminal = true;
+  // The end-of-program procedure installed before DoorExitHandler; put back first at the end.
+  void (*PreviousExitProc)() = nullptr;
 };
 
 extern LibraryState Lib;
 
-// Back to the values before library initialisation (tests).
+// Back to the values before library initialisation (tests); also clears UseTerminal.
 void ResetLibraryState();
+
+// Where files of the RemoteAccess system directory are looked for: RaSystemDir, or StartDir
+// when the configuration names no system directory.
+std::string SystemDirOrStart();
 
 }  // namespace door::session

@@ -3,10 +3,12 @@
 // own sizes with typed accessors at the fields' offsets (little-endian; string[N] is a length
 // byte and N characters); bytes the door does not use stay exactly as read.
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -171,7 +173,12 @@ inline LanguageRecordType& LanguageRecord() { return ra.LanguageRecord; }
 
 void ReadRaConfig();
 void ReadExitInfo();
+// Writes the record back; when the file won't open it shows the message and ends the program
+// (inside the exit chain it only reports, see WriteExitInfoOrReport).
 void WriteExitInfo();
+// The write-back itself: false when EXITINFO.BBS would not open for writing (message shown,
+// nothing ended). The exit handler uses it to stop its shut-down at once.
+bool WriteExitInfoOrReport();
 void ReadDorInfo();
 bool SelectLanguage(uint8_t number);
 void ApplyLimits(uint16_t newLevel);
@@ -181,5 +188,14 @@ size_t LimitsOffsetForSpeed(uint16_t baud);
 // Opens a RemoteAccess file: the name in StartDir first, then in RaSystemDir. The descriptor,
 // or -1.
 int OpenRaFile(std::string_view name, platform::Access access, platform::Share share);
+// Reads from fd into buf until max bytes or the end of the file; the count, -1 on a read error.
+long ReadUpTo(int fd, void* buf, size_t max);
+// The lines of a text file from the BBS (CR LF, CR or LF end a line), at most maxLines lines,
+// each cut to maxLen. nullopt when the file won't open or can't be read.
+std::optional<std::vector<std::string>> ReadTextLines(std::string_view path, size_t maxLines,
+                                                      size_t maxLen);
+// A directory from a BBS file made absolute: a relative one counts from StartDir, an empty one
+// is StartDir itself.
+std::string FullDosPath(std::string_view dir);
 
 }  // namespace door::session
