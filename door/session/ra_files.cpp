@@ -125,11 +125,17 @@ void ReadRaConfig() {
   int fd = OpenMapped(Lib.StartDir + "Config.Ra", platform::Access::Read, platform::Share::DenyWrite);
   if (fd < 0 && !Lib.RaSystemDir.empty())
     fd = OpenMapped(Lib.RaSystemDir + "Config.RA", platform::Access::Read, platform::Share::DenyWrite);
+  // A name that opens but can't be read (a directory, say) counts as not opened.
+  RaConfigRecord read = ra.RaConfig;
+  if (fd >= 0 && ReadUpTo(fd, read.bytes.data(), RaConfigRecord::kSize) < 0) {
+    platform::CloseFile(fd);
+    fd = -1;
+  }
   if (fd < 0) {
     console::WriteLn(" \xFE Error opening CONFIG.RA!");
   } else {
-    ReadUpTo(fd, ra.RaConfig.bytes.data(), RaConfigRecord::kSize);
     platform::CloseFile(fd);
+    ra.RaConfig = read;
     Lib.ConfigLoaded = true;
   }
   Lib.RaSystemDir = util::AddBackslash(ra.RaConfig.SystemDir());
@@ -154,12 +160,14 @@ void ReadRaConfig() {
 void ReadExitInfo() {
   if (Lib.BbsKind != BbsKindType::RemoteAccess && !Lib.ExitInfoWritten) return;
   int fd = OpenMapped(Lib.ExitInfoPath, platform::Access::Read, platform::Share::DenyWrite);
-  if (fd < 0) {
+  ExitInfoRecord read = ra.ExitInfo;
+  const bool ok = fd >= 0 && ReadUpTo(fd, read.bytes.data(), ExitInfoRecord::kSize) >= 0;
+  if (fd >= 0) platform::CloseFile(fd);
+  if (!ok) {
     console::WriteLn("\xFE Error opening EXITINFO.BBS! (READ)");
     platform::Halt(0);
   }
-  ReadUpTo(fd, ra.ExitInfo.bytes.data(), ExitInfoRecord::kSize);
-  platform::CloseFile(fd);
+  ra.ExitInfo = read;
   if (ra.ExitInfo.TimeLeft() == 0) ra.ExitInfo.SetTimeLeft(1);
   Lib.AnsiMode = (ra.ExitInfo.UserAttributes1() & 0x08) != 0;
   Lib.AvatarMode = (ra.ExitInfo.UserAttributes2() & 0x02) != 0;

@@ -1,0 +1,212 @@
+// Start-up and shut-down of a door run against real files in a temporary BBS tree.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <functional>
+#include <regex>
+
+#include "door/link/fossil.h"
+#include "door/session/node_files.h"
+#include "tests/door/session/door_fixture.h"
+
+namespace sessiontest {
+namespace {
+
+using door::session::ExitInfo;
+using door::session::Lib;
+
+// Offsets at which two byte strings differ (a length difference counts from the shorter end).
+std::vector<size_t> DiffOffsets(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  std::vector<size_t> out;
+  for (size_t i = 0; i < std::max(a.size(), b.size()); ++i)
+    if (i >= a.size() || i >= b.size() || a[i] != b[i]) out.push_back(i);
+  return out;
+}
+
+struct StartFailure {
+  const char* name;
+  std::function<void(testenv::BbsTree&)> before;  // before InitDoorLibrary
+  std::vector<std::string> messages;               // on the local screen, in this order
+  bool exitInfoRewritten;
+};
+
+class StartFailureTest : public DoorFixture, public ::testing::WithParamInterface<StartFailure> {};
+
+// Every start-up failure shows its message, ends with exit code 0 and leaves no USERDOES file
+// or log line behind; EXITINFO.BBS is only rewritten when it had been read.
+TEST_P(StartFailureTest, ShowsMessageAndEndsWithZero) {
+  const StartFailure& row = GetParam();
+  bbs.Write();
+  auto exitBefore = bbs.Read("EXITINFO.BBS");
+  row.before(bbs);
+  door::session::InitDoorLibrary();
+  bbs.Enter();
+  EXPECT_EQ(Start(), 0);
+  std::string screen = Screen();
+  size_t at = 0;
+  for (const auto& m : row.messages) {
+    size_t found = screen.find(m, at);
+    EXPECT_NE(found, std::string::npos) << "missing: " << m << "\n" << screen;
+    if (found != std::string::npos) at = found + m.size();
+  }
+  EXPECT_FALSE(bbs.Exists("UserDoes.1"));
+  EXPECT_FALSE(bbs.Exists("USERDOES.1"));
+  EXPECT_FALSE(bbs.Exists("RA.LOG"));
+  if (row.exitInfoRewritten) {
+    auto after = bbs.Read("EXITINFO.BBS");
+    for (size_t off : DiffOffsets(exitBefore, after)) EXPECT_TRUE(off >= 1307 && off <= 1312) << off;
+  } else if (bbs.spec.writeExitInfo) {
+    EXPECT_EQ(bbs.Read("EXITINFO.BBS"), exitBefore);
+  } else {
+    EXPECT_FALSE(bbs.Exists("EXITINFO.BBS"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, StartFailureTest,
+    ::testing::Values(
+        StartFailure{"NoConfig", [](testenv::BbsTree& b) { b.Remove("CONFIG.RA"); },
+                     {" \xFE No BBS system detected, halting !"}, false},
+        StartFailure{"NoraInOption",
+                     [](testenv::BbsTree&) { setenv("BIXOOPT", "fast,nOrAx", 1); },
+                     {" \xFE No BBS system detected, halting !"}, false},
+        StartFailure{"ConfigUnreadable",
+                     [](testenv::BbsTree& b) {
+                       b.Remove("CONFIG.RA");
+                       mkdir(b.Path("CONFIG.RA").c_str(), 0755);
+                     },
+                     {" \xFE Error opening CONFIG.RA!", " \xFE No BBS system detected, halting !"},
+                     false},
+        StartFailure{"OldVersion",
+                     [](testenv::BbsTree& b) {
+                       b.spec.configVersion = 0x01FF;
+                       b.Write();
+                     },
+                     {" \xFE Incompatible Remote Access version"}, false},
+        StartFailure{"NoExitInfo",
+                     [](testenv::BbsTree& b) {
+                       b.Remove("EXITINFO.BBS");
+                       b.spec.writeExitInfo = false;
+                     },
+                     {"\xFE Error opening EXITINFO.BBS! (READ)"}, false},
+        StartFailure{"NoFossil",
+                     [](testenv::BbsTree& b) {
+                       b.spec.baud = 2400;
+                       b.spec.comLine = "COM1";
+                       b.Write();
+                       setenv("BIXO_COM1", (b.dir + "no/such/device").c_str(), 1);
+                     },
+                     {"Unable to initialize fossil driver!!"}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+using LifecycleTest = DoorFixture;
+
+// A normal local run: USERDOES.1 while it runs, gone at the end; EXITINFO.BBS rewritten in
+// place with only TimeOfCreation changed, the status-line page given back as read.
+TEST_F(LifecycleTest, LocalRunHandsTheSessionBack) {
+  bbs.spec.statusLinePage = 3;
+  Boot();
+  auto before = bbs.Read("EXITINFO.BBS");
+  ASSERT_EQ(Start(), -1) << Screen();
+  EXPECT_TRUE(Lib.DoorStarted);
+  EXPECT_TRUE(Lib.LocalMode);
+  EXPECT_EQ(door::link::fossil.FossilPort, 255) << "a local session opens no port";
+  EXPECT_EQ(bbs.ReadText("UserDoes.1"), "Using a door created with BIXO v3.00\r\n");
+  EXPECT_EQ(End(), 0);
+  EXPECT_FALSE(bbs.Exists("UserDoes.1"));
+  auto after = bbs.Read("EXITINFO.BBS");
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t off : DiffOffsets(before, after)) EXPECT_TRUE(off >= 1307 && off <= 1312) << off;
+  EXPECT_EQ(after[1307], 5);
+  EXPECT_EQ(std::string(after.begin() + 1308, after.begin() + 1313), "12:00");
+  EXPECT_EQ(after[2263], 3);
+  EXPECT_FALSE(bbs.Exists("RA.LOG"));
+}
+
+// Ending before DoorStart touches nothing of the BBS's.
+TEST_F(LifecycleTest, EndBeforeStartLeavesFilesAlone) {
+  bbs.Put("UserDoes.1", std::string("someone else\r\n"));
+  Boot();
+  auto files = bbs.Files();
+  auto exitInfo = bbs.Read("EXITINFO.BBS");
+  EXPECT_EQ(End(), 0);
+  EXPECT_EQ(bbs.Files(), files);
+  EXPECT_EQ(bbs.Read("EXITINFO.BBS"), exitInfo);
+  EXPECT_EQ(bbs.ReadText("UserDoes.1"), "someone else\r\n");
+}
+
+int previousRuns = 0;
+void PreviousExitProc() { ++previousRuns; }
+
+// The handler sits in front of what was installed before, runs once, and the chain goes on.
+TEST_F(LifecycleTest, ExitHandlerRunsOnceAndChainsOn) {
+  previousRuns = 0;
+  platform::exitState.ExitProc = PreviousExitProc;
+  Boot();
+  EXPECT_EQ(platform::exitState.ExitProc, door::session::DoorExitHandler);
+  ASSERT_EQ(Start(), -1);
+  EXPECT_EQ(End(), 0);
+  EXPECT_EQ(previousRuns, 1);
+  EXPECT_FALSE(bbs.Exists("UserDoes.1"));
+}
+
+// A fatal run-time error is logged with its code and fault location, the session is handed
+// back as usual and the error code is the exit code.
+TEST_F(LifecycleTest, RuntimeErrorIsLogged) {
+  Boot();
+  ASSERT_EQ(Start(), -1);
+  EXPECT_EQ(testenv::RunUntilHalt([] { platform::RunError(2); }), 2);
+  std::string log = bbs.ReadText("RA.LOG");
+  EXPECT_TRUE(std::regex_search(
+      log, std::regex("^> 22-Dec 12:00:00 RA01 Runtime error 2 at [0-9A-F]{4}:[0-9A-F]{4} within "
+                      "door, back to the BBS\\.\r\n$")))
+      << log;
+  EXPECT_FALSE(bbs.Exists("UserDoes.1"));
+  EXPECT_EQ(bbs.Read("EXITINFO.BBS")[1308], '1');
+}
+
+// EXITINFO.BBS gone by the end: the two lines and three bells, exit code 0, the file is not
+// created, and the rest of the shut-down (USERDOES removal) is skipped.
+TEST_F(LifecycleTest, ExitInfoNotWritableAtEnd) {
+  Boot();
+  ASSERT_EQ(Start(), -1);
+  bbs.Remove("EXITINFO.BBS");
+  uint32_t bells = platform::screen.bells;
+  EXPECT_EQ(End(), 0);
+  std::string screen = Screen();
+  EXPECT_NE(screen.find("Error while opening: " + Lib.ExitInfoPath + " (Write)"), std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("Please check this out and run again."), std::string::npos);
+  EXPECT_EQ(platform::screen.bells - bells, 3u);
+  EXPECT_FALSE(bbs.Exists("EXITINFO.BBS"));
+  EXPECT_TRUE(bbs.Exists("UserDoes.1"));
+}
+
+// A remote session without a caller's name opens no line; the first session check finds no
+// carrier and ends the door with the log line.
+TEST_F(LifecycleTest, RemoteSessionWithoutNameEndsOnCarrier) {
+  bbs.spec.baud = 2400;
+  bbs.spec.userName = "";
+  bbs.spec.usersOn.clear();
+  bbs.spec.comLine = "COM1";
+  Boot();
+  EXPECT_EQ(Start(), 0);
+  EXPECT_EQ(door::link::fossil.FossilPort, 255);
+  EXPECT_NE(bbs.ReadText("RA.LOG").find("RA01 Carrier lost.\r\n"), std::string::npos);
+}
+
+// Initialisation takes the option variable upper-cased and the directories.
+TEST_F(LifecycleTest, InitialisationSetsOptionAndDirectories) {
+  setenv("BIXOOPT", "quiet nora", 1);
+  door::session::InitDoorLibrary();
+  EXPECT_EQ(Lib.OptionString, "QUIET NORA");
+  EXPECT_EQ(Lib.StartDir.back(), '\\');
+  EXPECT_FALSE(Lib.ProgramDir.empty());
+  EXPECT_TRUE(Lib.ProgramDir.back() == '/' || Lib.ProgramDir.back() == '\\');
+  EXPECT_EQ(Lib.NodeNumber, 1);
+  EXPECT_EQ(Lib.ComPort, 0);
+}
+
+}  // namespace
+}  // namespace sessiontest

@@ -1,0 +1,274 @@
+// The RemoteAccess drop and configuration files, read from and written to a temporary tree.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <random>
+
+#include "door/session/node_files.h"
+#include "tests/door/session/door_fixture.h"
+#include "tools/lib/bbs_files.h"
+
+namespace sessiontest {
+namespace {
+
+using door::session::ExitInfo;
+using door::session::Lib;
+using door::session::RaConfig;
+
+using RaFilesTest = DoorFixture;
+
+struct LookupCase {
+  bool multiLine;
+  const char* expectUser;
+  uint8_t expectPort;
+};
+
+class LookupTest : public DoorFixture, public ::testing::WithParamInterface<LookupCase> {};
+
+// CONFIG.RA only in the directory named by RA; the door starts in a node directory that has
+// its own EXITINFO.BBS and DORINFO1.DEF. Multi-line reads and writes the node's files,
+// single-line the system directory's.
+TEST_P(LookupTest, DropFilesFromNodeOrSystemDirectory) {
+  const LookupCase& c = GetParam();
+  bbs.spec.multiLine = c.multiLine;
+  bbs.spec.userName = "System Caller";
+  bbs.spec.comLine = "COM5";
+  bbs.Write();
+  mkdir(bbs.Path("node2").c_str(), 0755);
+  tools::BbsSpec node = bbs.spec;
+  node.userName = "Node Caller";
+  node.comLine = "COM3";
+  tools::WriteRecordFile(bbs.Path("node2/ExitInfo.bbs"), tools::MakeExitInfo(node));
+  std::string dor = tools::MakeDorInfo(node);
+  tools::WriteFileBytes(bbs.Path("node2/dorinfo1.def"), dor.data(), dor.size());
+  auto nodeBefore = bbs.Read("node2/ExitInfo.bbs");
+  auto systemBefore = bbs.Read("EXITINFO.BBS");
+
+  door::session::InitDoorLibrary();
+  bbs.Enter("node2");
+  ASSERT_EQ(Start(), -1) << Screen();
+  EXPECT_EQ(Lib.BbsKind, door::session::BbsKindType::RemoteAccess) << "found through RA";
+  EXPECT_EQ(ExitInfo().UserName(), c.expectUser);
+  EXPECT_EQ(Lib.ComPort, c.expectPort);
+  EXPECT_EQ(End(), 0);
+  auto nodeAfter = bbs.Read("node2/ExitInfo.bbs");
+  auto systemAfter = bbs.Read("EXITINFO.BBS");
+  EXPECT_EQ(nodeAfter != nodeBefore, c.multiLine);
+  EXPECT_EQ(systemAfter != systemBefore, !c.multiLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LookupTest,
+                         ::testing::Values(LookupCase{true, "Node Caller", 3},
+                                           LookupCase{false, "System Caller", 5}));
+
+// The session record goes back byte for byte: a record full of random bytes, longer than 2363
+// bytes, differs afterwards only in TimeOfCreation; the tail stays.
+TEST_F(RaFilesTest, ExitInfoWrittenBackUnchangedButForTheStamp) {
+  bbs.Write();
+  std::mt19937 rng(7);
+  std::vector<uint8_t> bytes(2363 + 100);
+  for (auto& b : bytes) b = uint8_t(rng());
+  door::session::ExitInfoRecord rec;
+  std::copy(bytes.begin(), bytes.begin() + 2363, rec.bytes.begin());
+  rec.SetU16(0, 0);                       // local
+  rec.SetStr(241, 35, "Sysop Demo");
+  rec.SetU8(1156, 1);                     // language 1
+  rec.SetU16(1293, 60);                   // time left
+  rec.SetU8(2263, 2);                     // status page
+  std::copy(rec.bytes.begin(), rec.bytes.end(), bytes.begin());
+  bbs.Put("EXITINFO.BBS", bytes);
+  door::session::InitDoorLibrary();
+  bbs.Enter();
+  ASSERT_EQ(Start(), -1) << Screen();
+  EXPECT_EQ(End(), 0);
+  auto after = bbs.Read("EXITINFO.BBS");
+  ASSERT_EQ(after.size(), bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (i < 1307 || i > 1312) EXPECT_EQ(after[i], bytes[i]) << "offset " << i;
+  }
+  EXPECT_EQ(std::string(after.begin() + 1307, after.begin() + 1313), "\x05" "12:00");
+}
+
+// TimeLeft 0 starts with one minute; language 0 counts as 1 and goes back as 1.
+TEST_F(RaFilesTest, ZeroTimeAndLanguageAreMended) {
+  bbs.spec.timeLeft = 0;
+  bbs.spec.languageNumber = 0;
+  Boot();
+  ASSERT_EQ(Start(), -1) << Screen();
+  EXPECT_EQ(ExitInfo().TimeLeft(), 1);
+  EXPECT_EQ(End(), 0);
+  auto after = bbs.Read("EXITINFO.BBS");
+  EXPECT_EQ(after[1156], 1);
+  EXPECT_EQ(after[1293], 1);
+}
+
+// Without MODEM.RA the door says so and runs on with a zero modem record.
+TEST_F(RaFilesTest, MissingModemConfigIsNotFatal) {
+  bbs.spec.writeModem = false;
+  Boot();
+  Lib.BbsKind = door::session::BbsKindType::RemoteAccess;
+  door::session::ReadRaConfig();
+  EXPECT_NE(Screen().find("\xFE Error opening MODEM.RA"), std::string::npos) << Screen();
+  EXPECT_EQ(Lib.BbsKind, door::session::BbsKindType::RemoteAccess);
+  EXPECT_EQ(door::session::ModemConfig().ErrorFreeSuffix(), "");
+  Lib.BbsKind = door::session::BbsKindType::None;
+  ASSERT_EQ(Start(), -1) << "the door runs on";
+  EXPECT_TRUE(Lib.DoorStarted);
+}
+
+// MODEM.RA present: read whole.
+TEST_F(RaFilesTest, ModemConfigRead) {
+  Boot();
+  ASSERT_EQ(Start(), -1);
+  EXPECT_EQ(door::session::ModemConfig().ErrorFreeSuffix(), "/ARQ");
+}
+
+// An empty system directory on a single-line system: the drop files come from the start
+// directory instead of a path built from nothing.
+TEST_F(RaFilesTest, EmptySystemDirectoryFallsBackToStartDirectory) {
+  bbs.spec.systemDir = "";
+  bbs.spec.multiLine = false;
+  bbs.spec.comLine = "COM2";
+  Boot();
+  ASSERT_EQ(Start(), -1) << Screen();
+  EXPECT_EQ(Lib.RaSystemDir, "");
+  EXPECT_EQ(Lib.ExitInfoPath, Lib.StartDir + "EXITINFO.BBS");
+  EXPECT_EQ(ExitInfo().UserName(), "Sysop Demo");
+  EXPECT_EQ(Lib.ComPort, 2);
+  EXPECT_EQ(End(), 0);
+}
+
+struct DorInfoCase {
+  const char* name;
+  std::string contents;
+  uint8_t port;
+};
+
+class DorInfoTest : public DoorFixture, public ::testing::WithParamInterface<DorInfoCase> {};
+
+// The port digit of the fourth line, whatever ends the lines; no usable fourth line leaves 0.
+TEST_P(DorInfoTest, PortFromFourthLine) {
+  bbs.Write();
+  bbs.Remove("DORINFO1.DEF");
+  if (!GetParam().contents.empty()) bbs.Put("DORINFO1.DEF", GetParam().contents);
+  bbs.Enter();
+  RaConfig().SetFlag(1538, true);
+  door::session::ReadDorInfo();
+  EXPECT_EQ(Lib.ComPort, GetParam().port);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DorInfoTest,
+    ::testing::Values(DorInfoCase{"Com4CrLf", "BBS\r\nA\r\nB\r\nCOM4\r\n0 BAUD\r\n", 4},
+                      DorInfoCase{"Com10", "BBS\r\nA\r\nB\r\nCOM10\r\n", 1},
+                      DorInfoCase{"LfOnly", "BBS\nA\nB\nCOM2\n", 2},
+                      DorInfoCase{"CrOnly", "BBS\rA\rB\rCOM3\r", 3},
+                      DorInfoCase{"NoFinalLineEnd", "BBS\nA\nB\nCOM6", 6},
+                      DorInfoCase{"EmptyLinesCount", "\r\n\r\n\r\nCOM7\r\n", 7},
+                      DorInfoCase{"ShortFourthLine", "BBS\r\nA\r\nB\r\nCO\r\n", 0},
+                      DorInfoCase{"NoDigit", "BBS\r\nA\r\nB\r\nCOMX\r\n", 0},
+                      DorInfoCase{"ThreeLines", "BBS\r\nA\r\nB\r\n", 0},
+                      DorInfoCase{"Missing", "", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// LIMITS.RA as raw records: (level, daily limit, value at one offset).
+std::vector<uint8_t> LimitsFile(const std::vector<std::array<uint16_t, 3>>& recs, size_t offset) {
+  std::vector<uint8_t> out;
+  for (auto [level, daily, dl] : recs) {
+    door::session::LimitsRecord r;
+    r.SetU16(0, level);
+    r.SetU16(2, daily);
+    r.SetU16(offset, dl);
+    out.insert(out.end(), r.bytes.begin(), r.bytes.end());
+  }
+  return out;
+}
+
+struct LimitsCase {
+  const char* name;
+  uint16_t newLevel;
+  uint16_t baud;
+  int16_t elapsed;
+  uint16_t timeLeft, download;
+};
+
+class LimitsTest : public DoorFixture, public ::testing::WithParamInterface<LimitsCase> {};
+
+// Levels 10, 20, 20 (a second, different 20) and 50, download limits at the speed's offset.
+TEST_P(LimitsTest, BestRecordAtOrBelowTheLevel) {
+  const LimitsCase& c = GetParam();
+  bbs.Write();
+  size_t off = door::session::LimitsOffsetForSpeed(c.baud);
+  bbs.Put("LIMITS.RA", LimitsFile({{10, 30, 1}, {20, 40, 2}, {20, 99, 3}, {50, 90, 5}}, off));
+  bbs.Enter();
+  ExitInfo().SetU16(0, c.baud);
+  ExitInfo().SetElapsedToday(c.elapsed);
+  ExitInfo().SetTimeLeft(777);
+  ExitInfo().SetDownloadLimit(777);
+  door::session::ApplyLimits(c.newLevel);
+  EXPECT_EQ(ExitInfo().Security(), c.newLevel);
+  EXPECT_EQ(ExitInfo().TimeLeft(), c.timeLeft);
+  EXPECT_EQ(ExitInfo().DownloadLimit(), c.download);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LimitsTest,
+    ::testing::Values(LimitsCase{"FirstOfEqualLevelsWins", 30, 2400, 5, 35, 2},
+                      LimitsCase{"NoneQualifies", 5, 2400, 5, 1, 0},
+                      LimitsCase{"ExactLevel", 50, 0, 0, 90, 5},
+                      LimitsCase{"UsedUp", 10, 0, 30, 1, 1},
+                      LimitsCase{"NegativeElapsed", 10, 0, -5, 35, 1},
+                      LimitsCase{"OddOffset31200", 50, 31200, 0, 90, 5},
+                      LimitsCase{"OddOffset33600", 50, 33600, 0, 90, 5},
+                      LimitsCase{"OtherSpeed", 50, 64000, 0, 90, 5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The speed table: odd offsets for 31200 and 33600, 48 for unlisted speeds.
+TEST_F(RaFilesTest, LimitsOffsets) {
+  EXPECT_EQ(door::session::LimitsOffsetForSpeed(0), 26u);
+  EXPECT_EQ(door::session::LimitsOffsetForSpeed(31200), 63u);
+  EXPECT_EQ(door::session::LimitsOffsetForSpeed(33600), 65u);
+  EXPECT_EQ(door::session::LimitsOffsetForSpeed(38400), 24u);
+  EXPECT_EQ(door::session::LimitsOffsetForSpeed(57600), 46u);
+  EXPECT_EQ(door::session::LimitsOffsetForSpeed(64000), 48u);
+}
+
+// A tail shorter than a record is ignored, even when it starts like a better record; a
+// missing LIMITS.RA changes only the security level.
+TEST_F(RaFilesTest, LimitsTailAndMissingFile) {
+  bbs.Write();
+  auto file = LimitsFile({{10, 30, 1}}, 26);
+  auto better = LimitsFile({{20, 50, 9}}, 26);
+  file.insert(file.end(), better.begin(), better.begin() + 40);
+  bbs.Put("LIMITS.RA", file);
+  bbs.Enter();
+  door::session::ApplyLimits(30);
+  EXPECT_EQ(ExitInfo().TimeLeft(), 30);
+  EXPECT_EQ(ExitInfo().DownloadLimit(), 1);
+
+  bbs.Remove("LIMITS.RA");
+  ExitInfo().SetTimeLeft(44);
+  ExitInfo().SetDownloadLimit(55);
+  door::session::ApplyLimits(200);
+  EXPECT_EQ(ExitInfo().Security(), 200);
+  EXPECT_EQ(ExitInfo().TimeLeft(), 44);
+  EXPECT_EQ(ExitInfo().DownloadLimit(), 55);
+}
+
+// SelectLanguage: the record exists and its .RAL opens, or off.
+TEST_F(RaFilesTest, SelectLanguage) {
+  bbs.spec.languages = {{"English", bbs.dir + "ENGLISH.RAL", ""},
+                        {"Nederlands", bbs.dir + "DUTCH.RAL", ""},
+                        {"Deutsch", bbs.dir + "english.ral", ""}};
+  bbs.Write();
+  bbs.Enter();
+  EXPECT_TRUE(door::session::SelectLanguage(1));
+  EXPECT_EQ(door::session::LanguageRecord().Name(), "English");
+  EXPECT_FALSE(door::session::SelectLanguage(2)) << "its .RAL is missing";
+  EXPECT_TRUE(door::session::SelectLanguage(3)) << "names match without regard to case";
+  EXPECT_FALSE(door::session::SelectLanguage(4));
+  EXPECT_FALSE(door::session::SelectLanguage(0));
+}
+
+}  // namespace
+}  // namespace sessiontest

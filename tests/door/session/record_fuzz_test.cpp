@@ -1,0 +1,83 @@
+// Garbage and truncated BBS files: the door may refuse to run or end with a run-time error,
+// but it never crashes and never writes outside the tree.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "door/session/node_files.h"
+#include "door/texts/prompts.h"
+#include "tests/door/session/door_fixture.h"
+#include "tools/lib/bbs_files.h"
+
+namespace sessiontest {
+namespace {
+
+using RecordFuzzTest = DoorFixture;
+
+// One file's bytes: kept, cut short, or replaced by random bytes of a random length.
+std::vector<uint8_t> Mangle(std::vector<uint8_t> bytes, std::mt19937& rng) {
+  switch (rng() % 4) {
+    case 0: return bytes;
+    case 1: bytes.resize(rng() % (bytes.size() + 1)); return bytes;
+    case 2: {
+      std::vector<uint8_t> out(rng() % 3000);
+      for (auto& b : out) b = uint8_t(rng());
+      return out;
+    }
+    default:
+      for (int i = 0; i < 20 && !bytes.empty(); ++i) bytes[rng() % bytes.size()] = uint8_t(rng());
+      return bytes;
+  }
+}
+
+// Pins the fields that name places to write to, so a fuzzed file cannot point elsewhere.
+void PinPaths(std::vector<uint8_t>& config, const std::string& dir) {
+  auto put = [&](size_t off, const std::string& s) {
+    if (config.size() < off + 61) return;
+    config[off] = uint8_t(s.size());
+    std::copy(s.begin(), s.end(), config.begin() + off + 1);
+  };
+  put(1056, dir);
+  put(1410, dir + "RA.LOG");
+  put(3027, "");
+}
+
+TEST_F(RecordFuzzTest, GarbageNeverCrashes) {
+  std::mt19937 rng(20261222);
+  const char* names[] = {"CONFIG.RA", "MODEM.RA", "EXITINFO.BBS", "DORINFO1.DEF", "LANGUAGE.RA",
+                         "ENGLISH.RAL", "LIMITS.RA", "USERON.BBS"};
+  for (int round = 0; round < 150; ++round) {
+    SCOPED_TRACE(round);
+    testenv::ResetDoor();
+    testenv::BbsTree tree;
+    tree.Write();
+    for (const char* name : names) {
+      auto bytes = Mangle(tree.Read(name), rng);
+      if (std::string(name) == "CONFIG.RA") PinPaths(bytes, tree.dir);
+      if (std::string(name) == "EXITINFO.BBS") {  // local sessions only: no real port is opened
+        if (bytes.size() >= 1) bytes[0] = 0;
+        if (bytes.size() >= 2) bytes[1] = 0;
+      }
+      tree.Put(name, bytes);
+    }
+    std::vector<uint8_t> pageStat(rng() % 20);
+    for (auto& b : pageStat) b = uint8_t(rng());
+    tree.Put("PAGESTAT.RA", pageStat);
+    door::session::InitDoorLibrary();
+    tree.Enter();
+    int code = testenv::RunUntilHalt([&] {
+      door::session::DoorStart();
+      for (uint16_t k = 0; k < 700; k += 7) door::texts::GetPrompt(k);
+      door::texts::DateText(std::string(8, char(rng())), uint8_t(rng()));
+      door::session::ApplyLimits(uint16_t(rng()));
+      door::session::SysopAvailable();
+      door::session::UpdateUserOn();
+      platform::Halt(0);
+    });
+    EXPECT_GE(code, 0);
+    testenv::ResetDoor();
+  }
+}
+
+}  // namespace
+}  // namespace sessiontest

@@ -1,0 +1,235 @@
+// The prompt table: .RAL files built by the test, the language fall-backs, the built-in texts,
+// DateText and FlagText.
+#include "door/texts/prompts.h"
+
+#include <gtest/gtest.h>
+
+#include "door/session/library_state.h"
+#include "door/session/ra_files.h"
+#include "platform/screen.h"
+#include "tests/support/bbs_tree.h"
+#include "tests/support/test_env.h"
+#include "tools/lib/bbs_files.h"
+
+namespace {
+
+using door::session::ExitInfo;
+using door::session::LanguageRecord;
+using door::session::Lib;
+using door::texts::GetPrompt;
+using door::texts::prompts;
+
+class PromptsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testenv::ResetDoor(); }
+  void TearDown() override { testenv::ResetDoor(); }
+  // The tree written and entered, CONFIG.RA in memory, the caller's language as given.
+  void Prepare(uint8_t language = 1) {
+    bbs.Write();
+    bbs.Enter();
+    Lib.RaSystemDir = bbs.dir;
+    door::session::RaConfig() = tools::MakeConfig(bbs.spec);
+    ExitInfo() = tools::MakeExitInfo(bbs.spec);
+    ExitInfo().SetLanguageNumber(language);
+  }
+  testenv::BbsTree bbs;
+};
+
+void Put16(std::vector<uint8_t>& f, size_t at, uint16_t v) {
+  f[at] = uint8_t(v);
+  f[at + 1] = uint8_t(v >> 8);
+}
+
+// A .RAL file laid out by hand: 66 prompts, the texts from byte 700 on (garbage before), so
+// every stored position differs from the real one by its div-256 correction.
+std::vector<uint8_t> HandBuiltRal() {
+  const uint16_t n = 66;
+  std::vector<std::pair<uint8_t, std::string>> texts(n);
+  for (int k = 1; k <= n; ++k) texts[k - 1] = {0, "P" + std::to_string(k)};
+  texts[0] = {14, "Hello"};
+  texts[1] = {3, "Hi there\xFF"};
+  texts[2] = {3, "NoSpace\xFF"};
+  texts[3] = {0, "\0\xFF\0"};
+  texts[3].second.assign("\0\xFF\0", 3);
+  texts[4] = {5, std::string("x\xFFy z\0", 6)};
+  texts[5] = {0, std::string(300, 'L')};
+  texts[64] = {7, ""};
+  texts[65] = {0, std::string("Last one\0\0", 10)};
+  std::vector<uint8_t> f(700, 'Z');
+  Put16(f, 0, n);
+  for (int k = 1; k <= n; ++k) {
+    uint32_t real = uint32_t(f.size());
+    uint16_t stored = uint16_t(real + real / 255);
+    EXPECT_EQ(stored - stored / 256, real);
+    Put16(f, 2 * k, stored);
+    f.push_back(texts[k - 1].first);
+    f.insert(f.end(), texts[k - 1].second.begin(), texts[k - 1].second.end());
+  }
+  return f;
+}
+
+// Index arithmetic, colour codes and the FFh rule, trailing 00h/FFh, built-in texts for empty
+// prompts and numbers outside the file, the length taken modulo 256, the last prompt to EOF.
+TEST_F(PromptsTest, ReadsHandBuiltRal) {
+  Prepare();
+  bbs.Put("ENGLISH.RAL", HandBuiltRal());
+  door::texts::LoadPrompts();
+  ASSERT_EQ(prompts.PromptCount, 66);
+  EXPECT_EQ(GetPrompt(1), "`A14:Hello");
+  EXPECT_EQ(GetPrompt(2), "Hi `A3:there");
+  EXPECT_EQ(GetPrompt(3), "`A3:NoSpace");
+  EXPECT_EQ(GetPrompt(4), "");  // only 00h/FFh and no built-in text for 4
+  EXPECT_EQ(GetPrompt(5), "x\xFFy `A5:z");
+  EXPECT_EQ(GetPrompt(6), std::string(300 % 256, 'L'));
+  EXPECT_EQ(GetPrompt(7), "P7");
+  EXPECT_EQ(GetPrompt(64), "P64");
+  EXPECT_EQ(GetPrompt(65), "WARNING -- Time remaining:");
+  EXPECT_EQ(GetPrompt(66), "Last one");
+  EXPECT_EQ(GetPrompt(0), "");
+  EXPECT_EQ(GetPrompt(67), "You are about to be disconnected for inactivity!");
+  EXPECT_EQ(GetPrompt(2000), "");
+  prompts.PromptColours = false;
+  EXPECT_EQ(GetPrompt(1), "Hello");
+  door::texts::ClosePrompts();
+  EXPECT_EQ(prompts.PromptCount, 0);
+  EXPECT_EQ(GetPrompt(1), "Y Yes");
+}
+
+// A .RAL cut short after its index: prompts whose bytes are missing come out empty.
+TEST_F(PromptsTest, TruncatedRalGivesEmptyTexts) {
+  Prepare();
+  auto ral = HandBuiltRal();
+  ral.resize(710);
+  bbs.Put("ENGLISH.RAL", ral);
+  door::texts::LoadPrompts();
+  EXPECT_EQ(GetPrompt(1), "`A14:Hello");
+  EXPECT_EQ(GetPrompt(20), "");
+}
+
+// The demo's own English .RAL holds every built-in text under its number.
+TEST_F(PromptsTest, EnglishRalOfOurOwn) {
+  Prepare();
+  door::texts::LoadPrompts();
+  ASSERT_GT(prompts.PromptCount, 600);
+  EXPECT_EQ(GetPrompt(169), door::texts::DefaultPrompt(169));
+  EXPECT_EQ(GetPrompt(395), "Dec");
+  EXPECT_EQ(GetPrompt(65), "`A14:WARNING -- Time remaining:");
+  EXPECT_FALSE(GetPrompt(72).empty());
+}
+
+// A language number beyond LANGUAGE.RA: the first warning, then language 1.
+TEST_F(PromptsTest, UnknownLanguageFallsBackToLanguageOne) {
+  bbs.spec.languages = {{"English", bbs.dir + "ENGLISH.RAL", ""},
+                        {"Two", bbs.dir + "ENGLISH.RAL", ""},
+                        {"Three", bbs.dir + "ENGLISH.RAL", ""}};
+  Prepare(5);
+  door::texts::LoadPrompts();
+  std::string screen = platform::ScreenText();
+  EXPECT_NE(screen.find("Unable to use requested .RAL file. Trying language 1."), std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find("Unable to use language 1."), std::string::npos);
+  EXPECT_EQ(LanguageRecord().Name(), "English");
+  EXPECT_GT(prompts.PromptCount, 0);
+}
+
+// Nothing to be found: both messages and the warning, the warning in the log, "Default" as the
+// language name, language 0, and the built-in texts.
+TEST_F(PromptsTest, NoLanguageFileAtAll) {
+  bbs.spec.writeLanguage = false;
+  bbs.spec.writeRal = false;
+  Prepare(1);
+  door::texts::LoadPrompts();
+  std::string screen = platform::ScreenText();
+  const char* lines[] = {"Unable to use requested .RAL file. Trying language 1.",
+                         "Unable to use language 1. Trying ENGLISH.RAL",
+                         "WARNING: Unable to open any .RAL file. Some text may be suppressed!"};
+  size_t at = 0;
+  for (const char* l : lines) {
+    size_t found = screen.find(l, at);
+    ASSERT_NE(found, std::string::npos) << l << "\n" << screen;
+    at = found;
+  }
+  EXPECT_EQ(bbs.ReadText("RA.LOG"),
+            "> 22-Dec 12:00:00 RA01 WARNING: Unable to open any .RAL file. Some text may be "
+            "suppressed!\r\n");
+  EXPECT_EQ(LanguageRecord().Name(), "Default");
+  EXPECT_EQ(ExitInfo().LanguageNumber(), 0);
+  EXPECT_EQ(prompts.PromptCount, 0);
+  EXPECT_EQ(GetPrompt(65), "WARNING -- Time remaining:");
+}
+
+// The fall-back name is found in the program's directory, then in the system directory.
+TEST_F(PromptsTest, FallbackRalInProgramOrSystemDirectory) {
+  bbs.spec.writeLanguage = false;
+  bbs.spec.writeRal = false;
+  Prepare(1);
+  auto ral = tools::MakeRal({{0, "from the program's directory"}});
+  bbs.Put("prog/english.ral", ral);
+  door::texts::LoadPrompts();
+  EXPECT_EQ(LanguageRecord().RalFile(), Lib.ProgramDir + "ENGLISH.RAL");
+  EXPECT_EQ(GetPrompt(1), "from the program's directory");
+  EXPECT_FALSE(bbs.Exists("RA.LOG"));
+
+  testenv::ResetDoor();
+  Prepare(1);
+  bbs.Remove("prog/english.ral");
+  bbs.Remove("LANGUAGE.RA");
+  bbs.Put("ENGLISH.RAL", tools::MakeRal({{0, "from the system directory"}}));
+  bbs.Enter("node1");
+  Lib.RaSystemDir = bbs.dir;
+  door::texts::LoadPrompts();
+  EXPECT_EQ(LanguageRecord().RalFile(), bbs.dir + "ENGLISH.RAL");
+  EXPECT_EQ(GetPrompt(1), "from the system directory");
+}
+
+// The built-in texts, where blanks and spelling matter.
+TEST(DefaultPrompts, ExactTexts) {
+  using door::texts::DefaultPrompt;
+  EXPECT_EQ(DefaultPrompt(117), "ON ");
+  EXPECT_EQ(DefaultPrompt(169),
+            "Name" + std::string(25, ' ') + "Line" + std::string(3, ' ') + "BaudRate" +
+                std::string(3, ' ') + "Status" + std::string(5, ' ') + "Location");
+  EXPECT_EQ(DefaultPrompt(274), "Delete ending   at line #");
+  EXPECT_EQ(DefaultPrompt(283), "Begin your message now. Words are wrapped automaticaly.");
+  EXPECT_EQ(DefaultPrompt(307), "To      :");
+  EXPECT_EQ(DefaultPrompt(322), "From    :");
+  EXPECT_EQ(DefaultPrompt(98), "Choose a user (enter the line number): ");
+  EXPECT_EQ(DefaultPrompt(72), "");
+  EXPECT_EQ(DefaultPrompt(473), "");
+  int count = 0;
+  for (int k = 0; k < 65536; ++k) count += !DefaultPrompt(uint16_t(k)).empty();
+  EXPECT_EQ(count, 87);
+}
+
+struct DateCase {
+  const char* date;
+  uint8_t style;
+  uint8_t callerStyle;
+  const char* text;
+};
+
+class DateTextTest : public ::testing::TestWithParam<DateCase> {};
+
+TEST_P(DateTextTest, Styles) {
+  testenv::ResetDoor();
+  ExitInfo().SetU8(1157, GetParam().callerStyle);
+  EXPECT_EQ(door::texts::DateText(GetParam().date, GetParam().style), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DateTextTest,
+    ::testing::Values(DateCase{"12-25-95", 4, 0, "25-Dec-95"}, DateCase{"12-25-95", 1, 0, "25-12-95 "},
+                      DateCase{"12-25-95", 2, 0, "12-25-95 "}, DateCase{"12-25-95", 3, 0, "95-12-25 "},
+                      DateCase{"12-25-95", 0, 1, "25-12-95 "}, DateCase{"12-25-95", 0, 9, "25-Dec-95"},
+                      DateCase{"01-05-26", 7, 0, "05-Jan-26"}, DateCase{"13-01-95", 1, 0, "Invalid  "},
+                      DateCase{"00-01-95", 1, 0, "Invalid  "}, DateCase{"12-32-95", 1, 0, "Invalid  "},
+                      DateCase{"xx-01-95", 1, 0, "Invalid  "}, DateCase{" 1-05-26", 1, 0, "05- 1-26 "},
+                      DateCase{"12-25", 1, 0, "25-12-   "}, DateCase{"", 4, 0, "Invalid  "}));
+
+TEST(FlagText, BitsFromBitZero) {
+  EXPECT_EQ(door::texts::FlagText(5), "X-X-----");
+  EXPECT_EQ(door::texts::FlagText(0), "--------");
+  EXPECT_EQ(door::texts::FlagText(0x80), "-------X");
+}
+
+}  // namespace
