@@ -84,7 +84,9 @@ TEST_F(RaFilesTest, ExitInfoWrittenBackUnchangedButForTheStamp) {
   auto after = bbs.Read("EXITINFO.BBS");
   ASSERT_EQ(after.size(), bytes.size());
   for (size_t i = 0; i < bytes.size(); ++i) {
-    if (i < 1307 || i > 1312) EXPECT_EQ(after[i], bytes[i]) << "offset " << i;
+    if (i < 1307 || i > 1312) {
+      EXPECT_EQ(after[i], bytes[i]) << "offset " << i;
+    }
   }
   EXPECT_EQ(std::string(after.begin() + 1307, after.begin() + 1313), "\x05" "12:00");
 }
