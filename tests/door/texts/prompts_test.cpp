@@ -149,8 +149,9 @@ TEST_F(PromptsTest, NoLanguageFileAtAll) {
     ASSERT_NE(found, std::string::npos) << l << "\n" << screen;
     at = found;
   }
+  // Logged after the two one-second pauses.
   EXPECT_EQ(bbs.ReadText("RA.LOG"),
-            "> 22-Dec 12:00:00 RA01 WARNING: Unable to open any .RAL file. Some text may be "
+            "> 22-Dec 12:00:02 RA01 WARNING: Unable to open any .RAL file. Some text may be "
             "suppressed!\r\n");
   EXPECT_EQ(LanguageRecord().Name(), "Default");
   EXPECT_EQ(ExitInfo().LanguageNumber(), 0);
