@@ -159,6 +159,15 @@ void DoorExitHandler() {
   platform::exitState.ExitProc = Lib.PreviousExitProc;
   Lib.PreviousExitProc = nullptr;
   if (Lib.DoorStarted) {
+    // The door is ending: the key polls inside the writes below must not end it a second time
+    // (carrier, minutes, inactivity, sysop keys), or the session would not be handed back.
+    const bool local = Lib.LocalMode;
+    Lib.LocalMode = true;
+    Lib.TimeFrozen = true;
+    guard.InactivityCounting = false;
+    guard.InactivityHook = nullptr;
+    guard.TimeWarningHook = nullptr;
+    console::keys.HotKeysEnabled = false;
     uint8_t page = ExitInfo().StatusLinePage();
     sysop::DrawStatusLine(10);
     ExitInfo().SetStatusLinePage(page);
@@ -167,7 +176,7 @@ void DoorExitHandler() {
       WriteLog("Runtime error " + util::NumStr(ex.ExitCode) + " at " + Hex16(ex.errorSegment) +
                ":" + Hex16(ex.errorOffset) + " within door, back to the BBS.");
     if (link::CarrierPresent()) link::DrainOutput();
-    if (!Lib.LocalMode) link::FossilDeinit();
+    if (!local) link::FossilDeinit();
     texts::ClosePrompts();
     if (!WriteExitInfoOrReport()) {
       // The session record could not be handed back: end at once, with exit code 0.

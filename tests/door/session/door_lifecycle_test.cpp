@@ -1,6 +1,5 @@
 // Start-up and shut-down of a door run against real files in a temporary BBS tree.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <functional>
@@ -8,6 +7,7 @@
 
 #include "door/link/fossil.h"
 #include "door/session/node_files.h"
+#include "platform/files.h"
 #include "tests/door/session/door_fixture.h"
 
 namespace sessiontest {
@@ -24,6 +24,8 @@ std::vector<size_t> DiffOffsets(const std::vector<uint8_t>& a, const std::vector
   return out;
 }
 
+int heldConfig = -1;
+
 struct StartFailure {
   const char* name;
   std::function<void(testenv::BbsTree&)> before;  // before InitDoorLibrary
@@ -38,8 +40,8 @@ class StartFailureTest : public DoorFixture, public ::testing::WithParamInterfac
 TEST_P(StartFailureTest, ShowsMessageAndEndsWithZero) {
   const StartFailure& row = GetParam();
   bbs.Write();
-  auto exitBefore = bbs.Read("EXITINFO.BBS");
   row.before(bbs);
+  auto exitBefore = bbs.Read("EXITINFO.BBS");
   door::session::InitDoorLibrary();
   bbs.Enter();
   EXPECT_EQ(Start(), 0);
@@ -50,6 +52,8 @@ TEST_P(StartFailureTest, ShowsMessageAndEndsWithZero) {
     EXPECT_NE(found, std::string::npos) << "missing: " << m << "\n" << screen;
     if (found != std::string::npos) at = found + m.size();
   }
+  if (heldConfig >= 0) platform::CloseFile(heldConfig);
+  heldConfig = -1;
   EXPECT_FALSE(bbs.Exists("UserDoes.1"));
   EXPECT_FALSE(bbs.Exists("USERDOES.1"));
   EXPECT_FALSE(bbs.Exists("RA.LOG"));
@@ -73,8 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
                      {" \xFE No BBS system detected, halting !"}, false},
         StartFailure{"ConfigUnreadable",
                      [](testenv::BbsTree& b) {
-                       b.Remove("CONFIG.RA");
-                       mkdir(b.Path("CONFIG.RA").c_str(), 0755);
+                       // Another node holds it exclusively: it exists but will not open.
+                       heldConfig = platform::OpenFile(b.Path("CONFIG.RA"),
+                                                       platform::Access::ReadWrite,
+                                                       platform::Share::Exclusive);
                      },
                      {" \xFE Error opening CONFIG.RA!", " \xFE No BBS system detected, halting !"},
                      false},
