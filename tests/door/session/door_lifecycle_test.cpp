@@ -33,6 +33,8 @@ struct StartFailure {
   bool exitInfoRewritten;
 };
 
+void PrintTo(const StartFailure& f, std::ostream* os) { *os << f.name; }
+
 class StartFailureTest : public DoorFixture, public ::testing::WithParamInterface<StartFailure> {};
 
 // Every start-up failure shows its message, ends with exit code 0 and leaves no USERDOES file
