@@ -17,6 +17,7 @@
 #include "door/link/line.h"
 #include "door/session/library_state.h"
 #include "platform/clock.h"
+#include "platform/exit.h"
 #include "platform/wait.h"
 
 namespace door::link {
@@ -67,6 +68,7 @@ bool WriteAll(const uint8_t* p, size_t n) {
     }
     pollfd pf{l.outFd, POLLOUT, 0};
     int ready = poll(&pf, 1, kWritePollMs);
+    if (ready <= 0) platform::CheckPendingSignals();  // SIGHUP/SIGTERM end even a stuck send
     if (ready < 0 && errno != EINTR) { MarkLost(); return false; }
     if (ready == 1 && (pf.revents & (POLLHUP | POLLERR | POLLNVAL))) { MarkLost(); return false; }
     if (ready == 0) {

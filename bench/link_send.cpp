@@ -1,0 +1,80 @@
+// The caller's line under load, over a socket pair with a reading thread as the caller:
+// throughput of RemoteSend with DrainOutput, and how long a byte waits in the transmit buffer
+// while the door is busy and never waits (the goal: at most 20 ms, plus scheduling). Reports
+// the figures and never fails.
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "door/link/fossil.h"
+#include "platform/clock.h"
+
+namespace {
+
+double NowMs() {
+  return std::chrono::duration<double, std::milli>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+int main() {
+  platform::UseRealClock();
+  int sv[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) return 0;
+  setenv("BIXO_COM1", ("fd:" + std::to_string(sv[0])).c_str(), 1);
+  door::link::SetComPort(0);
+  door::link::FossilInit();
+
+  // Throughput: 8 MB in characters, then drained.
+  const size_t total = 8u << 20;
+  std::atomic<size_t> got{0};
+  std::vector<double> arrival;
+  std::thread reader([&] {
+    char buf[65536];
+    for (;;) {
+      ssize_t r = read(sv[1], buf, sizeof buf);
+      if (r <= 0) break;
+      double t = NowMs();
+      for (ssize_t i = 0; i < r; ++i)
+        if (buf[i] == '!') arrival.push_back(t);
+      got += size_t(r);
+    }
+  });
+  std::string chunk(4096, 'x');
+  double start = NowMs();
+  for (size_t sent = 0; sent < total; sent += chunk.size()) door::link::RemoteSend(chunk);
+  door::link::DrainOutput();
+  double ms = NowMs() - start;
+  std::printf("link_send: %zu MB by RemoteSend + DrainOutput in %.1f ms: %.0f MB/s\n",
+              total >> 20, ms, ms > 0 ? (total / 1048576.0) / (ms / 1000.0) : 0.0);
+
+  // Latency under busy work: one marked character every millisecond for two seconds, no waits.
+  std::vector<double> queued;
+  double busyEnd = NowMs() + 2000;
+  while (NowMs() < busyEnd) {
+    queued.push_back(NowMs());
+    door::link::RemoteSendChar('!');
+    double next = NowMs() + 1;
+    while (NowMs() < next) {}  // the door computing
+  }
+  door::link::DrainOutput();
+  door::link::FossilDeinit();
+  shutdown(sv[0], SHUT_RDWR);
+  reader.join();
+  double worst = 0;
+  for (size_t i = 0; i < queued.size() && i < arrival.size(); ++i)
+    if (arrival[i] - queued[i] > worst) worst = arrival[i] - queued[i];
+  std::printf("link_send: busy door, %zu characters: longest wait in the buffer %.1f ms "
+              "(goal at most 20 ms + scheduling): %s\n",
+              queued.size(), worst, worst <= 25 ? "within the goal" : "ABOVE the goal");
+  return 0;
+}
