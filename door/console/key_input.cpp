@@ -1,15 +1,157 @@
-// Placeholder bodies; the module's owner replaces this file.
+// The merged key input: each poll runs the session guard, takes at most one local key (hot
+// keys to their handlers, F1-F10 to the status line) and at most one remote byte or sequence,
+// and keeps the inactivity count. Reading prefers local keys but never splits the two bytes of
+// a remote extended key.
 #include "door/console/key_input.h"
-#include <cstdlib>
-#include <type_traits>
+
+#include <string>
+
+#include "door/console/output_channel.h"
+#include "door/link/fossil.h"
+#include "door/session/door_log.h"
+#include "door/session/library_state.h"
+#include "door/session/session_guard.h"
+#include "door/sysop/status_line.h"
+#include "platform/exit.h"
+#include "platform/keyboard.h"
+#include "util/delay.h"
 
 namespace door::console {
+
 KeyInputState keys;
-void ResetKeyInput() {}
-bool DoorKeyPressed() { return {}; }
-uint8_t DoorReadKey() { return {}; }
-uint8_t DoorReadKeyFrom(std::string_view allowed) { return {}; }
-void FlushKeys() {}
-void PushKeys(KeyRing& ring, std::string_view s) {}
-void UnreadKey(uint8_t key) {}
+
+// Both rings empty, no hot keys, no remote sequence open.
+void ResetKeyInput() { keys = KeyInputState{}; }
+
+namespace {
+
+using session::Lib;
+
+void Put(KeyRing& r, uint8_t b) { r.buf[r.writeIndex++] = b; }
+
+uint8_t Take(KeyRing& r) { return r.buf[r.readIndex++]; }
+
+// Runs a sysop hot key's handler with further hot keys off and the stop keys set aside.
+void RunHotKey(HotKeyHandler handler) {
+  struct Restore {
+    std::string stopKeys;
+    ~Restore() {
+      output.StopKeys = stopKeys;
+      keys.HotKeysEnabled = true;
+    }
+  } restore{output.StopKeys};
+  keys.HotKeysEnabled = false;
+  output.StopKeys.clear();
+  handler();
+}
+
+// One key from the BIOS keyboard into LocalKeyRing, or to its handler or the status line.
+void TakeLocalKey() {
+  if (keys.LocalKeyRing.Pending() >= kRingLimit || !platform::BiosKeyAvailable()) return;
+  platform::BiosKey k = platform::BiosReadKey();
+  if (k.ascii != 0) {
+    Put(keys.LocalKeyRing, k.ascii);
+    return;
+  }
+  uint8_t c = k.scan;
+  bool statusKey = (c >= 59 && c <= 65) || c == 68;   // F1-F7, F10
+  if (!statusKey) {
+    HotKeyHandler handler = c < kHotKeyCount ? keys.HotKeyTable[c] : nullptr;
+    if (handler && keys.HotKeysEnabled) {
+      RunHotKey(handler);
+    } else if (c != 66 && c != 67) {                  // F8, F9 are never buffered
+      Put(keys.LocalKeyRing, 0);
+      Put(keys.LocalKeyRing, c);
+    }
+  }
+  if (c >= 59 && c <= 68 && !Lib.StatusLineLocked) sysop::DrawStatusLine(uint8_t(c - 48));
+}
+
+// After a minute more without a key, asks the inactivity hook; it may end the door.
+void CheckInactivity() {
+  uint16_t idle = session::guard.IdleTicks;
+  if (uint16_t(idle - keys.IdleMark) <= kTicksPerMinute) return;
+  keys.IdleMark = idle;
+  session::InactivityHookType hook = session::guard.InactivityHook;
+  if (hook && hook(uint16_t(idle / kTicksPerMinute))) {
+    session::WriteLog("Keyboard inactivity timeout. User disconnected.");
+    link::SetDTR(false);
+    platform::Halt(0);
+  }
+}
+
+}  // namespace
+
+// One poll of both keyboards; true when a key is waiting.
+bool DoorKeyPressed() {
+  if (!Lib.DoorStarted) return keys.BiosScanPending || platform::BiosKeyAvailable();
+  session::CheckSession();
+  TakeLocalKey();
+  if (!Lib.LocalMode) TakeRemoteKey();
+  bool waiting = !keys.LocalKeyRing.Empty() || !keys.RemoteKeyRing.Empty();
+  if (waiting) {
+    session::guard.IdleTicks = 0;
+    keys.IdleMark = 0;
+  }
+  CheckInactivity();
+  return waiting;
+}
+
+// Waits for a key and returns it; an extended key is NUL now and its scan code next time.
+uint8_t DoorReadKey() {
+  if (!Lib.DoorStarted) {
+    if (keys.BiosScanPending) {
+      keys.BiosScanPending = false;
+      return keys.BiosScan;
+    }
+    platform::BiosKey k = platform::BiosReadKey();
+    if (k.ascii == 0) {
+      keys.BiosScanPending = true;
+      keys.BiosScan = k.scan;
+    }
+    return k.ascii;
+  }
+  while (!DoorKeyPressed()) util::ReleaseTimeSlice();
+  KeyRing& local = keys.LocalKeyRing;
+  KeyRing& remote = keys.RemoteKeyRing;
+  bool fromRemote = (keys.RemoteNulPending && !remote.Empty()) || local.Empty();
+  if (fromRemote) {
+    uint8_t b = Take(remote);
+    keys.RemoteNulPending = b == 0;
+    keys.LastKeyLocal = false;
+    return b;
+  }
+  keys.LastKeyLocal = true;
+  return Take(local);
+}
+
+// Reads keys until one of allowed comes; an extended key counts as NUL.
+uint8_t DoorReadKeyFrom(std::string_view allowed) {
+  for (;;) {
+    uint8_t k = DoorReadKey();
+    if (k == 0) DoorReadKey();
+    if (allowed.find(char(k)) != std::string_view::npos) return k;
+  }
+}
+
+// Reads and drops every key that is waiting.
+void FlushKeys() {
+  while (DoorKeyPressed()) DoorReadKey();
+}
+
+// Appends the keys to the ring; a full ring (255 pending) takes no more.
+void PushKeys(KeyRing& ring, std::string_view s) {
+  for (char c : s) {
+    if (ring.Pending() >= 255) return;
+    Put(ring, uint8_t(c));
+  }
+}
+
+// Puts a key back in front of the ring it came from.
+void UnreadKey(uint8_t key) {
+  KeyRing& r = keys.LastKeyLocal ? keys.LocalKeyRing : keys.RemoteKeyRing;
+  if (r.Pending() >= 255) return;
+  r.buf[--r.readIndex] = key;
+}
+
 }  // namespace door::console

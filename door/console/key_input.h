@@ -2,6 +2,12 @@
 // Key input: the local keyboard and the caller's line merged into one stream of PC key codes
 // (an extended key is NUL and its scan code). Every poll runs the session guard, dispatches the
 // sysop's hot keys and function keys, and keeps the inactivity timeout.
+//
+// Data model: two 256-byte rings with 8-bit read and write indexes (empty when equal); neither
+// takes a key while 250 or more are pending, so nothing is lost to an overflow. RemoteNulPending
+// keeps the two bytes of a remote extended key together; LastKeyLocal says which ring the last
+// key came from (stop keys put a key back there). The remote translation keeps one state of its
+// own: an ESC [ seen whose last byte has not come yet.
 #include <cstdint>
 #include <string_view>
 
@@ -17,6 +23,15 @@ struct KeyRing {
 
 using HotKeyHandler = void (*)();
 constexpr int kHotKeyCount = 151;
+constexpr int kRingLimit = 250;        // no key is taken while this many are pending
+constexpr uint16_t kTicksPerMinute = 1092;
+
+// Where the caller's bytes come from: the line's operations unless a test puts others here.
+struct RemoteByteSource {
+  bool (*CharReady)() = nullptr;       // null: door::link::RemoteCharReady
+  uint8_t (*Receive)() = nullptr;      // null: door::link::RemoteReceive
+  void (*Sleep)(unsigned ms) = nullptr;  // null: platform::SleepMs (the plain local delay)
+};
 
 struct KeyInputState {
   KeyRing LocalKeyRing;
@@ -26,6 +41,10 @@ struct KeyInputState {
   HotKeyHandler HotKeyTable[kHotKeyCount] = {};
   bool HotKeysEnabled = true;
   uint16_t IdleMark = 0;
+  bool RemoteBracketPending = false;   // ESC [ taken, the final byte still to come
+  bool BiosScanPending = false;        // before the door starts: scan code of an extended key
+  uint8_t BiosScan = 0;
+  RemoteByteSource source;
 };
 
 extern KeyInputState keys;
@@ -38,5 +57,9 @@ void FlushKeys();
 void PushKeys(KeyRing& ring, std::string_view s);
 // Puts a key back at the front of the ring it came from (stop keys).
 void UnreadKey(uint8_t key);
+
+// Takes at most one byte or escape sequence from the caller into RemoteKeyRing, translated
+// into PC key codes (cursor keys, WordStar control keys). Called by DoorKeyPressed.
+void TakeRemoteKey();
 
 }  // namespace door::console

@@ -1,20 +1,181 @@
-// Placeholder bodies; the module's owner replaces this file.
+// The output unit: the handler that every write of the program ends in. It centres a line that
+// starts with the centring code, checks the stop keys, and takes each byte through the AVATAR
+// stage, the text-code expander, the line and the ANSI stage; then it polls the keys once.
 #include "door/console/output_channel.h"
-#include <cstdlib>
-#include <type_traits>
+
+#include <cctype>
+
+#include "door/console/key_input.h"
+#include "door/console/screen_control.h"
+#include "door/console/terminal_stages.h"
+#include "door/link/fossil.h"
+#include "door/session/library_state.h"
+#include "door/texts/text_codes.h"
+#include "platform/screen.h"
+#include "util/delay.h"
 
 namespace door::console {
+
 OutputState output;
-void ResetOutputState() {}
-void InstallDoorOutput() {}
-void RemoveDoorOutput() {}
-void Write(std::string_view s) {}
-void WriteChar(uint8_t c) {}
-void WriteNum(int32_t n) {}
-void WriteLn(std::string_view s) {}
-void OutputUnit(std::string_view unit) {}
-void SetStopKeys(std::string_view keys) {}
-bool StopKeyHit() { return {}; }
-uint8_t WaitStopKey() { return {}; }
-std::string ReadLn() { return {}; }
+
+namespace {
+
+constexpr char kBacktick = '`';
+
+// Hands the statement's pending bytes to the unit handler as one unit.
+void Transfer() {
+  std::string unit;
+  unit.swap(output.pending);
+  OutputUnit(unit);
+}
+
+bool StopKeysArmed() { return !output.StopKeys.empty(); }
+bool OutputStopped() { return StopKeysArmed() && output.StopKeys[0] == '\0'; }
+bool IsStopKey(uint8_t k) { return output.StopKeys.find(char(k)) != std::string::npos; }
+
+// Marks the output as stopped (NUL in front of the stop keys).
+void StopOutput() {
+  output.StopKeys.insert(output.StopKeys.begin(), '\0');
+  if (output.StopKeys.size() > 255) output.StopKeys.pop_back();
+}
+
+// During output: a waiting key is read; a stop key stops the output and is put back.
+void CheckStopKey() {
+  if (!DoorKeyPressed()) return;
+  uint8_t k = DoorReadKey();
+  if (k == 0) {
+    DoorReadKey();
+    return;
+  }
+  if (IsStopKey(k)) {
+    StopOutput();
+    UnreadKey(k);
+  }
+}
+
+// Characters that belong to a backtick code after the backtick.
+bool BacktickCodeChar(char c) {
+  c = char(std::toupper(uint8_t(c)));
+  return c == '$' || c == '+' || c == ',' || c == '-' || (c >= '0' && c <= '9') ||
+         (c >= 'A' && c <= 'H') || c == 'L' || c == 'P' || c == 'S' || c == 'X' || c == 'Y';
+}
+
+// Replaces every ctl code (ctl and the byte after it) by its expansion; the expansion itself
+// is not searched again.
+void ExpandCodes(std::string& s, char ctl) {
+  size_t pos = 0;
+  while ((pos = s.find(ctl, pos)) != std::string::npos) {
+    if (pos + 1 >= s.size()) {
+      s.erase(pos);
+      break;
+    }
+    std::string e = texts::TextCodeExpansion(uint8_t(ctl), uint8_t(s[pos + 1]));
+    s.replace(pos, 2, e);
+    pos += e.size();
+  }
+}
+
+}  // namespace
+
+// Nothing installed, nothing pending, no stop keys, backtick codes on.
+void ResetOutputState() {
+  RemoveDoorOutput();
+  output = OutputState{};
+}
+
+// The start column of a centred unit, 0 when the unit is not centred.
+int CentringColumn(std::string_view unit) {
+  if (!output.BacktickCodes || unit.size() < 3 || unit[0] != kBacktick ||
+      std::toupper(uint8_t(unit[1])) != 'C' || unit[2] != ':')
+    return 0;
+  std::string s(unit);
+  size_t pos = 0;
+  while ((pos = s.find(kBacktick, pos)) != std::string::npos) {
+    s.erase(pos, 1);
+    size_t end = pos;
+    while (end < s.size() && BacktickCodeChar(s[end])) ++end;
+    if (end < s.size() && s[end] == ':') ++end;
+    s.erase(pos, end - pos);
+  }
+  ExpandCodes(s, '\x06');
+  ExpandCodes(s, '\x0B');
+  if (size_t lf = s.find('\n'); lf != std::string::npos) s.erase(lf);
+  if (size_t cr = s.find('\r'); cr != std::string::npos) s.erase(cr);
+  int n = int(s.size());
+  return n <= 80 ? 41 - n / 2 : 1;
+}
+
+// One output unit: centring, then every byte to both screens, then one key poll.
+void OutputUnit(std::string_view unitIn) {
+  const std::string unit(unitIn);   // the private copy: writes from inside go their own way
+  if (int col = CentringColumn(unit)) DoorGotoXY(uint8_t(col), uint8_t(platform::WhereY()));
+  for (char ch : unit) {
+    if (OutputStopped()) continue;
+    if (StopKeysArmed()) CheckStopKey();
+    std::string passed = AvatarStage(uint8_t(ch));
+    std::string joined;
+    for (char p : passed) joined += texts::ExpandTextCode(uint8_t(p));
+    if (joined.empty()) continue;
+    link::RemoteSend(joined);
+    for (char j : joined) AnsiStage(uint8_t(j));
+  }
+  DoorKeyPressed();
+}
+
+// Writes text as one statement: 128-byte pieces, each a unit, and the rest at the end.
+void Write(std::string_view s) {
+  if (!output.installed) {
+    platform::ConsoleWrite(s);
+    return;
+  }
+  for (char c : s) {
+    output.pending.push_back(c);
+    if (output.pending.size() >= kUnitSize) Transfer();
+  }
+  Transfer();
+}
+
+// One character as a statement.
+void WriteChar(uint8_t c) { Write(std::string_view(reinterpret_cast<const char*>(&c), 1)); }
+
+// A number in decimal.
+void WriteNum(int32_t n) { Write(std::to_string(n)); }
+
+// Text and a line end (CR LF) as one statement.
+void WriteLn(std::string_view s) {
+  std::string line(s);
+  line += "\r\n";
+  Write(line);
+}
+
+// Arms the stop keys; the caller's output so far is sent first.
+void SetStopKeys(std::string_view k) {
+  output.StopKeys.assign(k.substr(0, 255));
+  if (!session::Lib.LocalMode) link::DrainOutput();
+}
+
+// Whether a stop key was hit (or, without stop keys, whether any key waits); never waits.
+bool StopKeyHit() {
+  if (!StopKeysArmed()) return DoorKeyPressed();
+  if (OutputStopped()) return true;
+  if (!DoorKeyPressed()) return false;
+  uint8_t k = DoorReadKey();
+  if (k == 0) {
+    DoorReadKey();
+    return false;
+  }
+  if (!IsStopKey(k)) return false;
+  UnreadKey(k);
+  return true;
+}
+
+// Waits for a stop key, throws away what the line still holds, disarms the stop keys.
+uint8_t WaitStopKey() {
+  while (!StopKeyHit()) util::ReleaseTimeSlice();
+  uint8_t k = DoorReadKey();
+  if (!session::Lib.LocalMode) link::PurgeOutput();
+  output.StopKeys.clear();
+  return k;
+}
+
 }  // namespace door::console

@@ -2,12 +2,22 @@
 // DoorOutput, the one path of every write of the program: each write is an output unit of at
 // most 128 bytes that goes byte by byte through the AVATAR stage, the text-code expander, the
 // remote send and the ANSI stage; after each unit the keys are polled once. std::cout reaches
-// the same channel once it is installed. Before that, writes go to the local screen only.
+// the same channel once it is installed (each << is a unit; cout is unit-buffered while the
+// channel is in), and std::cin reads lines typed through the merged key input. Before that,
+// writes go to the local screen only.
+//
+// Data model: pending collects the bytes of the statement being written; a unit handler works
+// on its own copy, so a write from inside a unit (a repeat pattern, a hot key, a warning) is a
+// unit of its own and leaves the outer one unharmed. StopKeys empty: output cannot be stopped;
+// NUL first: stopped, the rest is skipped until WaitStopKey or the next SetStopKeys.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace door::console {
+
+constexpr size_t kUnitSize = 128;
+constexpr size_t kInputLineMax = 126;   // the 128-byte buffer less CR LF
 
 struct OutputState {
   bool installed = false;
@@ -29,6 +39,10 @@ void WriteNum(int32_t n);        // decimal, no leading blanks or zeros
 void WriteLn(std::string_view s = {});
 // The transfer handler: one output unit, then one key poll.
 void OutputUnit(std::string_view unit);
+
+// The column where a unit starting with the centring code begins (41 - visible length div 2,
+// 1 for more than 80); 0 when the unit is not to be centred.
+int CentringColumn(std::string_view unit);
 
 void SetStopKeys(std::string_view keys);
 bool StopKeyHit();

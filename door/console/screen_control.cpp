@@ -1,22 +1,217 @@
-// Placeholder bodies; the module's owner replaces this file.
+// Colours, cursor moves and clears on both screens. RemoteAttr is what the caller's terminal
+// shows; a colour change sends only the parts of TextAttr that differ from it. A cursor move
+// sends the shortest of the forms the caller's terminal understands. Before the door has
+// started, and while the caller is muted, only the local screen changes.
 #include "door/console/screen_control.h"
-#include <cstdlib>
-#include <type_traits>
+
+#include <string>
+
+#include "door/console/output_channel.h"
+#include "door/console/terminal_stages.h"
+#include "door/link/fossil.h"
+#include "door/session/library_state.h"
+#include "door/session/ra_files.h"
+#include "platform/screen.h"
 
 namespace door::console {
+
 ScreenControlState screenControl;
-void ResetScreenControlState() {}
-void DoorTextColor(uint8_t c) {}
-void DoorTextBackground(uint8_t c) {}
-void DoorLowVideo() {}
-void DoorHighVideo() {}
-void SyncRemoteColor() {}
-void DoorGotoXY(uint8_t x, uint8_t y) {}
-void DoorClrScr() {}
-void DoorClrEol() {}
-void DoorRepeatChar(char c, uint8_t n) {}
-void ShowNodeMessages() {}
-SavedScreenArea SaveScreenArea(uint8_t x, uint8_t y, uint8_t width, uint8_t height) { return {}; }
-void RestoreScreenArea(SavedScreenArea& block) {}
-int UsableRows() { return {}; }
+
+// The caller's terminal back to light grey on black, clearing wanted always.
+void ResetScreenControlState() { screenControl = ScreenControlState{}; }
+
+namespace {
+
+using session::Lib;
+
+bool RemoteCodes() { return Lib.DoorStarted && !Lib.RemoteMuted; }
+bool Graphics() { return Lib.AnsiMode || Lib.AvatarMode; }
+uint8_t& Attr() { return platform::screen.TextAttr; }
+
+std::string Num(int n) { return std::to_string(n); }
+
+// The ANSI select-graphic-rendition text that takes the caller from r to a.
+std::string AnsiColorChange(uint8_t r, uint8_t a) {
+  bool fgChanged = (a & 0x07) != (r & 0x07);
+  bool bgChanged = (a & 0x70) != (r & 0x70);
+  bool brightChanged = (a & 0x08) != (r & 0x08);
+  bool blinkChanged = (a & 0x80) != (r & 0x80);
+  int f = AnsiColorMap[a & 7];
+  int b = AnsiColorMap[(a >> 4) & 7];
+  std::string text;
+  if ((brightChanged && !(a & 0x08)) || (blinkChanged && !(a & 0x80))) {
+    text = "0;";
+    fgChanged = f != 7;
+    bgChanged = b != 0;
+    brightChanged = a & 0x08;
+    blinkChanged = a & 0x80;
+  }
+  if (brightChanged) text += "1;";
+  if (blinkChanged) text += "5;";
+  if (fgChanged) text += "3" + Num(f) + ";";
+  if (bgChanged) text += "4" + Num(b) + ";";
+  if (!text.empty()) text.pop_back();
+  return "\x1b[" + text + "m";
+}
+
+// The ANSI cursor-move candidates from (cx, cy) to (x, y), shortest first by list order.
+std::string AnsiMove(int cx, int cy, int x, int y) {
+  std::string best = "\x1b[" + Num(y) + ";" + Num(x) + "H";
+  auto consider = [&best](const std::string& s) {
+    if (s.size() < best.size()) best = s;
+  };
+  if (x == 1) consider("\x1b[" + Num(y) + "H");
+  if (y == 1) consider("\x1b[;" + Num(x) + "H");
+  if (x == 1 && y == 1) consider("\x1b[H");
+  if (x == cx) {
+    if (y < cy) consider("\x1b[" + Num(cy - y) + "A");
+    if (y > cy) consider("\x1b[" + Num(y - cy) + "B");
+  }
+  if (y == cy) {
+    if (x < cx) consider("\x1b[" + Num(cx - x) + "D");
+    if (x > cx) consider("\x1b[" + Num(x - cx) + "C");
+  }
+  return best;
+}
+
+std::string AvatarMove(int cx, int cy, int x, int y) {
+  if (x == cx && y == cy + 1) return "\x16\x04";
+  if (x == cx && y == cy - 1) return "\x16\x03";
+  if (y == cy && x == cx + 1) return "\x16\x06";
+  if (y == cy && x == cx - 1) return "\x16\x05";
+  return std::string("\x16\x08") + char(y) + char(x);
+}
+
+// The caller's clear-screen preference (bit 1 of the first user attribute byte).
+bool CallerWantsClear() { return session::ExitInfo().UserAttributes1() & 0x02; }
+
+}  // namespace
+
+// Rows usable for text: 23 while the status line is shown, else 25.
+int UsableRows() { return session::ExitInfo().StatusLinePage() >= 10 ? 25 : 23; }
+
+// Brings the caller's terminal to TextAttr with the fewest codes.
+void SyncRemoteColor() {
+  if (!RemoteCodes() || !Graphics()) return;
+  uint8_t a = Attr(), r = screenControl.RemoteAttr;
+  if (a == r) return;
+  if (Lib.AvatarMode) {
+    if ((a ^ r) == 0x80 && (a & 0x80)) {
+      link::RemoteSend("\x16\x02");
+    } else {
+      link::RemoteSend(std::string("\x16\x01") + char(a & 0x7F));
+      if (a & 0x80) link::RemoteSend("\x16\x02");
+    }
+  } else {
+    link::RemoteSend(AnsiColorChange(r, a));
+  }
+  screenControl.RemoteAttr = a;
+}
+
+// Foreground colour (16 and above: the colour of the low four bits, blinking).
+void DoorTextColor(uint8_t c) {
+  if (c >= 16) c = (c & 15) | 0x80;
+  Attr() = (Attr() & 0x70) | c;
+  SyncRemoteColor();
+}
+
+// Background colour 0..7.
+void DoorTextBackground(uint8_t c) {
+  Attr() = (Attr() & 0x8F) | ((c & 7) << 4);
+  SyncRemoteColor();
+}
+
+// Bright foreground off.
+void DoorLowVideo() {
+  Attr() &= ~0x08;
+  SyncRemoteColor();
+}
+
+// Bright foreground on.
+void DoorHighVideo() {
+  Attr() |= 0x08;
+  SyncRemoteColor();
+}
+
+// Moves the cursor (1-based column, row) on both screens, clipped to the usable screen.
+void DoorGotoXY(uint8_t xIn, uint8_t yIn) {
+  int x = xIn, y = yIn;
+  if (x > platform::kScreenCols) x = platform::kScreenCols;
+  if (y > UsableRows()) y = UsableRows();
+  if (x < 1) x = 1;   // column and row 0 do not exist on either screen
+  if (y < 1) y = 1;
+  int cx = platform::WhereX(), cy = platform::WhereY();
+  if (x == cx && y == cy) return;
+  if (!RemoteCodes()) {
+    platform::GotoXY(x, y);
+    return;
+  }
+  if (Lib.AvatarMode) {
+    stages.AvatarInsertMode = false;
+    link::RemoteSend(AvatarMove(cx, cy, x, y));
+    platform::GotoXY(x, y);
+  } else if (Lib.AnsiMode) {
+    link::RemoteSend(AnsiMove(cx, cy, x, y));
+    platform::GotoXY(x, y);
+  } else {
+    // A plain terminal only goes down (line ends), right (blanks) and left (backspaces).
+    std::string moves;
+    if (y > cy) {
+      for (int i = cy; i < y; ++i) moves += "\r\n";
+      cx = 1;
+    }
+    if (x > cx) moves.append(size_t(x - cx), ' ');
+    if (x < cx) moves.append(size_t(cx - x), '\b');
+    Write(moves);
+  }
+}
+
+// Clears both screens (when the caller is to be cleared), then shows waiting node messages.
+void DoorClrScr() {
+  Write("");
+  bool clear = screenControl.AlwaysClear || (Graphics() && CallerWantsClear());
+  if (clear) {
+    if (!RemoteCodes()) {
+      Attr() = 3;
+      platform::ClrScr();
+    } else {
+      Write(":\b \b");
+      Attr() = 3;
+      screenControl.RemoteAttr = 3;
+      platform::ClrScr();
+      if (Lib.AnsiMode && !Lib.AvatarMode) {
+        link::RemoteSend("\x1b[0;36m\x1b[2J\x1b[H");
+      } else {
+        stages.AvatarInsertMode = false;
+        link::RemoteSend("\x16\x01\x03\x0C");
+      }
+    }
+  }
+  ShowNodeMessages();
+}
+
+// Clears from the cursor to the end of the line on both screens.
+void DoorClrEol() {
+  platform::ClrEol();
+  if (!RemoteCodes()) return;
+  if (Lib.AvatarMode) {
+    stages.AvatarInsertMode = false;
+    link::RemoteSend("\x16\x07");
+  } else if (Lib.AnsiMode) {
+    link::RemoteSend("\x1b[K");
+  } else {
+    int x = platform::WhereX();
+    if (x < platform::kScreenCols) Write(std::string(size_t(platform::kScreenCols - x), ' '));
+  }
+}
+
+// n copies of c through the output channel; AVATAR callers get the repeat code.
+void DoorRepeatChar(char c, uint8_t n) {
+  if (Lib.AvatarMode && n >= 3) {
+    Write(std::string{'\x19', c, char(n)});
+  } else {
+    Write(std::string(n, c));
+  }
+}
+
 }  // namespace door::console

@@ -3,10 +3,19 @@
 // out AVATAR commands (and sends them on whole); the ANSI stage interprets ANSI sequences and
 // draws everything else through the local writer. Both are table-driven state machines whose
 // state survives across output units.
+//
+// Data model: AvatarSeq holds the AVATAR command being collected (at most 255 bytes); the ANSI
+// side holds whether an escape is open, the parameter index (0: none yet; kept at most 101, so
+// parameters past the hundredth are ignored) and parameters 1..100, and the cursor saved by
+// ESC [s. Cell operations on the cursor row (insert blank, delete character, fill area) write
+// the screen cells directly.
 #include <cstdint>
 #include <string>
 
 namespace door::console {
+
+constexpr int kAnsiMaxParams = 100;
+constexpr size_t kAvatarSeqMax = 255;
 
 struct TerminalStagesState {
   std::string AvatarSeq;
@@ -15,6 +24,7 @@ struct TerminalStagesState {
   uint8_t AnsiParamIndex = 0;
   uint8_t AnsiParams[101] = {};   // 1..100
   uint8_t AnsiSavedX = 1, AnsiSavedY = 1;
+  int repeatDepth = 0;            // repeat patterns being written out right now
 };
 
 extern TerminalStagesState stages;
@@ -22,5 +32,12 @@ void ResetTerminalStages();
 
 std::string AvatarStage(uint8_t c);
 void AnsiStage(uint8_t c);
+
+// Cell operations shared by the stages (absolute cursor, cells written directly).
+void InsertBlankAtCursor();       // cursor..79 move right one cell; column 80 is lost
+void DeleteCharAtCursor();        // cells right of the cursor move left; column 80 blank
+// Fills rows x columns cells from the cursor with ch in attr, cut at column 80 and the last
+// usable row; the cursor stays.
+void FillAreaAtCursor(uint8_t attr, uint8_t ch, int rows, int columns);
 
 }  // namespace door::console

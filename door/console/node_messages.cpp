@@ -1,0 +1,80 @@
+// Messages that other lines of the BBS leave for this node in NODE<n>.RA (in the semaphore
+// directory, or the RemoteAccess system directory). Each is shown at a screen clear, then
+// deleted; ^A in the text waits for the caller's Enter.
+#include <string>
+#include <vector>
+
+#include "door/console/key_input.h"
+#include "door/console/output_channel.h"
+#include "door/console/screen_control.h"
+#include "door/session/library_state.h"
+#include "door/session/ra_files.h"
+#include "platform/files.h"
+#include "util/text_helpers.h"
+
+namespace door::console {
+
+namespace {
+
+constexpr size_t kMaxLine = 255;
+constexpr long kMaxFile = 1 << 20;   // a message file is a few lines; more is not read
+
+std::string NodeMessagePath() {
+  std::string dir = util::Trim(session::RaConfig().SemaphoreDir());
+  dir = dir.empty() ? session::Lib.RaSystemDir : util::AddBackslash(dir);
+  return dir + "NODE" + std::to_string(session::Lib.NodeNumber) + ".RA";
+}
+
+// The text lines of the file as a text reader sees them: CR LF, CR or LF ends a line, ^Z the
+// text; a line keeps its first 255 characters.
+std::vector<std::string> TextLines(const std::string& data) {
+  std::vector<std::string> lines;
+  std::string line;
+  bool open = false;
+  for (size_t i = 0; i < data.size(); ++i) {
+    char c = data[i];
+    if (c == '\x1a') break;
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < data.size() && data[i + 1] == '\n') ++i;
+      lines.push_back(line);
+      line.clear();
+      open = false;
+      continue;
+    }
+    open = true;
+    if (line.size() < kMaxLine) line.push_back(c);
+  }
+  if (open) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+// Shows this node's waiting message file, deletes it and clears the screen again.
+void ShowNodeMessages() {
+  if (!session::RaConfig().MultiLine()) return;
+  std::string path = platform::MapPath(NodeMessagePath());
+  int fd = platform::OpenFile(path, platform::Access::Read, platform::Share::DenyWrite);
+  if (fd < 0) return;
+  std::string data;
+  char buf[4096];
+  long n;
+  while (long(data.size()) < kMaxFile && (n = platform::ReadBytes(fd, buf, sizeof buf)) > 0)
+    data.append(buf, size_t(n));
+
+  for (const std::string& line : TextLines(data)) {
+    for (char c : line) {
+      if (c == '\x01')
+        DoorReadKeyFrom("\r");
+      else
+        WriteChar(uint8_t(c));
+    }
+    WriteLn();
+  }
+  platform::CloseFile(fd);
+  // Only a message that is gone may lead to the next clear; one that cannot be deleted would
+  // be shown again and again.
+  if (platform::DeleteFile(path)) DoorClrScr();
+}
+
+}  // namespace door::console

@@ -1,0 +1,117 @@
+// The caller's bytes as PC key codes. Control keys of the WordStar diamond and ANSI cursor-key
+// sequences become NUL + scan code, as the local keyboard gives them. After ESC the next byte
+// may take up to about 100 ms; after ESC [ the last byte is waited for across polls, so the
+// session guard and the sysop's keys keep running while a caller's terminal dawdles.
+#include <array>
+
+#include "door/console/key_input.h"
+#include "door/link/fossil.h"
+#include "platform/wait.h"
+
+namespace door::console {
+
+namespace {
+
+constexpr uint8_t kEsc = 0x1B;
+constexpr int kNulChecks = 255;
+constexpr int kEscChecks = 10;
+constexpr unsigned kEscCheckMs = 10;
+
+bool Ready() { return keys.source.CharReady ? keys.source.CharReady() : link::RemoteCharReady(); }
+uint8_t Receive() { return keys.source.Receive ? keys.source.Receive() : link::RemoteReceive(); }
+void Sleep(unsigned ms) { keys.source.Sleep ? keys.source.Sleep(ms) : platform::SleepMs(ms); }
+
+void Put(uint8_t b) {
+  KeyRing& r = keys.RemoteKeyRing;
+  r.buf[r.writeIndex++] = b;
+}
+
+// Single bytes that stand for an extended key: the scan code, 0 for "the byte itself".
+constexpr std::array<uint8_t, 256> MakeControlKeys() {
+  std::array<uint8_t, 256> t{};
+  t[0x01] = 0x73;  // ^A Ctrl-Left
+  t[0x03] = 0x51;  // ^C PgDn
+  t[0x06] = 0x74;  // ^F Ctrl-Right
+  t[0x07] = 0x53;  // ^G Del
+  t[0x12] = 0x49;  // ^R PgUp
+  t[0x16] = 0x52;  // ^V Ins
+  t[0x7F] = 0x53;  // DEL Del
+  return t;
+}
+constexpr std::array<uint8_t, 256> kControlKeys = MakeControlKeys();
+
+// Final bytes of ESC [ x that are cursor keys: the scan code, 0 for "passed on as typed".
+constexpr std::array<uint8_t, 256> MakeCursorKeys() {
+  std::array<uint8_t, 256> t{};
+  t['A'] = 0x48;  // Up
+  t['B'] = 0x50;  // Down
+  t['C'] = 0x4D;  // Right
+  t['D'] = 0x4B;  // Left
+  t['H'] = 0x47;  // Home
+  t['K'] = 0x4F;  // End
+  return t;
+}
+constexpr std::array<uint8_t, 256> kCursorKeys = MakeCursorKeys();
+
+void FinishBracket(uint8_t x) {
+  keys.RemoteBracketPending = false;
+  if (uint8_t scan = kCursorKeys[x]) {
+    Put(0);
+    Put(scan);
+  } else {
+    Put(kEsc);
+    Put('[');
+    Put(x);
+  }
+}
+
+void AfterEscape() {
+  for (int i = 0; i < kEscChecks; ++i) {
+    if (Ready()) {
+      uint8_t b = Receive();
+      if (b != '[') {
+        Put(kEsc);
+        Put(b);
+        return;
+      }
+      keys.RemoteBracketPending = true;
+      if (Ready()) FinishBracket(Receive());
+      return;
+    }
+    Sleep(kEscCheckMs);
+  }
+  Put(kEsc);
+}
+
+}  // namespace
+
+// One byte or sequence from the line into RemoteKeyRing (at most three bytes are added).
+void TakeRemoteKey() {
+  if (keys.RemoteKeyRing.Pending() >= kRingLimit || !Ready()) return;
+  uint8_t b = Receive();
+  if (keys.RemoteBracketPending) {
+    FinishBracket(b);
+    return;
+  }
+  if (b == 0) {
+    for (int i = 0; i < kNulChecks; ++i)
+      if (Ready()) {
+        Put(0);
+        Put(Receive());
+        return;
+      }
+    return;
+  }
+  if (b == kEsc) {
+    AfterEscape();
+    return;
+  }
+  if (uint8_t scan = kControlKeys[b]) {
+    Put(0);
+    Put(scan);
+    return;
+  }
+  Put(b);
+}
+
+}  // namespace door::console
