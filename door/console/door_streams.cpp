@@ -43,6 +43,12 @@ class DoorOutBuf : public std::streambuf {
 
 // Standard input: a line at a time, with a line end as C++ readers expect it.
 class DoorInBuf : public std::streambuf {
+ public:
+  void Discard() {
+    line_.clear();
+    setg(nullptr, nullptr, nullptr);
+  }
+
  protected:
   int_type underflow() override {
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
@@ -76,6 +82,7 @@ void InstallDoorOutput() {
   if (output.installed) return;
   StreamsState& s = Streams();
   std::cout.flush();
+  s.in.Discard();   // nothing typed in an earlier session is read
   s.savedOut = std::cout.rdbuf(&s.out);
   s.savedIn = std::cin.rdbuf(&s.in);
   s.savedFlags = std::cout.flags();

@@ -1,0 +1,77 @@
+#pragma once
+// A started door for console tests: a fresh library, the chosen caller's graphics, no status
+// line (25 usable rows), the channel installed, and every character the line is asked to send
+// captured through the link's send hook.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "door/console/key_input.h"
+#include "door/console/output_channel.h"
+#include "door/console/screen_control.h"
+#include "door/console/terminal_stages.h"
+#include "door/link/fossil.h"
+#include "door/session/library_state.h"
+#include "door/session/ra_files.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "tests/support/test_env.h"
+
+namespace consoletest {
+
+enum class Caller { Plain, Ansi, Avatar };
+
+inline std::string& Sent() {
+  static std::string s;
+  return s;
+}
+inline void CaptureChar(uint8_t c) { Sent().push_back(char(c)); }
+
+// The door as DoorStart leaves it, for a local session whose line output is captured.
+inline void StartDoor(Caller caller) {
+  testenv::ResetDoor();
+  auto& lib = door::session::Lib;
+  lib.DoorStarted = true;
+  lib.LocalMode = true;
+  lib.AnsiMode = caller == Caller::Ansi;
+  lib.AvatarMode = caller == Caller::Avatar;
+  door::session::ExitInfo().SetStatusLinePage(10);
+  door::session::ExitInfo().SetTimeLeft(120);
+  door::link::fossil.SendCharHook = CaptureChar;
+  door::console::InstallDoorOutput();
+  Sent().clear();
+}
+
+inline void StopDoor() {
+  door::console::RemoveDoorOutput();
+  door::link::fossil.SendCharHook = nullptr;
+}
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  void TearDown() override { StopDoor(); }
+};
+
+// Bytes as a readable string for failure messages.
+inline std::string Visible(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c >= 32 && c < 127) {
+      out.push_back(char(c));
+    } else {
+      char buf[8];
+      snprintf(buf, sizeof buf, "<%02X>", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+// One row of the local screen (1-based), trailing blanks kept.
+inline std::string LocalRow(int row) {
+  std::string s;
+  for (int c = 0; c < platform::kScreenCols; ++c) s.push_back(char(platform::CellAt(c, row - 1).ch));
+  return s;
+}
+
+}  // namespace consoletest

@@ -1,0 +1,255 @@
+// The merged key input: translation of the caller's bytes (with the time limit after ESC on
+// the fake clock), the order of local and remote keys, hot keys, function keys, inactivity.
+#include "console_fixture.h"
+#include "door/session/session_guard.h"
+#include "platform/clock.h"
+#include "platform/wait.h"
+
+using namespace consoletest;
+using namespace door::console;
+using namespace std::string_literals;
+
+namespace {
+
+// The caller's line as a timetable: each byte becomes readable at its millisecond.
+struct Arrival {
+  unsigned ms;
+  std::string bytes;
+};
+struct ScriptedLine {
+  std::string bytes;
+  std::vector<uint64_t> at;
+  size_t pos = 0;
+  uint64_t start = 0;
+};
+ScriptedLine line;
+
+uint64_t Elapsed() { return platform::MonotonicMs() - line.start; }
+bool LineReady() { return line.pos < line.bytes.size() && line.at[line.pos] <= Elapsed(); }
+uint8_t LineReceive() { return uint8_t(line.bytes[line.pos++]); }
+
+void ScriptLine(const std::vector<Arrival>& arrivals) {
+  line = ScriptedLine{};
+  line.start = platform::MonotonicMs();
+  for (const Arrival& a : arrivals)
+    for (char c : a.bytes) {
+      line.bytes.push_back(c);
+      line.at.push_back(a.ms);
+    }
+  keys.source.CharReady = LineReady;
+  keys.source.Receive = LineReceive;
+}
+
+std::string RingText(const KeyRing& r) {
+  std::string s;
+  for (uint8_t i = r.readIndex; i != r.writeIndex; ++i) s.push_back(char(r.buf[i]));
+  return s;
+}
+
+// Polls the line every 10 ms of fake time until the timetable is used up (and a second more).
+std::string Translate(const std::vector<Arrival>& arrivals) {
+  ScriptLine(arrivals);
+  uint64_t last = arrivals.empty() ? 0 : arrivals.back().ms;
+  while (line.pos < line.bytes.size() || Elapsed() < last + 1000) {
+    TakeRemoteKey();
+    platform::SleepMs(10);
+  }
+  return RingText(keys.RemoteKeyRing);
+}
+
+struct TranslateCase {
+  const char* name;
+  std::vector<Arrival> line;
+  std::string keys;
+};
+
+class RemoteTranslation : public ConsoleTest, public ::testing::WithParamInterface<TranslateCase> {};
+
+TEST_P(RemoteTranslation, Keys) {
+  StartDoor(Caller::Ansi);
+  const TranslateCase& c = GetParam();
+  EXPECT_EQ(Visible(Translate(c.line)), Visible(c.keys)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RemoteTranslation,
+    ::testing::Values(
+        TranslateCase{"plain letters", {{0, "aZ9 "}}, "aZ9 "},
+        TranslateCase{"up", {{0, "\x1b[A"}}, "\0H"s},
+        TranslateCase{"cursor keys", {{0, "\x1b[B\x1b[C\x1b[D\x1b[H\x1b[K"}}, "\0P\0M\0K\0G\0O"s},
+        TranslateCase{"other final byte", {{0, "\x1b[Z"}}, "\x1b[Z"},
+        TranslateCase{"ESC and a letter", {{0, "\x1bx"}}, "\x1bx"},
+        TranslateCase{"ESC alone", {{0, "\x1b"}}, "\x1b"},
+        TranslateCase{"next byte within 100 ms", {{0, "\x1b"}, {80, "x"}}, "\x1bx"},
+        TranslateCase{"next byte too late", {{0, "\x1b"}, {150, "[A"}}, "\x1b[A"},
+        TranslateCase{"final byte any time later", {{0, "\x1b["}, {5000, "A"}}, "\0H"s},
+        TranslateCase{"bracket after a pause", {{0, "\x1b"}, {50, "["}, {3000, "D"}}, "\0K"s},
+        TranslateCase{"WordStar keys", {{0, "\x01\x03\x06\x07\x12\x16\x7f"}},
+                      "\0s\0Q\0t\0S\0I\0R\0S"s},
+        TranslateCase{"extended key from the terminal", {{0, "\0;"s}}, "\0;"s},
+        TranslateCase{"NUL alone is dropped", {{0, "\0"s}, {500, "q"}}, "q"},
+        TranslateCase{"other controls pass", {{0, "\r\b\t\x02"}}, "\r\b\t\x02"}));
+
+TEST_F(ConsoleTest, EscAloneWaitsAboutHundredMilliseconds) {
+  StartDoor(Caller::Ansi);
+  ScriptLine({{0, "\x1b"}});
+  uint64_t before = platform::MonotonicMs();
+  TakeRemoteKey();
+  uint64_t waited = platform::MonotonicMs() - before;
+  EXPECT_GE(waited, 90u);
+  EXPECT_LE(waited, 110u);
+  EXPECT_EQ(RingText(keys.RemoteKeyRing), "\x1b");
+}
+
+TEST_F(ConsoleTest, NoRemoteByteIsTakenWhileTheRingIsNearlyFull) {
+  StartDoor(Caller::Ansi);
+  PushKeys(keys.RemoteKeyRing, std::string(249, 'k'));
+  ScriptLine({{0, "\x1b[Ab"}});
+  TakeRemoteKey();                       // 249 pending: the sequence is taken whole
+  EXPECT_EQ(keys.RemoteKeyRing.Pending(), 251);
+  TakeRemoteKey();
+  EXPECT_EQ(keys.RemoteKeyRing.Pending(), 251);
+  EXPECT_EQ(line.pos, 3u);               // "b" stays on the line
+}
+
+TEST_F(ConsoleTest, LocalKeysComeFirstButARemotePairStaysTogether) {
+  StartDoor(Caller::Ansi);
+  PushKeys(keys.RemoteKeyRing, "\0H"s);
+  platform::ScriptKeys("a");
+  EXPECT_EQ(DoorReadKey(), 'a');
+  EXPECT_TRUE(keys.LastKeyLocal);
+  EXPECT_EQ(DoorReadKey(), 0);
+  EXPECT_FALSE(keys.LastKeyLocal);
+  platform::ScriptKeys("b");
+  EXPECT_EQ(DoorReadKey(), 'H');         // the pair's second half before the new local key
+  EXPECT_EQ(DoorReadKey(), 'b');
+}
+
+TEST_F(ConsoleTest, ReadKeyFromIgnoresOtherKeysAndExtendedOnes) {
+  StartDoor(Caller::Ansi);
+  platform::ScriptKeys("y\0HnN"s);
+  EXPECT_EQ(DoorReadKeyFrom("YN"), 'N');
+  platform::ScriptKeys("\0H"s);
+  EXPECT_EQ(DoorReadKeyFrom("\0"s), 0);
+  EXPECT_TRUE(keys.LocalKeyRing.Empty());
+}
+
+TEST_F(ConsoleTest, LocalExtendedKeysAreBufferedWhole) {
+  StartDoor(Caller::Ansi);
+  platform::ScriptKeys("\0H"s);
+  EXPECT_EQ(DoorReadKey(), 0);
+  EXPECT_EQ(DoorReadKey(), 'H');
+}
+
+TEST_F(ConsoleTest, BeforeTheDoorStartsKeysComeStraightFromTheKeyboard) {
+  StartDoor(Caller::Ansi);
+  door::session::Lib.DoorStarted = false;
+  platform::ScriptKeys("\0Kz"s);
+  EXPECT_TRUE(DoorKeyPressed());
+  EXPECT_EQ(DoorReadKey(), 0);
+  EXPECT_EQ(DoorReadKey(), 'K');
+  EXPECT_EQ(DoorReadKey(), 'z');
+  EXPECT_TRUE(keys.LocalKeyRing.Empty());
+}
+
+int hotRuns = 0;
+bool hotKeysSeenOff = false;
+std::string stopKeysInHandler = "unset";
+void AltH() {
+  ++hotRuns;
+  hotKeysSeenOff = !keys.HotKeysEnabled;
+  stopKeysInHandler = output.StopKeys;
+  platform::ScriptKeys("\0#"s);          // Alt-H again, inside the handler
+  DoorKeyPressed();
+}
+
+TEST_F(ConsoleTest, HotKeysRunTheirHandlerAndNeverNest) {
+  StartDoor(Caller::Ansi);
+  hotRuns = 0;
+  keys.HotKeyTable[35] = AltH;
+  output.StopKeys = "S";
+  platform::ScriptKeys("\0#"s);
+  DoorKeyPressed();
+  EXPECT_EQ(hotRuns, 1);
+  EXPECT_TRUE(hotKeysSeenOff);
+  EXPECT_EQ(stopKeysInHandler, "");
+  EXPECT_EQ(output.StopKeys, "S");
+  EXPECT_TRUE(keys.HotKeysEnabled);
+  // The inner Alt-H was buffered as a key, not run.
+  EXPECT_EQ(Visible(RingText(keys.LocalKeyRing)), Visible("\0#"s));
+}
+
+struct FunctionKeyCase {
+  uint8_t scan;
+  bool locked;
+  uint8_t page;          // status line page afterwards
+};
+
+class FunctionKeys : public ConsoleTest, public ::testing::WithParamInterface<FunctionKeyCase> {};
+
+TEST_P(FunctionKeys, SwitchTheStatusLineAndAreNeverBuffered) {
+  const FunctionKeyCase& c = GetParam();
+  StartDoor(Caller::Ansi);
+  door::session::Lib.StatusLineLocked = c.locked;
+  door::session::ExitInfo().SetStatusLinePage(2);
+  platform::ScriptKeys(std::string{'\0', char(c.scan)});
+  EXPECT_FALSE(DoorKeyPressed());
+  EXPECT_TRUE(keys.LocalKeyRing.Empty());
+  EXPECT_EQ(door::session::ExitInfo().StatusLinePage(), c.page);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FunctionKeys,
+                         ::testing::Values(FunctionKeyCase{61, false, 3},   // F3
+                                           FunctionKeyCase{61, true, 2},
+                                           FunctionKeyCase{66, false, 8},   // F8
+                                           FunctionKeyCase{66, true, 2},
+                                           FunctionKeyCase{68, false, 10}));  // F10: off
+
+std::vector<uint16_t> hookCalls;
+bool DisconnectAtFour(uint16_t minutes) {
+  hookCalls.push_back(minutes);
+  return minutes >= 4;
+}
+
+// Polls once per tick for the given number of minutes (or until the door ends).
+void IdleFor(double minutes) {
+  for (int i = 0; i < int(minutes * kTicksPerMinute); ++i) {
+    platform::AdvanceFakeClock(1);
+    DoorKeyPressed();
+  }
+}
+
+TEST_F(ConsoleTest, InactivityHookIsAskedEachMinuteAndEndsTheDoor) {
+  StartDoor(Caller::Ansi);
+  hookCalls.clear();
+  door::session::guard.InactivityHook = DisconnectAtFour;
+  DoorKeyPressed();
+  IdleFor(3.5);
+  EXPECT_EQ(hookCalls, (std::vector<uint16_t>{1, 2, 3}));
+  platform::ScriptKeys("k");             // a key restarts the count
+  DoorKeyPressed();
+  DoorReadKey();
+  IdleFor(3.5);
+  EXPECT_EQ(hookCalls, (std::vector<uint16_t>{1, 2, 3, 1, 2, 3}));
+  int code = testenv::RunUntilHalt([] { IdleFor(1); });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(hookCalls.back(), 4);
+}
+
+TEST_F(ConsoleTest, NoInactivityHookNeverDisconnects) {
+  StartDoor(Caller::Ansi);
+  door::session::guard.InactivityHook = nullptr;
+  EXPECT_EQ(testenv::RunUntilHalt([] { IdleFor(6); }), -1);
+}
+
+TEST_F(ConsoleTest, FlushKeysEmptiesBothRings) {
+  StartDoor(Caller::Ansi);
+  PushKeys(keys.RemoteKeyRing, "abc");
+  platform::ScriptKeys("de");
+  FlushKeys();
+  EXPECT_TRUE(keys.LocalKeyRing.Empty());
+  EXPECT_TRUE(keys.RemoteKeyRing.Empty());
+  EXPECT_FALSE(platform::BiosKeyAvailable());
+}
+
+}  // namespace

@@ -1,0 +1,284 @@
+// What the caller receives for colours, cursor moves and clears, and what the local screen
+// does meanwhile.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "console_fixture.h"
+#include "door/sysop/status_line.h"
+#include "util/text_helpers.h"
+
+using namespace consoletest;
+using namespace door::console;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ColourCase {
+  Caller caller;
+  uint8_t remote, text;
+  const char* sent;
+};
+
+class ColourSync : public ConsoleTest, public ::testing::WithParamInterface<ColourCase> {};
+
+TEST_P(ColourSync, SendsOnlyTheChangedParts) {
+  const ColourCase& c = GetParam();
+  StartDoor(c.caller);
+  screenControl.RemoteAttr = c.remote;
+  platform::screen.TextAttr = c.text;
+  SyncRemoteColor();
+  EXPECT_EQ(Visible(Sent()), Visible(c.sent));
+  EXPECT_EQ(screenControl.RemoteAttr, c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ColourSync,
+    ::testing::Values(ColourCase{Caller::Ansi, 0x07, 0x0E, "\x1b[1;33m"},
+                      ColourCase{Caller::Ansi, 0x07, 0x1E, "\x1b[1;33;44m"},
+                      ColourCase{Caller::Ansi, 0x0F, 0x07, "\x1b[0m"},
+                      ColourCase{Caller::Ansi, 0x0F, 0x03, "\x1b[0;36m"},
+                      ColourCase{Caller::Ansi, 0x07, 0x87, "\x1b[5m"},
+                      ColourCase{Caller::Ansi, 0x8C, 0x0C, "\x1b[0;1;31m"},
+                      ColourCase{Caller::Ansi, 0x07, 0x70, "\x1b[30;47m"},
+                      ColourCase{Caller::Ansi, 0x1E, 0x1E, ""},
+                      ColourCase{Caller::Avatar, 0x07, 0x87, "\x16\x02"},
+                      ColourCase{Caller::Avatar, 0x07, 0x1E, "\x16\x01\x1e"},
+                      ColourCase{Caller::Avatar, 0x07, 0x9E, "\x16\x01\x1e\x16\x02"},
+                      ColourCase{Caller::Avatar, 0x87, 0x07, "\x16\x01\x07"}));
+
+TEST_F(ConsoleTest, TextColourSendsOnceAndTakesHighNumbersAsBlink) {
+  StartDoor(Caller::Ansi);
+  DoorTextColor(14);
+  EXPECT_EQ(Visible(Sent()), Visible("\x1b[1;33m"));
+  DoorTextColor(14);
+  EXPECT_EQ(Visible(Sent()), Visible("\x1b[1;33m"));
+  DoorTextBackground(1);
+  DoorTextColor(30);
+  EXPECT_EQ(platform::screen.TextAttr, 0x9E);
+  DoorLowVideo();
+  EXPECT_EQ(platform::screen.TextAttr, 0x96);
+  DoorHighVideo();
+  EXPECT_EQ(screenControl.RemoteAttr, 0x9E);
+}
+
+TEST_F(ConsoleTest, NothingIsSentBeforeTheDoorStartsOrWhileMuted) {
+  StartDoor(Caller::Ansi);
+  door::session::Lib.DoorStarted = false;
+  DoorTextColor(14);
+  DoorGotoXY(10, 10);
+  DoorClrEol();
+  EXPECT_EQ(platform::screen.TextAttr, 0x0E);
+  EXPECT_EQ(platform::WhereX(), 10);
+  door::session::Lib.DoorStarted = true;
+  door::session::Lib.RemoteMuted = true;
+  DoorTextColor(12);
+  DoorGotoXY(1, 1);
+  EXPECT_EQ(Sent(), "");
+  EXPECT_EQ(screenControl.RemoteAttr, 0x07);
+}
+
+struct MoveCase {
+  Caller caller;
+  int fromX, fromY, toX, toY;
+  const char* sent;
+  int endX, endY;
+};
+
+class CursorMove : public ConsoleTest, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(CursorMove, SendsTheShortestForm) {
+  const MoveCase& c = GetParam();
+  StartDoor(c.caller);
+  platform::GotoXY(c.fromX, c.fromY);
+  DoorGotoXY(uint8_t(c.toX), uint8_t(c.toY));
+  EXPECT_EQ(Visible(Sent()), Visible(c.sent));
+  EXPECT_EQ(platform::WhereX(), c.endX);
+  EXPECT_EQ(platform::WhereY(), c.endY);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CursorMove,
+    ::testing::Values(
+        MoveCase{Caller::Ansi, 10, 5, 10, 6, "\x1b[1B", 10, 6},
+        MoveCase{Caller::Ansi, 10, 5, 10, 2, "\x1b[3A", 10, 2},
+        MoveCase{Caller::Ansi, 10, 5, 1, 5, "\x1b[5H", 1, 5},      // ties with ESC [9D
+        MoveCase{Caller::Ansi, 10, 5, 1, 1, "\x1b[H", 1, 1},
+        MoveCase{Caller::Ansi, 10, 5, 30, 1, "\x1b[;30H", 30, 1},
+        MoveCase{Caller::Ansi, 10, 5, 14, 5, "\x1b[4C", 14, 5},
+        MoveCase{Caller::Ansi, 10, 5, 40, 12, "\x1b[12;40H", 40, 12},
+        MoveCase{Caller::Ansi, 10, 5, 10, 5, "", 10, 5},
+        MoveCase{Caller::Ansi, 10, 5, 200, 200, "\x1b[25;80H", 80, 25},
+        MoveCase{Caller::Avatar, 10, 5, 11, 5, "\x16\x06", 11, 5},
+        MoveCase{Caller::Avatar, 10, 5, 9, 5, "\x16\x05", 9, 5},
+        MoveCase{Caller::Avatar, 10, 5, 10, 6, "\x16\x04", 10, 6},
+        MoveCase{Caller::Avatar, 10, 5, 10, 4, "\x16\x03", 10, 4},
+        MoveCase{Caller::Avatar, 10, 5, 40, 12, "\x16\x08\x0c\x28", 40, 12},
+        MoveCase{Caller::Plain, 20, 5, 10, 5, "\b\b\b\b\b\b\b\b\b\b", 10, 5},
+        MoveCase{Caller::Plain, 20, 5, 5, 3, "\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b", 5, 5},
+        MoveCase{Caller::Plain, 20, 5, 4, 7, "\r\n\r\n   ", 4, 7}));
+
+TEST_F(ConsoleTest, MovesStayAboveTheStatusLine) {
+  StartDoor(Caller::Ansi);
+  door::session::ExitInfo().SetStatusLinePage(1);
+  EXPECT_EQ(UsableRows(), 23);
+  DoorGotoXY(80, 25);
+  EXPECT_EQ(Visible(Sent()), Visible("\x1b[23;80H"));
+  EXPECT_EQ(platform::WhereY(), 23);
+}
+
+TEST_F(ConsoleTest, ClearScreenForAnsiAndAvatarCallers) {
+  for (Caller caller : {Caller::Ansi, Caller::Avatar}) {
+    StartDoor(caller);
+    Write("junk");
+    DoorTextColor(12);
+    Sent().clear();
+    DoorClrScr();
+    const char* codes = caller == Caller::Ansi ? ":\b \b\x1b[0;36m\x1b[2J\x1b[H"
+                                               : ":\b \b\x16\x01\x03\x0c";
+    EXPECT_EQ(Visible(Sent()), Visible(codes));
+    EXPECT_EQ(platform::screen.TextAttr, 3);
+    EXPECT_EQ(screenControl.RemoteAttr, 3);
+    EXPECT_EQ(LocalRow(1), std::string(80, ' '));
+    EXPECT_EQ(platform::CellAt(0, 0).attr, 3);
+    EXPECT_EQ(platform::WhereX(), 1);
+  }
+}
+
+TEST_F(ConsoleTest, ClearScreenFollowsTheCallersChoiceWhenNotAlwaysClearing) {
+  StartDoor(Caller::Ansi);
+  screenControl.AlwaysClear = false;
+  Write("keep");
+  Sent().clear();
+  DoorClrScr();
+  EXPECT_EQ(Sent(), "");
+  EXPECT_EQ(LocalRow(1).substr(0, 4), "keep");
+  door::session::ExitInfo().SetU8(675, 0x02);   // the caller wants the screen cleared
+  DoorClrScr();
+  EXPECT_EQ(LocalRow(1).substr(0, 4), "    ");
+  EXPECT_NE(Sent().find("\x1b[2J"), std::string::npos);
+}
+
+TEST_F(ConsoleTest, ClearToEndOfLine) {
+  StartDoor(Caller::Ansi);
+  DoorClrEol();
+  EXPECT_EQ(Visible(Sent()), Visible("\x1b[K"));
+  StartDoor(Caller::Avatar);
+  DoorClrEol();
+  EXPECT_EQ(Visible(Sent()), Visible("\x16\x07"));
+
+  StartDoor(Caller::Plain);
+  platform::GotoXY(1, 3);
+  Write(std::string(80, 'x'));   // the row full; the cursor wraps to row 4
+  platform::GotoXY(75, 3);
+  Sent().clear();
+  DoorClrEol();
+  EXPECT_EQ(Sent(), std::string(5, ' '));
+  EXPECT_EQ(platform::WhereX(), 80);
+  EXPECT_EQ(LocalRow(3), std::string(74, 'x') + std::string(6, ' '));
+}
+
+TEST_F(ConsoleTest, RepeatCharUsesTheAvatarCodeFromThreeOn) {
+  StartDoor(Caller::Avatar);
+  DoorRepeatChar('-', 2);
+  EXPECT_EQ(Sent(), "--");
+  Sent().clear();
+  DoorRepeatChar('-', 40);
+  EXPECT_EQ(Visible(Sent()), Visible("\x19-\x28"));
+  EXPECT_EQ(LocalRow(1), "--" + std::string(40, '-') + std::string(38, ' '));
+
+  StartDoor(Caller::Ansi);
+  DoorRepeatChar('=', 5);
+  EXPECT_EQ(Sent(), "=====");
+}
+
+TEST_F(ConsoleTest, SavedAreaComesBackWithCursorAndColour) {
+  StartDoor(Caller::Ansi);
+  platform::GotoXY(5, 3);
+  DoorTextColor(14);
+  Write("ABCDEFGH");
+  platform::GotoXY(7, 4);
+  SavedScreenArea block = SaveScreenArea(5, 3, 6, 2);
+  ASSERT_EQ(block.size(), 8u + 2 * 6 * 2);
+  EXPECT_EQ(block[0], 5);
+  EXPECT_EQ(block[2], 7);
+  EXPECT_EQ(block[3], 4);
+  EXPECT_EQ(block[6], 0x0E);
+  EXPECT_EQ(block[7], 10);
+  EXPECT_EQ(block[8], 'A');
+  EXPECT_EQ(block[9], 0x0E);
+
+  platform::screen.TextAttr = 7;
+  platform::ClrScr();
+  screenControl.RemoteAttr = 7;
+  RestoreScreenArea(block);
+  EXPECT_TRUE(block.empty());
+  EXPECT_EQ(LocalRow(3).substr(4, 8), "ABCDEF  ");
+  EXPECT_EQ(platform::CellAt(4, 2).attr, 0x0E);
+  EXPECT_EQ(platform::WhereX(), 7);
+  EXPECT_EQ(platform::WhereY(), 4);
+  EXPECT_EQ(screenControl.RemoteAttr, 0x0E);
+
+  SavedScreenArea damaged = {1, 1, 1, 1, 80, 25, 7, 10};   // header only: cells missing
+  RestoreScreenArea(damaged);
+  EXPECT_TRUE(damaged.empty());
+}
+
+TEST_F(ConsoleTest, WholeScreenRestoreRedrawsTheStatusLine) {
+  StartDoor(Caller::Ansi);
+  door::session::ExitInfo().SetStatusLinePage(2);
+  SavedScreenArea block = SaveScreenArea(1, 1, 80, 25);
+  ASSERT_EQ(block.size(), 8u + 2 * 80 * 25);
+  door::session::ExitInfo().SetStatusLinePage(10);
+  platform::ClrScr();
+  RestoreScreenArea(block);
+  EXPECT_EQ(door::session::ExitInfo().StatusLinePage(), 2);
+}
+
+class NodeMessages : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("bixo_node_" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    ConsoleTest::TearDown();
+    fs::remove_all(dir_);
+  }
+  fs::path dir_;
+};
+
+bool enterWaitedBeforeBye = false;
+void WatchForBye(uint8_t c) {
+  CaptureChar(c);
+  if (c == 'B') enterWaitedBeforeBye = !platform::BiosKeyAvailable();
+}
+
+TEST_F(NodeMessages, ShownWaitingForEnterThenDeletedAndCleared) {
+  StartDoor(Caller::Ansi);
+  auto& cfg = door::session::RaConfig();
+  cfg.SetU8(1538, 1);                                  // multi-line system
+  cfg.SetStr(3027, 60, dir_.string());                 // semaphore directory
+  door::session::Lib.NodeNumber = 2;
+  { std::ofstream(dir_ / "NODE2.RA") << "Hello\x01" "Bye\r\n"; }
+  platform::ScriptKeys("x\r");
+  door::link::fossil.SendCharHook = WatchForBye;
+  DoorClrScr();
+  EXPECT_FALSE(fs::exists(dir_ / "NODE2.RA"));
+  const std::string clear = ":\b \b\x1b[0;36m\x1b[2J\x1b[H";
+  EXPECT_EQ(Visible(Sent()), Visible(clear + "HelloBye\r\n" + clear));
+  EXPECT_TRUE(enterWaitedBeforeBye);
+  EXPECT_TRUE(keys.LocalKeyRing.Empty());
+
+  // Without the multi-line option there are no node messages.
+  cfg.SetU8(1538, 0);
+  { std::ofstream(dir_ / "NODE2.RA") << "Hello\r\n"; }
+  Sent().clear();
+  DoorClrScr();
+  EXPECT_TRUE(fs::exists(dir_ / "NODE2.RA"));
+  EXPECT_EQ(Sent().find("Hello"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+// The local screen after ANSI and AVATAR streams written through the output channel, and what
+// the caller receives for the AVATAR commands.
+#include "console_fixture.h"
+
+using namespace consoletest;
+using namespace door::console;
+using namespace std::string_literals;
+
+namespace {
+
+struct AnsiCase {
+  const char* name;
+  std::vector<std::string> writes;   // separate statements (sequences may be split)
+  int cursorX, cursorY;
+  uint8_t attr;
+  const char* row1;                  // start of local row 1, or null
+};
+
+class AnsiStream : public ConsoleTest, public ::testing::WithParamInterface<AnsiCase> {};
+
+TEST_P(AnsiStream, LocalScreen) {
+  const AnsiCase& c = GetParam();
+  StartDoor(Caller::Ansi);
+  for (const std::string& w : c.writes) Write(w);
+  EXPECT_EQ(platform::WhereX(), c.cursorX) << c.name;
+  EXPECT_EQ(platform::WhereY(), c.cursorY) << c.name;
+  EXPECT_EQ(platform::screen.TextAttr, c.attr) << c.name;
+  EXPECT_EQ(screenControl.RemoteAttr, c.attr) << c.name;
+  if (c.row1) {
+    EXPECT_EQ(LocalRow(1).substr(0, strlen(c.row1)), c.row1) << c.name;
+  }
+  // Everything written reaches the caller unchanged.
+  std::string all;
+  for (const std::string& w : c.writes) all += w;
+  EXPECT_EQ(Visible(Sent()), Visible(all)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnsiStream,
+    ::testing::Values(
+        AnsiCase{"2J clears", {"abc\x1b[2J"}, 1, 1, 7, "   "},
+        AnsiCase{"J and 0J keep", {"abc\x1b[J\x1b[0J"}, 4, 1, 7, "abc"},
+        AnsiCase{"colours", {"\x1b[1;33;44mX"}, 2, 1, 0x1E, "X"},
+        AnsiCase{"position", {"\x1b[5;10H"}, 10, 5, 7, nullptr},
+        AnsiCase{"home", {"\x1b[5;10H\x1b[H"}, 1, 1, 7, nullptr},
+        AnsiCase{"row omitted", {"\x1b[;5H"}, 5, 1, 7, nullptr},
+        AnsiCase{"split sequence", {"\x1b[1;3", "3mY"}, 2, 1, 0x0E, "Y"},
+        AnsiCase{"split after ESC", {"ab\x1b", "[0;32mc"}, 4, 1, 0x02, "abc"},
+        AnsiCase{"abandoned parameter", {"\x1b[300mX"}, 3, 1, 7, "mX"},
+        AnsiCase{"255 is kept", {"\x1b[255;1mX"}, 2, 1, 0x0F, "X"},
+        AnsiCase{"ESC without bracket reuses parameters", {"\x1b[3;4Hxx\x1bH"}, 4, 3, 7, nullptr},
+        AnsiCase{"up past the top does nothing", {"\x1b[2;5H\x1b[2A"}, 5, 2, 7, nullptr},
+        AnsiCase{"left past column 1 does nothing", {"\x1b[2;3H\x1b[3D"}, 3, 2, 7, nullptr},
+        AnsiCase{"relative moves", {"\x1b[5;5H\x1b[2A\x1b[3C\x1b[B\x1b[D"}, 7, 4, 7, nullptr},
+        AnsiCase{"save and restore", {"\x1b[4;9H\x1b[s\x1b[H\x1b[u"}, 9, 4, 7, nullptr},
+        AnsiCase{"clear to end of line", {"abcdef\x1b[1;3H\x1b[K"}, 3, 1, 7, "ab    "},
+        AnsiCase{"unknown letters draw nothing", {"a\x1b[6n\x1b[1Pb"}, 3, 1, 7, "ab"},
+        AnsiCase{"reverse and reset", {"\x1b[7mR\x1b[0mN"}, 3, 1, 0x07, "RN"},
+        AnsiCase{"blink kept by colour", {"\x1b[5;31m"}, 1, 1, 0x84, nullptr},
+        AnsiCase{"25 takes colour before", {"\x1b[1;32m\x1b[5;25m"}, 1, 1, 0x0A, nullptr},
+        AnsiCase{"more than 100 parameters", {"\x1b[" + std::string(150, ';') + "1mZ"}, 2, 1, 0x07,
+                 "Z"}));
+
+TEST_F(ConsoleTest, AnsiInsertAndDeleteLines) {
+  StartDoor(Caller::Ansi);
+  Write("one\r\ntwo\r\nthree\x1b[2;1H\x1b[L");
+  EXPECT_EQ(LocalRow(2).substr(0, 5), "     ");
+  EXPECT_EQ(LocalRow(3).substr(0, 3), "two");
+  Write("\x1b[2M");
+  EXPECT_EQ(LocalRow(2).substr(0, 5), "three");
+}
+
+TEST_F(ConsoleTest, AvatarCursorToSendsTheWholeCommand) {
+  StartDoor(Caller::Avatar);
+  Write("\x16\x08");
+  EXPECT_EQ(Sent(), "");                   // still collecting
+  Write("\x05\x0a");
+  EXPECT_EQ(platform::WhereX(), 10);
+  EXPECT_EQ(platform::WhereY(), 5);
+  EXPECT_EQ(Visible(Sent()), Visible("\x16\x08\x05\x0a"));
+  EXPECT_TRUE(stages.AvatarSeq.empty());
+}
+
+TEST_F(ConsoleTest, AvatarNonCommandsGoOnAsText) {
+  StartDoor(Caller::Avatar);
+  Write("\x16\x16Z\x16\x0fQ");
+  EXPECT_EQ(Visible(Sent()), Visible("\x16\x16Z\x16\x0fQ"));
+  EXPECT_EQ(LocalRow(1).substr(0, 6), "\x16\x16Z\x16\x0fQ");
+}
+
+TEST_F(ConsoleTest, AvatarRepeatPatternIsWrittenThroughTheChannel) {
+  StartDoor(Caller::Avatar);
+  Write("<\x16\x19\x02" "ab\x03>");
+  EXPECT_EQ(Sent(), "<ababab>");
+  EXPECT_EQ(LocalRow(1).substr(0, 8), "<ababab>");
+  // A pattern with colour codes in it: they reach the caller and the screen each time.
+  Sent().clear();
+  Write("\x16\x19\x04\x16\x01\x0e" "c\x02");
+  EXPECT_EQ(Visible(Sent()), Visible("\x16\x01\x0e" "c\x16\x01\x0e" "c"));
+  EXPECT_EQ(platform::screen.TextAttr, 0x0e);
+}
+
+TEST_F(ConsoleTest, AvatarFormFeedClearsInCyan) {
+  StartDoor(Caller::Avatar);
+  DoorTextColor(12);
+  Write("junk\x0c");
+  EXPECT_EQ(Visible(Sent()), Visible("\x16\x01\x0cjunk\x16\x01\x03\x0c"));
+  EXPECT_EQ(LocalRow(1), std::string(80, ' '));
+  EXPECT_EQ(platform::CellAt(0, 0).attr, 3);
+  EXPECT_EQ(screenControl.RemoteAttr, 3);
+}
+
+TEST_F(ConsoleTest, AvatarFillAreaIsCutAtColumn80) {
+  StartDoor(Caller::Avatar);
+  platform::GotoXY(78, 2);
+  Write("\x16\x0d\x1f#\x03\x05");
+  for (int row = 2; row <= 4; ++row) {
+    EXPECT_EQ(LocalRow(row).substr(76), " ###") << row;
+    EXPECT_EQ(platform::CellAt(79, row - 1).attr, 0x1f);
+  }
+  EXPECT_EQ(LocalRow(5).substr(76), "    ");
+  EXPECT_EQ(platform::WhereX(), 78);
+  EXPECT_EQ(platform::WhereY(), 2);
+  EXPECT_EQ(platform::screen.TextAttr, 0x1f);
+  EXPECT_EQ(Visible(Sent()), Visible("\x16\x0d\x1f#\x03\x05"));
+}
+
+TEST_F(ConsoleTest, AvatarFillAreaStopsAtTheLastUsableRow) {
+  StartDoor(Caller::Avatar);
+  door::session::ExitInfo().SetStatusLinePage(2);
+  platform::GotoXY(1, 22);
+  Write("\x16\x0d\x07*\x09\x02");
+  EXPECT_EQ(LocalRow(23).substr(0, 3), "** ");
+  EXPECT_EQ(LocalRow(24).substr(0, 3), "   ");
+}
+
+TEST_F(ConsoleTest, AvatarInsertModePushesTheLineUntilAnotherCommand) {
+  StartDoor(Caller::Avatar);
+  Write("abcdef\x16\x08\x01\x03\x16\x09X");
+  EXPECT_EQ(LocalRow(1).substr(0, 8), "abXcdef ");
+  EXPECT_TRUE(stages.AvatarInsertMode);
+  Write("\r");   // CR moves without pushing
+  EXPECT_EQ(LocalRow(1).substr(0, 8), "abXcdef ");
+  Write("\x16\x06Y");   // any other command ends insert mode: Y overwrites
+  EXPECT_FALSE(stages.AvatarInsertMode);
+  EXPECT_EQ(LocalRow(1).substr(0, 8), "aYXcdef ");
+  Write("\x16\x09");
+  DoorGotoXY(1, 1);     // an AVATAR code sent by the screen control ends it too
+  EXPECT_FALSE(stages.AvatarInsertMode);
+}
+
+TEST_F(ConsoleTest, AvatarCommandsOnTheLocalScreen) {
+  StartDoor(Caller::Avatar);
+  Write("abcdef\x16\x08\x01\x02\x16\x0e");       // delete the b
+  EXPECT_EQ(LocalRow(1).substr(0, 6), "acdef ");
+  Write("\x16\x07");                             // clear to end of line from column 2
+  EXPECT_EQ(LocalRow(1).substr(0, 6), "a     ");
+  Write("\x19=\x05");                            // repeat character
+  EXPECT_EQ(LocalRow(1).substr(0, 7), "a===== ");
+  Write("\x16\x01\x9e\x16\x02");                 // attribute without blink, then blink
+  EXPECT_EQ(platform::screen.TextAttr, 0x9e);
+  Write("\x16\x08\x05\x05\x16\x03\x16\x05");     // up, left
+  EXPECT_EQ(platform::WhereX(), 4);
+  EXPECT_EQ(platform::WhereY(), 4);
+  Write("\x16\x08\x01\x01\x16\x03\x16\x05");     // off the window: nothing
+  EXPECT_EQ(platform::WhereX(), 1);
+  EXPECT_EQ(platform::WhereY(), 1);
+}
+
+TEST_F(ConsoleTest, AvatarScrollAreaMovesOnlyTheRectangle) {
+  StartDoor(Caller::Avatar);
+  for (int r = 1; r <= 5; ++r) {
+    platform::GotoXY(1, r);
+    Write(std::string(10, char('0' + r)));
+  }
+  platform::GotoXY(20, 20);
+  Write("\x16\x0a\x01\x02\x03\x04\x06");          // up 1: rows 2-4, columns 3-6
+  EXPECT_EQ(LocalRow(1).substr(0, 10), "1111111111");
+  EXPECT_EQ(LocalRow(2).substr(0, 10), "2233332222");
+  EXPECT_EQ(LocalRow(3).substr(0, 10), "3344443333");
+  EXPECT_EQ(LocalRow(4).substr(0, 10), "44    4444");
+  EXPECT_EQ(LocalRow(5).substr(0, 10), "5555555555");
+  EXPECT_EQ(platform::WhereX(), 20);
+  EXPECT_EQ(platform::WhereY(), 20);
+  EXPECT_EQ(platform::screen.winLeft, 1);
+  EXPECT_EQ(platform::screen.winBottom, 25);
+
+  Write("\x16\x0b\x02\x00\x00\x02\x03"s);          // down 2, zeros taken as 1
+  EXPECT_EQ(LocalRow(1).substr(0, 4), "   1");
+  EXPECT_EQ(LocalRow(2).substr(0, 4), "   3");
+  Write("\x16\x0a\x00\x01\x01\x01\x50"s);          // n = 0 clears the area
+  EXPECT_EQ(LocalRow(1), std::string(80, ' '));
+}
+
+TEST_F(ConsoleTest, AnsiStageRunsForAvatarCallersToo) {
+  StartDoor(Caller::Avatar);
+  Write("\x1b[2;2H\x1b[1;31mR");
+  EXPECT_EQ(platform::CellAt(1, 1).ch, 'R');
+  EXPECT_EQ(platform::CellAt(1, 1).attr, 0x0c);
+}
+
+}  // namespace

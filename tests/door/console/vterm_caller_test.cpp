@@ -1,0 +1,97 @@
+// The caller's screen is the door's screen: a real terminal emulator fed everything the line
+// was given for a run of screen operations and writes shows, cell for cell, the characters
+// and colours of the door's local screen.
+#include "console_fixture.h"
+#include "tests/support/vterm_screen.h"
+
+using namespace consoletest;
+using namespace door::console;
+
+namespace {
+
+// A framed box like the game's, drawn with the door's operations.
+void DrawBox(int x, int y, int w, int h, uint8_t colour) {
+  DoorTextColor(colour);
+  DoorGotoXY(uint8_t(x), uint8_t(y));
+  Write("\xC9" + std::string(size_t(w - 2), '\xCD') + "\xBB");
+  for (int r = 1; r < h - 1; ++r) {
+    DoorGotoXY(uint8_t(x), uint8_t(y + r));
+    Write("\xBA");
+    DoorGotoXY(uint8_t(x + w - 1), uint8_t(y + r));
+    Write("\xBA");
+  }
+  DoorGotoXY(uint8_t(x), uint8_t(y + h - 1));
+  Write("\xC8" + std::string(size_t(w - 2), '\xCD') + "\xBC");
+}
+
+TEST_F(ConsoleTest, AnsiCallersScreenEqualsTheLocalScreen) {
+  StartDoor(Caller::Ansi);
+  testsupport::VtermScreen caller;
+
+  DoorClrScr();
+  DrawBox(1, 1, 80, 3, 11);
+  DoorGotoXY(30, 2);
+  DoorTextColor(14);
+  DoorTextBackground(1);
+  Write(" R A P T O E T S ");
+  DoorTextBackground(0);
+  DrawBox(5, 6, 30, 8, 9);
+  for (int i = 0; i < 4; ++i) {
+    DoorGotoXY(8, uint8_t(8 + i));
+    DoorTextColor(uint8_t(i == 1 ? 15 : 7));
+    Write(std::to_string(i + 1) + ". menu item");
+  }
+  DoorGotoXY(50, 8);
+  DoorTextColor(12 + 16);                        // blinking light red
+  Write("Game over");
+  DoorLowVideo();
+  DoorGotoXY(50, 9);
+  Write("low");
+  DoorGotoXY(52, 9);                             // back on the same row
+  DoorHighVideo();
+  Write("W");
+  DoorTextColor(2);
+  DoorGotoXY(1, 16);
+  WriteLn("A line with \x1b[1;35mcodes\x1b[0m of its own");
+  WriteLn("and a second one");
+  DoorTextColor(7);
+  DoorTextBackground(4);
+  Write("red background to the end:");
+  DoorClrEol();
+  DoorTextBackground(0);
+  DoorGotoXY(10, 20);
+  DoorRepeatChar('-', 30);
+  DoorGotoXY(20, 20);
+  DoorClrEol();
+  DoorGotoXY(1, 23);
+  Write("scroll:");
+  WriteLn();
+  WriteLn("one");
+  WriteLn("two");
+  WriteLn("three");                              // the last line end scrolls both screens
+  DoorTextColor(3);
+  Write("end \xFE \xB0\xB1\xB2\xDB");
+  DoorGotoXY(1, 1);
+  DoorGotoXY(1, 2);                              // ESC [1B from the corner
+
+  caller.Feed(Sent());
+  std::string diff = testsupport::CompareWithLocalScreen(caller);
+  EXPECT_EQ(diff, "") << "caller:\n" << caller.Dump() << "local:\n" << platform::ScreenText();
+  EXPECT_EQ(caller.CursorCol() + 1, platform::WhereX());
+  EXPECT_EQ(caller.CursorRow() + 1, platform::WhereY());
+}
+
+TEST_F(ConsoleTest, ClearScreenLeavesBothScreensInCyan) {
+  StartDoor(Caller::Ansi);
+  testsupport::VtermScreen caller;
+  DoorTextColor(14);
+  DoorTextBackground(2);
+  Write("something");
+  DoorClrScr();
+  Write("after");
+  caller.Feed(Sent());
+  EXPECT_EQ(testsupport::CompareWithLocalScreen(caller), "");
+  EXPECT_EQ(caller.At(0, 0).attr, 3);
+}
+
+}  // namespace
