@@ -53,6 +53,27 @@ constexpr std::array<uint8_t, 256> MakeCursorKeys() {
 }
 constexpr std::array<uint8_t, 256> kCursorKeys = MakeCursorKeys();
 
+// NUL from the terminal: an extended key when its code follows at once, else nothing. Every
+// NUL in the ring is followed by its code, so the key stream never falls out of step.
+void NulKey() {
+  for (int i = 0; i < kNulChecks; ++i)
+    if (Ready()) {
+      Put(0);
+      Put(Receive());
+      return;
+    }
+}
+
+// ESC, then x passed on as typed (a NUL there starts an extended key of its own).
+void EscThen(uint8_t x) {
+  Put(kEsc);
+  if (x == 0) {
+    NulKey();
+  } else {
+    Put(x);
+  }
+}
+
 void FinishBracket(uint8_t x) {
   keys.RemoteBracketPending = false;
   if (uint8_t scan = kCursorKeys[x]) {
@@ -61,7 +82,11 @@ void FinishBracket(uint8_t x) {
   } else {
     Put(kEsc);
     Put('[');
-    Put(x);
+    if (x == 0) {
+      NulKey();
+    } else {
+      Put(x);
+    }
   }
 }
 
@@ -70,8 +95,7 @@ void AfterEscape() {
     if (Ready()) {
       uint8_t b = Receive();
       if (b != '[') {
-        Put(kEsc);
-        Put(b);
+        EscThen(b);
         return;
       }
       keys.RemoteBracketPending = true;
@@ -94,12 +118,7 @@ void TakeRemoteKey() {
     return;
   }
   if (b == 0) {
-    for (int i = 0; i < kNulChecks; ++i)
-      if (Ready()) {
-        Put(0);
-        Put(Receive());
-        return;
-      }
+    NulKey();
     return;
   }
   if (b == kEsc) {

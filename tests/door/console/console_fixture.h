@@ -31,6 +31,7 @@ inline void CaptureChar(uint8_t c) { Sent().push_back(char(c)); }
 inline void StartDoor(Caller caller) {
   testenv::ResetDoor();
   auto& lib = door::session::Lib;
+  lib = door::session::LibraryState{};
   lib.DoorStarted = true;
   lib.LocalMode = true;
   lib.AnsiMode = caller == Caller::Ansi;
