@@ -62,6 +62,9 @@ struct TranslateCase {
   std::vector<Arrival> line;
   std::string keys;
 };
+// Short names in test listings.
+void PrintTo(const TranslateCase& c, std::ostream* os) { *os << c.name; }
+
 
 class RemoteTranslation : public ConsoleTest, public ::testing::WithParamInterface<TranslateCase> {};
 
@@ -184,6 +187,9 @@ struct FunctionKeyCase {
   bool locked;
   uint8_t page;          // status line page afterwards
 };
+// Short names in test listings.
+void PrintTo(const FunctionKeyCase& c, std::ostream* os) { *os << "scan " + std::to_string(c.scan) + (c.locked ? " locked" : ""); }
+
 
 class FunctionKeys : public ConsoleTest, public ::testing::WithParamInterface<FunctionKeyCase> {};
 

@@ -14,6 +14,9 @@ struct CentreCase {
   std::string text;
   int column;
 };
+// Short names in test listings.
+void PrintTo(const CentreCase& c, std::ostream* os) { *os << Visible(c.text); }
+
 
 class Centring : public ConsoleTest, public ::testing::WithParamInterface<CentreCase> {};
 

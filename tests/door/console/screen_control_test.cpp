@@ -21,6 +21,9 @@ struct ColourCase {
   uint8_t remote, text;
   const char* sent;
 };
+// Short names in test listings.
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << "colour " + std::to_string(c.remote) + "->" + std::to_string(c.text); }
+
 
 class ColourSync : public ConsoleTest, public ::testing::WithParamInterface<ColourCase> {};
 
@@ -86,6 +89,9 @@ struct MoveCase {
   const char* sent;
   int endX, endY;
 };
+// Short names in test listings.
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << "move to " + std::to_string(c.toX) + "," + std::to_string(c.toY); }
+
 
 class CursorMove : public ConsoleTest, public ::testing::WithParamInterface<MoveCase> {};
 

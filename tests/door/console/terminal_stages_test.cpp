@@ -15,6 +15,9 @@ struct AnsiCase {
   uint8_t attr;
   const char* row1;                  // start of local row 1, or null
 };
+// Short names in test listings.
+void PrintTo(const AnsiCase& c, std::ostream* os) { *os << c.name; }
+
 
 class AnsiStream : public ConsoleTest, public ::testing::WithParamInterface<AnsiCase> {};
 
