@@ -77,7 +77,7 @@ constexpr uint8_t kAltLetter[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 
                                     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
 constexpr uint8_t kAltDigit[10] = {129, 120, 121, 122, 123, 124, 125, 126, 127, 128};
 
-constexpr size_t kMaxSequence = 32;  // a longer CSI is garbage: dropped
+constexpr size_t kMaxSequence = 32;  // a longer CSI is garbage: dropped whole
 
 enum class Match { Key, Drop, Incomplete };
 
@@ -144,13 +144,15 @@ Match MatchCsi(std::string_view p, size_t& len, BiosKey& key) {
       len = i;
       return Match::Drop;
     }
-    if (++i > kMaxSequence) {
-      len = i;
-      return Match::Drop;
-    }
+    ++i;
   }
-  if (i >= p.size()) return Match::Incomplete;
+  if (i >= p.size()) {
+    if (i <= kMaxSequence) return Match::Incomplete;
+    len = i;  // garbage that never ends: do not hold it
+    return Match::Drop;
+  }
   len = i + 1;
+  if (i > kMaxSequence) return Match::Drop;
   char final = p[i];
   int params[2];
   int count;

@@ -1,0 +1,244 @@
+// The display on a pseudo-terminal, read back through a real terminal emulator (libvterm):
+// glyphs, colours, cursor, only changed cells sent, too-small terminals, restore on close.
+#include "platform/display.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/screen.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+struct Emulator {
+  VTerm* vt = nullptr;
+  VTermScreen* scr = nullptr;
+  bool altScreen = false;
+  bool cursorVisible = true;
+  int bells = 0;
+};
+
+int OnTermProp(VTermProp prop, VTermValue* val, void* user) {
+  auto* e = static_cast<Emulator*>(user);
+  if (prop == VTERM_PROP_ALTSCREEN) e->altScreen = val->boolean;
+  if (prop == VTERM_PROP_CURSORVISIBLE) e->cursorVisible = val->boolean;
+  return 1;
+}
+
+int OnBell(void* user) {
+  ++static_cast<Emulator*>(user)->bells;
+  return 1;
+}
+
+class DisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetScreen();
+    Open(80, 25);
+  }
+  void TearDown() override {
+    DisplayClose();
+    if (master >= 0) close(master);
+    if (slave >= 0) close(slave);
+    if (emu.vt) vterm_free(emu.vt);
+  }
+
+  void Open(int cols, int rows) {
+    winsize ws{};
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    emu.vt = vterm_new(rows, cols);
+    vterm_set_utf8(emu.vt, 1);
+    emu.scr = vterm_obtain_screen(emu.vt);
+    static VTermScreenCallbacks cb{};
+    cb.settermprop = OnTermProp;
+    cb.bell = OnBell;
+    vterm_screen_set_callbacks(emu.scr, &cb, &emu);
+    vterm_screen_enable_altscreen(emu.scr, 1);
+    vterm_screen_reset(emu.scr, 1);
+  }
+
+  // Everything the display wrote so far, also fed to the emulator.
+  std::string Drain() {
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(master, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+    if (!out.empty()) vterm_input_write(emu.vt, out.data(), out.size());
+    return out;
+  }
+
+  VTermScreenCell CellOf(int col, int row) {
+    VTermScreenCell c{};
+    vterm_screen_get_cell(emu.scr, VTermPos{row, col}, &c);
+    return c;
+  }
+
+  std::string RowText(int row, int cols = 80) {
+    std::string s;
+    for (int x = 0; x < cols; ++x) {
+      char32_t ch = CellOf(x, row).chars[0];
+      s += ch ? static_cast<char>(ch < 0x80 ? ch : '?') : ' ';
+    }
+    return s;
+  }
+
+  int master = -1, slave = -1;
+  Emulator emu;
+};
+
+}  // namespace
+
+TEST_F(DisplayTest, HeadlessWithoutATerminal) {
+  DisplayClose();
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  EXPECT_FALSE(DisplayOpen(fds[1]));
+  EXPECT_FALSE(DisplayActive());
+  DisplayFlush();  // does nothing, harmlessly
+  close(fds[0]);
+  close(fds[1]);
+}
+
+TEST_F(DisplayTest, EveryGlyphAndColourReachesTheTerminal) {
+  ASSERT_TRUE(DisplayOpen(slave));
+  // All 256 bytes on rows 0-7, each with its own attribute (blink on for half of them).
+  for (int b = 0; b < 256; ++b) {
+    Cell& c = CellAt(b % 32, b / 32);
+    c.ch = static_cast<uint8_t>(b);
+    c.attr = static_cast<uint8_t>((b * 37 + 11) & 0xFF);
+  }
+  CellAt(79, 24) = Cell{0xDB, 0x1E};
+  GotoXY(10, 12);
+  DisplayFlush();
+  Drain();
+  EXPECT_TRUE(emu.altScreen);
+  for (int b = 0; b < 256; ++b) {
+    SCOPED_TRACE(b);
+    const Cell& want = CellAt(b % 32, b / 32);
+    VTermScreenCell got = CellOf(b % 32, b / 32);
+    char32_t glyph = Cp437ToUnicode(want.ch);
+    EXPECT_EQ(got.chars[0] ? got.chars[0] : U' ', glyph);
+    ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&got.fg));
+    ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&got.bg));
+    EXPECT_EQ(got.fg.indexed.idx, kAnsi[want.attr & 7] + ((want.attr & 8) ? 8 : 0));
+    EXPECT_EQ(got.bg.indexed.idx, kAnsi[(want.attr >> 4) & 7]);
+    EXPECT_EQ(got.attrs.blink != 0, (want.attr & 0x80) != 0);
+  }
+  VTermScreenCell corner = CellOf(79, 24);
+  EXPECT_EQ(corner.chars[0], U'\u2588');
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(emu.vt), &pos);
+  EXPECT_EQ(pos.col, 9);
+  EXPECT_EQ(pos.row, 11);
+  EXPECT_TRUE(emu.cursorVisible);
+}
+
+TEST_F(DisplayTest, OnlyChangedCellsAreSent) {
+  ASSERT_TRUE(DisplayOpen(slave));
+  ConsoleWrite("Hello");
+  DisplayFlush();
+  std::string first = Drain();
+  EXPECT_GT(first.size(), 2000u);  // the whole screen once
+  DisplayFlush();
+  EXPECT_EQ(Drain(), "");  // nothing changed, nothing sent
+
+  CellAt(40, 20) = Cell{'Z', 0x4F};
+  DisplayFlush();
+  std::string second = Drain();
+  EXPECT_LT(second.size(), 48u);
+  EXPECT_NE(second.find('Z'), std::string::npos);
+  EXPECT_EQ(CellOf(40, 20).chars[0], U'Z');
+  EXPECT_EQ(RowText(0).substr(0, 5), "Hello");
+
+  // Moving only the cursor sends only a cursor move.
+  GotoXY(1, 2);
+  DisplayFlush();
+  EXPECT_EQ(Drain(), "\x1b[2;1H");
+}
+
+TEST_F(DisplayTest, BellRingsOncePerFlush) {
+  ASSERT_TRUE(DisplayOpen(slave));
+  DisplayFlush();
+  Drain();
+  ConsoleWrite("\a\a");
+  DisplayFlush();
+  Drain();
+  EXPECT_EQ(emu.bells, 1);
+  DisplayFlush();
+  Drain();
+  EXPECT_EQ(emu.bells, 1);
+}
+
+TEST_F(DisplayTest, CloseRestoresTheTerminal) {
+  ASSERT_TRUE(DisplayOpen(slave));
+  screen.TextAttr = 0x9C;
+  ConsoleWrite("x");
+  DisplayFlush();
+  Drain();
+  EXPECT_TRUE(emu.altScreen);
+  DisplayClose();
+  std::string tail = Drain();
+  EXPECT_FALSE(emu.altScreen);
+  EXPECT_TRUE(emu.cursorVisible);
+  EXPECT_NE(tail.find("\x1b[0m"), std::string::npos);
+  EXPECT_FALSE(DisplayActive());
+  DisplayClose();  // twice is harmless
+  EXPECT_EQ(Drain(), "");
+}
+
+TEST_F(DisplayTest, LargerTerminalShowsTheScreenTopLeft) {
+  TearDown();
+  master = slave = -1;
+  emu = Emulator{};
+  Open(100, 30);
+  ASSERT_TRUE(DisplayOpen(slave));
+  ConsoleWrite("top left");
+  CellAt(79, 24).ch = 'E';
+  DisplayFlush();
+  Drain();
+  EXPECT_EQ(RowText(0, 100).substr(0, 8), "top left");
+  EXPECT_EQ(CellOf(79, 24).chars[0], U'E');
+  EXPECT_EQ(CellOf(80, 24).chars[0], 0u);
+  EXPECT_EQ(CellOf(0, 25).chars[0], 0u);
+}
+
+TEST_F(DisplayTest, SmallTerminalGetsAMessageUntilItGrows) {
+  TearDown();
+  master = slave = -1;
+  emu = Emulator{};
+  Open(60, 20);
+  ASSERT_TRUE(DisplayOpen(slave));
+  ConsoleWrite("the screen");
+  DisplayFlush();
+  Drain();
+  EXPECT_NE(RowText(0, 60).find("too small"), std::string::npos);
+  EXPECT_EQ(RowText(0, 60).find("the screen"), std::string::npos);
+  DisplayFlush();
+  EXPECT_EQ(Drain(), "");  // the message is not repeated
+
+  winsize ws{};
+  ws.ws_col = 80;
+  ws.ws_row = 25;
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &ws), 0);
+  vterm_set_size(emu.vt, 25, 80);
+  raise(SIGWINCH);
+  DisplayFlush();
+  Drain();
+  EXPECT_EQ(RowText(0).substr(0, 10), "the screen");
+  EXPECT_EQ(RowText(0).find("too small"), std::string::npos);
+}
