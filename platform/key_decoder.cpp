@@ -206,7 +206,7 @@ Match MatchEscape(std::string_view p, size_t& len, BiosKey& key) {
     key = Extended(id, mods);
     return Match::Key;
   }
-  if (c == kEsc) {  // ESC ESC: the first is a key of its own
+  if (c == kEsc || c < 0x20 || c == 0x7F) {  // ESC before ESC or a control: a key of its own
     len = 1;
     key = BiosKey{kEsc, 0};
     return Match::Key;

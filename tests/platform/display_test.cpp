@@ -242,3 +242,45 @@ TEST_F(DisplayTest, SmallTerminalGetsAMessageUntilItGrows) {
   EXPECT_EQ(RowText(0).substr(0, 10), "the screen");
   EXPECT_EQ(RowText(0).find("too small"), std::string::npos);
 }
+
+// ---- the real program in a real terminal (tmux at 80 x 25) -----------------------------------
+
+#include <sys/wait.h>
+
+#include "tests/platform/probe_program.h"
+#include "tests/support/tmux_session.h"
+
+TEST(DisplayInTerminal, GlyphsAndColoursAsTheSysopSeesThem) {
+  std::string report = probe::ReportPath("display");
+  tmuxtest::Session s;
+  ASSERT_TRUE(tmuxtest::Start(s, probe::ProbePath() + " display " + report));
+  ASSERT_TRUE(tmuxtest::WaitForText(s, "PROBE READY display"));
+  EXPECT_EQ(tmuxtest::Query(s, "#{pane_width}x#{pane_height}"), "80x25");
+  EXPECT_EQ(tmuxtest::Query(s, "#{cursor_x},#{cursor_y}"), "4,13");
+  auto rows = tmuxtest::ParseStyled(tmuxtest::CaptureWithEscapes(s));
+  ASSERT_GE(rows.size(), 25u);
+  for (int b = 0; b < 256; ++b) {
+    SCOPED_TRACE(b);
+    const auto& row = rows[b / 32];
+    ASSERT_GT(row.size(), static_cast<size_t>(b % 32));
+    const tmuxtest::StyledCell& got = row[b % 32];
+    uint8_t attr = static_cast<uint8_t>((b * 37 + 11) & 0xFF);  // as the probe draws them
+    EXPECT_EQ(got.glyph, Cp437ToUtf8(static_cast<uint8_t>(b)));
+    EXPECT_EQ(got.fg, kAnsi[attr & 7] + ((attr & 8) ? 8 : 0));
+    EXPECT_EQ(got.bg, kAnsi[(attr >> 4) & 7]);
+    EXPECT_EQ(got.blink, (attr & 0x80) != 0);
+  }
+  // The rest of the screen: blanks in white on blue, the message in yellow on black.
+  ASSERT_GE(rows[20].size(), 80u);
+  EXPECT_EQ(rows[20][79].bg, 4);
+  ASSERT_GE(rows[11].size(), 5u);
+  EXPECT_EQ(rows[11][0].glyph, "P");
+  EXPECT_EQ(rows[11][0].fg, 11);
+  EXPECT_EQ(rows[11][0].bg, 0);
+
+  tmuxtest::SendKeys(s, "x");
+  int status = -1;
+  ASSERT_TRUE(tmuxtest::WaitForExit(s, 10000, &status));
+  EXPECT_EQ(status, 0);
+  std::remove(report.c_str());
+}

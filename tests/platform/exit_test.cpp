@@ -360,3 +360,90 @@ TEST(EndInChild, CrashInsideTheChainStillLeaves) {
   EXPECT_EQ(end.status, 216);
   EXPECT_TRUE(end.reports.empty());  // the rest of the chain is given up
 }
+
+// ---- in a real terminal: every end leaves the sysop's terminal usable -----------------------
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/platform/probe_program.h"
+#include "tests/support/tmux_session.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+int CountOf(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(EndInTerminal, EveryEndRestoresTheTerminal) {
+  struct Case {
+    const char* mode;
+    int signal;  // sent instead of a key
+    int status;
+    const char* chain;
+  };
+  const Case cases[] = {
+      {"normal", 0, 0, "chain code=0 rt=0"},        {"halt", 0, 3, "chain code=3 rt=0"},
+      {"runerror", 0, 201, "chain code=201 rt=1"},  {"segv", 0, 216, "chain code=216 rt=1"},
+      {"abort", 0, 217, "chain code=217 rt=1"},     {"term", SIGTERM, 0, "chain code=0 rt=0"},
+      {"hup", SIGHUP, 0, "chain code=0 rt=0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    std::string report = probe::ReportPath(c.mode);
+    tmuxtest::Session s;
+    ASSERT_TRUE(tmuxtest::Start(s, "PS1='PROMPT$ ' exec /bin/sh"));
+    ASSERT_TRUE(tmuxtest::WaitForText(s, "PROMPT$"));
+    tmuxtest::SendKeys(s, probe::ProbePath() + " " + c.mode + " " + report + "; echo END-$?");
+    tmuxtest::SendKey(s, "Enter");
+    ASSERT_TRUE(tmuxtest::WaitForText(s, std::string("PROBE READY ") + c.mode));
+    EXPECT_EQ(tmuxtest::Query(s, "#{alternate_on}"), "1");
+    EXPECT_EQ(tmuxtest::Query(s, "#{cursor_x},#{cursor_y}"), "4,13");
+
+    if (c.signal) {
+      std::string pidLine = ReadFile(report);
+      ASSERT_EQ(pidLine.rfind("pid ", 0), 0u);
+      kill(std::atoi(pidLine.c_str() + 4), c.signal);
+    } else {
+      tmuxtest::SendKeys(s, "x");
+    }
+    std::string end = "END-" + std::to_string(c.status);
+    ASSERT_TRUE(tmuxtest::WaitForText(s, end)) << tmuxtest::Capture(s);
+    ASSERT_TRUE(tmuxtest::WaitForText(s, end + "\nPROMPT$"));
+
+    // Primary screen back, cursor shown, colours reset.
+    EXPECT_EQ(tmuxtest::Query(s, "#{alternate_on}"), "0");
+    EXPECT_EQ(tmuxtest::Query(s, "#{cursor_flag}"), "1");
+    auto cells = tmuxtest::ParseStyled(tmuxtest::CaptureWithEscapes(s));
+    int row = std::atoi(tmuxtest::Query(s, "#{cursor_y}").c_str());
+    ASSERT_LT(static_cast<size_t>(row), cells.size());
+    ASSERT_FALSE(cells[row].empty());
+    EXPECT_EQ(cells[row][0].glyph, "P");
+    EXPECT_EQ(cells[row][0].fg, -1);
+    EXPECT_EQ(cells[row][0].bg, -1);
+
+    // The terminal's modes are the shell's again.
+    tmuxtest::SendKeys(s, "stty -a | tr ' ' '\\n' | grep -x -e '-*icanon' -e '-*echo' -e '-*isig' -e '-*icrnl' | tr '\\n' ' '; echo STTY-$((6*7))");
+    tmuxtest::SendKey(s, "Enter");
+    ASSERT_TRUE(tmuxtest::WaitForText(s, "STTY-42"));
+    std::string text = tmuxtest::Capture(s);
+    EXPECT_NE(text.find("\nicrnl isig icanon echo STTY-42"), std::string::npos) << text;
+
+    // The exit chain ran exactly once, with the end's code.
+    std::string rep = ReadFile(report);
+    EXPECT_EQ(CountOf(rep, "chain "), 1) << rep;
+    EXPECT_NE(rep.find(c.chain), std::string::npos) << rep;
+    std::remove(report.c_str());
+  }
+}

@@ -107,6 +107,7 @@ TEST(KeyDecoder, UnknownOrBrokenInputIsDroppedAndDecodingGoesOn) {
       {"broken UTF-8", "\xc3g", {"g"}},
       {"UTF-8 without a CP437 glyph", "\xe2\x82\xacu", {"u"}},
       {"ESC ESC is ESC, then the sequence", "\x1b\x1b[B", {"\x1b", "0:80"}},
+      {"ESC before a control key", "\x1b\x03\x1b\r", {"\x1b", "\x03", "\x1b", "\r"}},
       {"keys in a row", "a\x1b[Ab\x1bOPc", {"a", "0:72", "b", "0:59", "c"}},
   };
   for (const Case& c : cases) {
@@ -225,4 +226,44 @@ TEST_F(KeyboardTest, TerminalThatGoesAwayEndsReading) {
   master = -1;
   EXPECT_FALSE(BiosKeyAvailable());
   EXPECT_EQ(KeyboardFd(), -1);
+}
+
+// ---- the keys tmux really sends ------------------------------------------------------------
+
+#include "tests/platform/probe_program.h"
+#include "tests/support/tmux_session.h"
+
+TEST(KeyboardInTerminal, KeysThatTmuxSendsBecomeBiosCodes) {
+  std::string report = probe::ReportPath("keys");
+  tmuxtest::Session s;
+  ASSERT_TRUE(tmuxtest::Start(s, probe::ProbePath() + " keys " + report));
+  ASSERT_TRUE(tmuxtest::WaitForText(s, "PROBE READY keys"));
+  struct Case {
+    const char* tmuxKey;  // a tmux key name, or literal text when it starts with '='
+    const char* shown;    // what the probe shows for the key
+  };
+  const Case cases[] = {
+      {"Up", "0:72"},     {"Down", "0:80"},    {"Left", "0:75"},   {"Right", "0:77"},
+      {"Home", "0:71"},   {"End", "0:79"},     {"PPage", "0:73"},  {"NPage", "0:81"},
+      {"IC", "0:82"},     {"DC", "0:83"},      {"F1", "0:59"},     {"F4", "0:62"},
+      {"F5", "0:63"},     {"F10", "0:68"},     {"M-F1", "0:104"},  {"M-F10", "0:113"},
+      {"BTab", "0:15"},   {"M-x", "0:45"},     {"M-a", "0:30"},    {"C-c", "^3"},
+      {"BSpace", "^8"},   {"Enter", "^13"},    {"Escape", "^27"},  {"=\xc3\xa9", "\xc3\xa9"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tmuxKey);
+    if (c.tmuxKey[0] == '=')
+      tmuxtest::SendKeys(s, c.tmuxKey + 1);
+    else
+      tmuxtest::SendKey(s, c.tmuxKey);
+    // One key at a time: a lone ESC must not run into the next key.
+    std::string shown = "key " + std::to_string(++n) + ": " + c.shown;
+    ASSERT_TRUE(tmuxtest::WaitForText(s, shown + "\n")) << tmuxtest::Capture(s);
+  }
+  tmuxtest::SendKeys(s, "q");
+  int status = -1;
+  ASSERT_TRUE(tmuxtest::WaitForExit(s, 10000, &status));
+  EXPECT_EQ(status, 0);
+  std::remove(report.c_str());
 }
