@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "door/console/key_input.h"
 #include "door/session/library_state.h"
+#include "platform/keyboard.h"
 #include "platform/clock.h"
 #include "tests/support/test_env.h"
 
@@ -34,6 +36,7 @@ class DoorDelayTest : public ::testing::Test {
     t.hour = h; t.minute = mi; t.second = s; t.hundredths = hs;
     testenv::ResetDoor(t);
     door::session::Lib.DoorStarted = true;
+    door::session::Lib.LocalMode = true;  // no caller: the guard needs no carrier
   }
   // Ticks that pass during DoorDelay(ms), across midnight too.
   static uint32_t TicksOf(uint16_t ms) {
@@ -74,6 +77,29 @@ TEST_F(DoorDelayTest, MidnightDoesNotStretchTheWait) {
     EXPECT_LT(platform::BiosTicks(), before) << "the wait crossed midnight";
     EXPECT_EQ(platform::Now().day, 23);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DoorDelayTest, KeysThatComeDuringTheWaitStayForTheCaller) {
+  Start(12, 0, 0);
+  platform::ScriptKeys("a\0H");
+  EXPECT_EQ(TicksOf(5000), 91u);  // the key does not cut the wait short
+  uint32_t t = platform::BiosTicks();
+  EXPECT_EQ(door::console::DoorReadKey(), 'a');
+  EXPECT_EQ(door::console::DoorReadKey(), 0);
+  EXPECT_EQ(door::console::DoorReadKey(), 'H');
+  EXPECT_EQ(platform::BiosTicks(), t);  // they were there already
+}
+
+TEST_F(DoorDelayTest, TheSessionGuardCanEndTheDoorInsideTheWait) {
+  Start(12, 0, 0);
+  door::session::Lib.LocalMode = false;  // a caller, but no carrier on the line
+  uint32_t before = platform::BiosTicks();
+  EXPECT_EQ(testenv::RunUntilHalt([] { util::DoorDelay(5000); }), 0);
+  EXPECT_LT(platform::BiosTicks() - before, 91u);
 }
 
 }  // namespace
