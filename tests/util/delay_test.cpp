@@ -36,7 +36,8 @@ class DoorDelayTest : public ::testing::Test {
     t.hour = h; t.minute = mi; t.second = s; t.hundredths = hs;
     testenv::ResetDoor(t);
     door::session::Lib.DoorStarted = true;
-    door::session::Lib.LocalMode = true;  // no caller: the guard needs no carrier
+    door::session::Lib.LocalMode = true;   // no caller: the guard needs no carrier
+    door::session::Lib.TimeFrozen = true;  // and a long wait uses up no minutes
   }
   // Ticks that pass during DoorDelay(ms), across midnight too.
   static uint32_t TicksOf(uint16_t ms) {
