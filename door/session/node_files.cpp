@@ -25,12 +25,14 @@ constexpr size_t kUserOnSize = UserOnRecordType::kSize;
 std::string UserOnPath() { return platform::MapPath(SystemDirOrStart() + "UserOn.BBS"); }
 std::string PageStatPath() { return platform::MapPath(SystemDirOrStart() + "PageStat.RA"); }
 
+// USERDOES.n of this node: in the semaphore directory when CONFIG.RA names one.
 std::string UserDoesPath() {
   std::string sem = RaConfig().SemaphoreDir();
   std::string dir = sem.empty() ? SystemDirOrStart() : FullDosPath(util::AddBackslash(sem));
   return platform::MapPath(dir + "UserDoes." + util::NumStr(Lib.NodeNumber));
 }
 
+// 0-9, a-f, A-F.
 bool IsHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }

@@ -46,6 +46,7 @@ bool ReadRecordFile(std::string_view name, ByteRecord<N>& rec) {
   return true;
 }
 
+// A path from the root, or with a drive letter.
 bool IsAbsoluteDos(std::string_view p) {
   if (!p.empty() && (p[0] == '/' || p[0] == '\\')) return true;
   return p.size() >= 2 && p[1] == ':';
@@ -233,6 +234,7 @@ bool SelectLanguage(uint8_t number) {
   return true;
 }
 
+// The LIMITS.RA offset of the download limit for an exact speed, 48 for any other.
 size_t LimitsOffsetForSpeed(uint16_t baud) {
   for (const auto& s : kSpeedOffsets)
     if (s.baud == baud) return s.offset;

@@ -132,6 +132,7 @@ void PauseForSysop() {
   platform::SleepMs(1000);
 }
 
+// Whether a file opens for reading (and closes it again).
 bool Opens(const std::string& path) {
   int fd = platform::OpenFile(platform::MapPath(path), platform::Access::Read,
                               platform::Share::DenyWrite, platform::Create::No);
@@ -159,10 +160,12 @@ std::string DateChars(std::string_view date, size_t from, size_t to) {
   return out;
 }
 
+// Reads exactly n bytes at pos; false on a seek or read error or a short read.
 bool ReadAt(int fd, long pos, void* buf, size_t n) {
   return platform::SeekTo(fd, pos) && session::ReadUpTo(fd, buf, n) == long(n);
 }
 
+// The byte position a stored index value stands for.
 long RealPosition(uint16_t stored) { return long(stored) - long(stored / 256); }
 
 }  // namespace
@@ -173,6 +176,7 @@ void ResetPrompts() {
   prompts = PromptState{};
 }
 
+// The built-in English text of a number, empty when there is none.
 std::string DefaultPrompt(uint16_t code) {
   for (const auto& d : kDefaultPrompts)
     if (d.code == code) return d.text;

@@ -11,6 +11,7 @@ namespace tools {
 
 using namespace door::session;
 
+// CONFIG.RA with the spec's version, directories, flags, colours and paging hours.
 RaConfigRecord MakeConfig(const BbsSpec& s) {
   RaConfigRecord r;
   r.SetU16(0, s.configVersion);
@@ -31,12 +32,14 @@ RaConfigRecord MakeConfig(const BbsSpec& s) {
   return r;
 }
 
+// MODEM.RA with the error-free suffix.
 ModemConfigRecord MakeModem(const BbsSpec& s) {
   ModemConfigRecord r;
   r.SetStr(843, 15, s.errorFreeSuffix);
   return r;
 }
 
+// EXITINFO.BBS for the spec's caller.
 ExitInfoRecord MakeExitInfo(const BbsSpec& s) {
   ExitInfoRecord r;
   r.SetU16(0, s.baud);
@@ -61,6 +64,7 @@ ExitInfoRecord MakeExitInfo(const BbsSpec& s) {
   return r;
 }
 
+// DORINFO1.DEF's twelve lines, the port on the fourth.
 std::string MakeDorInfo(const BbsSpec& s) {
   std::string first = s.userName, last;
   if (size_t sp = first.find(' '); sp != std::string::npos) {
@@ -77,6 +81,7 @@ std::string MakeDorInfo(const BbsSpec& s) {
   return out;
 }
 
+// One LANGUAGE.RA record.
 LanguageRecordType MakeLanguage(const LanguageEntry& e) {
   LanguageRecordType r;
   r.SetStr(0, 20, e.name);
@@ -85,6 +90,7 @@ LanguageRecordType MakeLanguage(const LanguageEntry& e) {
   return r;
 }
 
+// One LIMITS.RA record: level, daily limit, local and other-speed download limits.
 LimitsRecord MakeLimits(const LimitsEntry& e) {
   LimitsRecord r;
   r.SetU16(0, e.level);
@@ -94,6 +100,7 @@ LimitsRecord MakeLimits(const LimitsEntry& e) {
   return r;
 }
 
+// One USERON.BBS record.
 UserOnRecordType MakeUserOn(const UserOnEntry& e) {
   UserOnRecordType r;
   r.SetStr(0, 35, e.name);
@@ -110,6 +117,7 @@ uint16_t RalStoredPosition(uint32_t real) {
   return uint16_t(s);
 }
 
+// The count, the index of stored positions, then colour byte and text of each prompt.
 std::vector<uint8_t> MakeRal(const std::vector<RalPrompt>& prompts) {
   const size_t n = prompts.size();
   std::vector<uint8_t> out(2 + 2 * n, 0);
@@ -125,6 +133,7 @@ std::vector<uint8_t> MakeRal(const std::vector<RalPrompt>& prompts) {
   return out;
 }
 
+// Prompts 1..653: the built-in texts, warnings in colour, and texts around a sysop shell.
 std::vector<RalPrompt> EnglishPrompts() {
   std::vector<RalPrompt> p(653);
   for (uint16_t k = 1; k <= p.size(); ++k) p[k - 1].text = door::texts::DefaultPrompt(k);
@@ -136,6 +145,7 @@ std::vector<RalPrompt> EnglishPrompts() {
   return p;
 }
 
+// Creates or truncates path and writes the bytes.
 bool WriteFileBytes(const std::string& path, const void* data, size_t size) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   if (!f) return false;
@@ -143,6 +153,7 @@ bool WriteFileBytes(const std::string& path, const void* data, size_t size) {
   return bool(f.flush());
 }
 
+// Every file the spec asks for, under RemoteAccess's upper-case names.
 bool WriteBbsTree(const std::string& dir, const BbsSpec& s) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
