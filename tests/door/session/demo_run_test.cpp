@@ -1,0 +1,73 @@
+// The real program in a real terminal, started from a copy of the committed demo BBS as ./play
+// does: it takes the session over, and quitting from the menu hands it back.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "tests/support/tmux_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> ReadAll(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+class DemoRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* build = std::getenv("RAPTOETS_BUILD_DIR");
+    const char* source = std::getenv("RAPTOETS_SOURCE_DIR");
+    if (!build || !source) GTEST_SKIP() << "run through ctest (RAPTOETS_BUILD_DIR, RAPTOETS_SOURCE_DIR)";
+    program = fs::path(build) / "raptoets";
+    char tmpl[] = "/tmp/bixo-demo-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    fs::copy(fs::path(source) / "demo" / "bbs", dir, fs::copy_options::recursive);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    if (!dir.empty()) fs::remove_all(dir, ec);
+  }
+  fs::path program, dir;
+};
+
+// Local mode from the demo BBS: the menu comes up, the node's USERDOES file is there while the
+// door runs; "4" ends it with exit code 0, EXITINFO.BBS rewritten with only TimeOfCreation
+// changed, and no USERDOES file left behind.
+TEST_F(DemoRunTest, QuitFromMenuHandsTheSessionBack) {
+  auto before = ReadAll(dir / "EXITINFO.BBS");
+  ASSERT_EQ(before.size(), 2363u);
+  tmuxtest::Session s;
+  ASSERT_TRUE(tmuxtest::Start(s, "cd '" + dir.string() + "' && RA='" + dir.string() + "' exec '" +
+                                     program.string() + "'"));
+  ASSERT_TRUE(tmuxtest::WaitForText(s, "Stoppen", 20000)) << tmuxtest::Capture(s);
+  EXPECT_TRUE(fs::exists(dir / "UserDoes.1"));
+  std::string screen = tmuxtest::Capture(s);
+  EXPECT_NE(screen.find("Sysop Demo"), std::string::npos) << screen;
+  tmuxtest::SendKeys(s, "4");
+  int status = -1;
+  ASSERT_TRUE(tmuxtest::WaitForExit(s, 20000, &status)) << tmuxtest::Capture(s);
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(fs::exists(dir / "UserDoes.1"));
+  auto after = ReadAll(dir / "EXITINFO.BBS");
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (i < 1307 || i > 1312) {
+      EXPECT_EQ(after[i], before[i]) << "offset " << i;
+    }
+  }
+  // HH:MM of the moment it was written.
+  std::string stamp(after.begin() + 1308, after.begin() + 1313);
+  EXPECT_EQ(after[1307], 5);
+  EXPECT_TRUE(stamp.size() == 5 && stamp[2] == ':' && isdigit(uint8_t(stamp[0])) &&
+              isdigit(uint8_t(stamp[4])))
+      << stamp;
+}
+
+}  // namespace
