@@ -58,7 +58,10 @@ constexpr Step kTable[kPhaseCount][kClassCount] = {
      {aVerb, kOption}, {aDrop, kData}, {aDrop, kData}, {aDrop, kData}, {aDrop, kData}},
 };
 
-constexpr uint8_t kLocalOn = 1, kRemoteOn = 2, kLocalRefused = 4, kRemoteRefused = 8;
+// Per option and side: on now, and whether we ever answered about it. A line handed over by
+// the BBS may already have agreed things we never saw, so the first word about a side is
+// always answered; after that only changes are.
+constexpr uint8_t kLocalOn = 1, kRemoteOn = 2, kLocalKnown = 4, kRemoteKnown = 8;
 
 bool LocalAgreed(uint8_t opt) { return opt == kOptEcho || opt == kOptSga || opt == kOptBinary; }
 bool RemoteAgreed(uint8_t opt) { return opt == kOptSga || opt == kOptBinary; }
@@ -69,30 +72,31 @@ void Reply(std::string& replies, uint8_t verb, uint8_t opt) {
   replies.push_back(char(opt));
 }
 
-// Answers one request; only a change of state (or a first refusal) is answered.
+// Sets or clears a side of an option, answering when that changes it or is its first word.
+void Settle(uint8_t& o, uint8_t onBit, uint8_t knownBit, bool on, uint8_t verb, uint8_t opt,
+            std::string& replies) {
+  bool was = o & onBit;
+  if (was == on && (o & knownBit)) return;
+  o = uint8_t((o & ~onBit) | (on ? onBit : 0) | knownBit);
+  Reply(replies, verb, opt);
+}
+
+// Answers one request.
 void Negotiate(TelnetState& s, uint8_t verb, uint8_t opt, std::string& replies) {
   uint8_t& o = s.options[opt];
   switch (verb) {
-    case kDo:
-      if (LocalAgreed(opt)) {
-        if (!(o & kLocalOn)) { o |= kLocalOn; Reply(replies, kWill, opt); }
-      } else if (!(o & kLocalRefused)) {
-        o |= kLocalRefused; Reply(replies, kWont, opt);
-      }
+    case kDo: {
+      bool yes = LocalAgreed(opt);
+      Settle(o, kLocalOn, kLocalKnown, yes, yes ? kWill : kWont, opt, replies);
       break;
-    case kDont:
-      if (o & kLocalOn) { o &= ~kLocalOn; Reply(replies, kWont, opt); }
+    }
+    case kDont: Settle(o, kLocalOn, kLocalKnown, false, kWont, opt, replies); break;
+    case kWill: {
+      bool yes = RemoteAgreed(opt);
+      Settle(o, kRemoteOn, kRemoteKnown, yes, yes ? kDo : kDont, opt, replies);
       break;
-    case kWill:
-      if (RemoteAgreed(opt)) {
-        if (!(o & kRemoteOn)) { o |= kRemoteOn; Reply(replies, kDo, opt); }
-      } else if (!(o & kRemoteRefused)) {
-        o |= kRemoteRefused; Reply(replies, kDont, opt);
-      }
-      break;
-    case kWont:
-      if (o & kRemoteOn) { o &= ~kRemoteOn; Reply(replies, kDont, opt); }
-      break;
+    }
+    case kWont: Settle(o, kRemoteOn, kRemoteKnown, false, kDont, opt, replies); break;
   }
 }
 

@@ -4,7 +4,8 @@
 // bytes, turns CR NUL and CR LF into CR, and answers the caller's requests the way a telnet BBS
 // does: we do ECHO, SUPPRESS-GO-AHEAD and BINARY, we let the caller do BINARY and
 // SUPPRESS-GO-AHEAD, everything else is refused. An answer is sent only for a change of state
-// (and a refusal once per option), so two ends can never talk each other into a loop.
+// or for the first word about an option's side, so two ends can never talk each other into a
+// loop.
 #include <cstdint>
 #include <string>
 
@@ -19,7 +20,7 @@ constexpr uint8_t kOptBinary = 0, kOptEcho = 1, kOptSga = 3;
 struct TelnetState {
   uint8_t phase = 0;          // where the machine stands (see telnet.cpp)
   uint8_t verb = 0;           // WILL/WONT/DO/DONT waiting for its option byte
-  uint8_t options[256] = {};  // per option: bits for on here, on there, refusals sent
+  uint8_t options[256] = {};  // per option: on here, on there, each side answered once
 };
 
 // Feeds one byte that came from the caller. Returns the byte to deliver, or -1 when the byte

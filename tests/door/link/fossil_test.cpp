@@ -205,7 +205,9 @@ TEST_F(Fossil, ComPortNamesItsVariableOrItsSerialDevice) {
     EXPECT_EQ(s.kind, c.kind) << c.text;
     if (s.kind == SpecKind::Invalid) continue;
     EXPECT_EQ(s.telnet, c.telnet) << c.text;
-    if (c.fd >= 0) EXPECT_EQ(s.fd, c.fd) << c.text;
+    if (c.fd >= 0) {
+      EXPECT_EQ(s.fd, c.fd) << c.text;
+    }
     EXPECT_EQ(s.host, c.host) << c.text;
     EXPECT_EQ(s.port, c.port) << c.text;
   }
@@ -252,10 +254,9 @@ TEST_F(Fossil, OutputWaitsInTheBufferUntilAWaitOrTwentyMsOfBusyWork) {
   EXPECT_EQ(ReadBytes(l.caller, 3), "abc");
 
   uint64_t before = platform::MonotonicMs();
-  platform::AdvanceFakeClock(0);
   RemoteSend("de");
   platform::AdvanceFakeClock(1);
-  if (platform::MonotonicMs() == before) GTEST_SKIP() << "fake clock does not move";
+  ASSERT_GT(platform::MonotonicMs(), before + kFlushIntervalMs);
   RemoteSendChar('f');  // the oldest byte has now waited a tick of busy work
   EXPECT_EQ(ReadBytes(l.caller, 3), "def");
 }
@@ -294,7 +295,6 @@ TEST_F(Fossil, DrainGivesUpAfterThirtySecondsOfAStuckCaller) {
   uint64_t before = platform::MonotonicMs();
   DrainOutput();  // the caller never reads; waits are fake-clock waits
   uint64_t waited = platform::MonotonicMs() - before;
-  if (waited == 0) GTEST_SKIP() << "fake clock does not move";
   EXPECT_GE(waited, 30000u);
   EXPECT_LT(waited, 31000u);
   EXPECT_EQ(ReadBytes(l.caller, 1000).size(), 1000u);  // but everything reached the kernel
@@ -321,7 +321,7 @@ TEST_F(Fossil, PurgeWithSendBreakTakesTwoWaits) {
     uint64_t before = platform::MonotonicMs();
     PurgeOutput();
     uint64_t waited = platform::MonotonicMs() - before;
-    if (waited != 0) EXPECT_EQ(waited, 500u);
+    EXPECT_EQ(waited, 500u);
     std::string expect = telnet ? std::string("\xFF\xF3", 2) : std::string();
     EXPECT_EQ(ReadAvailable(l.caller), expect) << "telnet " << telnet;
   }

@@ -79,7 +79,11 @@ TEST(TelnetFilter, AnswersOnlyChangesOfState) {
        B({kIac, kWont, 24, kIac, kDont, 31})},
       {"off again", B({kIac, kDo, kOptEcho, kIac, kDont, kOptEcho, kIac, kDont, kOptEcho}),
        B({kIac, kWill, kOptEcho, kIac, kWont, kOptEcho})},
-      {"refusal of what is off needs no answer", B({kIac, kDont, kOptEcho, kIac, kWont, 24}), ""},
+      {"first word about a side is answered once",
+       B({kIac, kDont, kOptEcho, kIac, kWont, 24, kIac, kDont, kOptEcho, kIac, kWont, 24}),
+       B({kIac, kWont, kOptEcho, kIac, kDont, 24})},
+      {"then refused requests stay answered", B({kIac, kWont, 24, kIac, kWill, 24}),
+       B({kIac, kDont, 24})},
   };
   for (const Case& c : cases) {
     TelnetState s;
