@@ -3,6 +3,12 @@
 // runs exactly once -- return from main, Halt from anywhere, a run-time error (a failed file
 // operation or a crash signal: SIGSEGV, SIGBUS, SIGFPE, SIGILL, abort), SIGHUP and SIGTERM.
 // An exit procedure that wants the chain to go on puts the previous ExitProc back first.
+// After the chain the sysop's terminal is restored (DisplayClose, KeyboardClose), then the
+// process leaves with ExitCode (or the test hook runs). Crash signals give the classic run-time
+// errors: 216 protection fault (SIGSEGV, SIGBUS, SIGILL), 200 division by zero, 215 arithmetic
+// overflow, 207 invalid floating point operation, 217 abort; their location is the faulting
+// instruction. Locations are offsets in the program file, split into two 16-bit halves.
+// SIGINT (only possible without a terminal in raw mode) ends the door like SIGTERM.
 #include <cstdint>
 
 namespace platform {

@@ -1,7 +1,9 @@
 #pragma once
 // The local keyboard as the BIOS gave it: what the sysop's terminal sends (raw mode) turned into
 // BIOS key codes. An ordinary key is its ASCII byte; an extended key is ascii 0 with the PC scan
-// code (Up 72, F1 59, Alt-Q 16, ...). Tests script keys directly in the same form.
+// code (Up 72, F1 59, Alt-Q 16, ...). Tests script keys directly in the same form. DEL (7Fh)
+// is Backspace (8) as on a PC; characters typed in UTF-8 become their CP437 byte (dropped when
+// the code page has none); a lone ESC becomes a key when no byte followed it for 50 ms.
 #include <cstdint>
 #include <deque>
 #include <string>
