@@ -2,6 +2,7 @@
 // touches nothing but that, so it may run in a signal handler.
 #include "platform/terminal_modes.h"
 
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -13,6 +14,17 @@ struct TerminalModes {
   termios saved{};
 };
 TerminalModes modes;
+// Sets fd's modes with SIGTTOU blocked, so a door started in the background is not stopped.
+int SetModes(int fd, const termios& t) {
+  sigset_t block, old;
+  sigemptyset(&block);
+  sigaddset(&block, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &block, &old);
+  int r = tcsetattr(fd, TCSANOW, &t);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  return r;
+}
+
 }  // namespace
 
 // Saves fd's modes (once) and switches its input to raw.
@@ -29,13 +41,13 @@ bool SetRawInput(int fd) {
   t.c_cflag |= CS8;
   t.c_cc[VMIN] = 0;   // reads never block: the wait module polls
   t.c_cc[VTIME] = 0;
-  return tcsetattr(fd, TCSANOW, &t) == 0;
+  return SetModes(fd, t) == 0;
 }
 
 // Puts the saved modes back and forgets them.
 void RestoreTerminalModes() {
   if (modes.fd < 0) return;
-  tcsetattr(modes.fd, TCSANOW, &modes.saved);
+  SetModes(modes.fd, modes.saved);
   modes.fd = -1;
 }
 
