@@ -18,6 +18,8 @@
 
 namespace door::link {
 
+// What the descriptor is. Serial: a terminal with modem lines (DCD, DTR); Pty: any terminal
+// without them (pseudo-terminal, console).
 enum class FdKind { None, Socket, Serial, Pty, Pipe, File };
 
 // How the line was named in BIXO_COM<n>.

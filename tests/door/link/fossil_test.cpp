@@ -230,6 +230,22 @@ TEST_F(Fossil, SendingIsGatedByMuteLocalModeAndHookOrder) {
   EXPECT_EQ(ReadBytes(l.caller, 1), "s");
   EXPECT_EQ(ReadAvailable(l.caller), "");
   EXPECT_EQ(hooked, "ls");  // muted: not even the hook; local: the hook, then dropped
+  close(l.caller);
+  l.caller = -1;
+  ASSERT_FALSE(CarrierPresent());
+  RemoteSend("c");
+  EXPECT_EQ(hooked, "lsc");  // the hook sees what is dropped for want of carrier
+}
+
+TEST_F(Fossil, ReceiveWaitsForACharacterButNotForADeadLine) {
+  Line& l = Keep(SocketPairLine());
+  OpenDoorLine(l.spec);
+  std::thread caller([&] { WriteBytes(l.caller, "w"); });
+  EXPECT_EQ(RemoteReceive(), 'w');
+  caller.join();
+  close(l.caller);
+  l.caller = -1;
+  EXPECT_EQ(RemoteReceive(), 0);
 }
 
 TEST_F(Fossil, MutedLineTakesNothing) {
