@@ -1,0 +1,308 @@
+// The session guard with the fake clock: minutes taken as they pass, the warnings and the end
+// when the time is used up, midnight, frozen time, and the status line fields it keeps current.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "door/session/library_state.h"
+#include "door/session/ra_files.h"
+#include "door/session/session_guard.h"
+#include "door/sysop/status_line.h"
+#include "platform/clock.h"
+#include "platform/screen.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using door::session::CheckSession;
+using door::session::ExitInfo;
+using door::session::guard;
+using door::session::Lib;
+
+constexpr uint32_t kMinute = 1092;
+constexpr uint8_t kStatusAttr = 0x1F;
+constexpr uint8_t kHighlightAttr = 0xCE;
+
+// The characters of a stretch of one screen row, 0-based.
+std::string Cells(int col, int row, int len) {
+  std::string s;
+  for (int c = col; c < col + len; ++c) s += char(platform::CellAt(c, row).ch);
+  return s;
+}
+
+// The minutes field of page 1 as the sysop sees it.
+std::string MinutesField() { return Cells(22, 24, 10); }
+
+// Every call of the time warning hook, with the minutes field on screen at that moment.
+std::vector<std::pair<uint16_t, std::string>> hookCalls;
+void RecordingHook(uint16_t minutesLeft) { hookCalls.emplace_back(minutesLeft, MinutesField()); }
+void RecordingDefaultHook(uint16_t minutesLeft) {
+  RecordingHook(minutesLeft);
+  door::session::DefaultTimeWarningHook(minutesLeft);
+}
+
+platform::DateTime At(int hour, int minute, int second) {
+  platform::DateTime t = testenv::DefaultStart();
+  t.hour = hour; t.minute = minute; t.second = second;
+  return t;
+}
+
+class SessionGuardTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Start(testenv::DefaultStart()); }
+
+  // A local session with the status line off, the clock started.
+  void Start(const platform::DateTime& now) {
+    testenv::ResetDoor(now);
+    hookCalls.clear();
+    Lib.LocalMode = true;
+    door::session::RaConfig().SetU8(1524, 15);
+    door::session::RaConfig().SetU8(1525, 1);
+    door::session::RaConfig().SetU8(1528, 14);
+    door::session::RaConfig().SetU8(1529, 4);
+    ExitInfo().SetStatusLinePage(10);
+    ExitInfo().SetTimeLeft(60);
+    ExitInfo().SetElapsedToday(20);
+    guard.TimeWarningHook = RecordingHook;
+    CheckSession();
+  }
+
+  void ShowPage(uint8_t page) {
+    ExitInfo().SetStatusLinePage(page);
+    door::sysop::DrawStatusLine(uint8_t(page + 10));
+  }
+};
+
+TEST_F(SessionGuardTest, FirstCallOnlyStartsTheClock) {
+  Start(At(23, 50, 0));  // however late in the day
+  EXPECT_NE(guard.LastTick, 0u);
+  EXPECT_EQ(guard.MinuteTicks, 0);
+  EXPECT_EQ(ExitInfo().TimeLeft(), 60);
+  EXPECT_TRUE(hookCalls.empty());
+}
+
+TEST_F(SessionGuardTest, AMinuteIsTakenAfter1092Ticks) {
+  platform::AdvanceFakeClock(kMinute - 1);
+  CheckSession();
+  EXPECT_EQ(ExitInfo().TimeLeft(), 60);
+  EXPECT_TRUE(hookCalls.empty());
+
+  platform::AdvanceFakeClock(1);
+  CheckSession();
+  EXPECT_EQ(ExitInfo().TimeLeft(), 59);
+  EXPECT_EQ(ExitInfo().ElapsedToday(), 21);
+  EXPECT_EQ(guard.MinuteTicks, 0);
+  ASSERT_EQ(hookCalls.size(), 1u);
+  EXPECT_EQ(hookCalls[0].first, 59);
+}
+
+// Four minutes left: warnings at 3, 2 and 1 minutes, then the time-limit text and the end.
+TEST_F(SessionGuardTest, WarningsAtThreeTwoOneThenTheTimeLimit) {
+  ExitInfo().SetTimeLeft(4);
+  guard.TimeWarningHook = RecordingDefaultHook;
+  int code = testenv::RunUntilHalt([] {
+    for (int i = 0; i < 10; ++i) {
+      platform::AdvanceFakeClock(kMinute);
+      CheckSession();
+    }
+  });
+  EXPECT_EQ(code, 0);
+  ASSERT_EQ(hookCalls.size(), 4u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(hookCalls[i].first, 3 - i);
+  EXPECT_EQ(ExitInfo().TimeLeft(), 0);
+  EXPECT_EQ(ExitInfo().ElapsedToday(), 24);
+
+  std::string text = platform::ScreenText();
+  size_t w3 = text.find("WARNING -- Time remaining: 3 minutes!");
+  size_t w2 = text.find("WARNING -- Time remaining: 2 minutes!");
+  size_t w1 = text.find("WARNING -- Time remaining: 1 minutes!");
+  size_t limit = text.find("Sorry, daily time limit exceeded -- call back tomorrow.");
+  ASSERT_NE(w3, std::string::npos) << text;
+  ASSERT_NE(w2, std::string::npos) << text;
+  ASSERT_NE(w1, std::string::npos) << text;
+  ASSERT_NE(limit, std::string::npos) << text;
+  EXPECT_LT(w3, w2);
+  EXPECT_LT(w2, w1);
+  EXPECT_LT(w1, limit);
+  EXPECT_EQ(platform::screen.bells, 3u);
+}
+
+// A loop that kept away from key input for several minutes: every minute is taken in the one
+// check, each with its own hook call followed by a redraw of the status line.
+TEST_F(SessionGuardTest, ManyMinutesInOneCheck) {
+  ExitInfo().SetTimeLeft(30);
+  ShowPage(1);
+  ASSERT_EQ(MinutesField().substr(0, 7), "30 mins");
+
+  platform::AdvanceFakeClock(5 * kMinute + 100);
+  CheckSession();
+
+  ASSERT_EQ(hookCalls.size(), 5u);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(hookCalls[i].first, 29 - i);
+    // The page shown while the hook runs is the one redrawn after the previous minute.
+    EXPECT_EQ(hookCalls[i].second.substr(0, 7), std::to_string(30 - i) + " mins") << i;
+  }
+  EXPECT_EQ(MinutesField(), "25 mins   ");
+  EXPECT_EQ(ExitInfo().TimeLeft(), 25);
+  EXPECT_EQ(ExitInfo().ElapsedToday(), 25);
+  EXPECT_EQ(guard.MinuteTicks, 100);
+}
+
+// The interval in which the tick count passes midnight is not counted; no minute is taken
+// twice and page 4's clock is rewritten at once.
+TEST_F(SessionGuardTest, MidnightCrossing) {
+  Start(At(23, 59, 0));
+  ShowPage(4);
+  CheckSession();
+  platform::AdvanceFakeClock(500);
+  CheckSession();
+  ASSERT_EQ(guard.MinuteTicks, 500);
+  for (int c = 67; c < 79; ++c) platform::CellAt(c, 23).ch = '#';
+
+  platform::AdvanceFakeClock(600);  // past midnight
+  ASSERT_LT(platform::BiosTicks(), 600u);
+  CheckSession();
+  EXPECT_EQ(guard.MinuteTicks, 500);
+  EXPECT_EQ(ExitInfo().TimeLeft(), 60);
+  EXPECT_EQ(Cells(67, 23, 12), "[Time:00:00]");
+
+  platform::AdvanceFakeClock(600);
+  CheckSession();
+  EXPECT_EQ(ExitInfo().TimeLeft(), 59);
+  EXPECT_EQ(guard.MinuteTicks, 500 + 600 - kMinute);
+  EXPECT_EQ(hookCalls.size(), 1u);
+}
+
+// A program run from the door freezes the caller's time, but the caller still goes idle;
+// with inactivity counting off only the time runs.
+TEST_F(SessionGuardTest, FrozenTimeAndIdleCounting) {
+  Lib.TimeFrozen = true;
+  platform::AdvanceFakeClock(3 * kMinute);
+  CheckSession();
+  EXPECT_EQ(ExitInfo().TimeLeft(), 60);
+  EXPECT_EQ(guard.MinuteTicks, 0);
+  EXPECT_EQ(guard.IdleTicks, 3 * kMinute);
+  EXPECT_TRUE(hookCalls.empty());
+
+  Lib.TimeFrozen = false;
+  guard.InactivityCounting = false;
+  platform::AdvanceFakeClock(kMinute);
+  CheckSession();
+  EXPECT_EQ(ExitInfo().TimeLeft(), 59);
+  EXPECT_EQ(guard.IdleTicks, 3 * kMinute);
+}
+
+// Time taken away by the sysop can reach 0 without an end; the next minute wraps it above
+// 60000 and ends the door, the hook seeing the wrapped value and writing nothing.
+TEST_F(SessionGuardTest, AdjustTimeLeftAndTheWrap) {
+  ShowPage(1);
+  door::session::AdjustTimeLeft(3);
+  EXPECT_EQ(ExitInfo().TimeLeft(), 63);
+  EXPECT_EQ(ExitInfo().ElapsedToday(), 17);
+  EXPECT_EQ(MinutesField(), "63 mins   ");
+
+  ExitInfo().SetTimeLeft(2);
+  door::session::AdjustTimeLeft(-2);
+  EXPECT_EQ(ExitInfo().TimeLeft(), 0);
+  EXPECT_EQ(ExitInfo().ElapsedToday(), 19);
+  EXPECT_EQ(MinutesField(), "0 mins    ");
+  EXPECT_TRUE(hookCalls.empty());
+
+  guard.TimeWarningHook = RecordingDefaultHook;
+  std::string before = platform::ScreenText(1, 23);
+  int code = testenv::RunUntilHalt([] {
+    platform::AdvanceFakeClock(kMinute);
+    CheckSession();
+  });
+  EXPECT_EQ(code, 0);
+  ASSERT_EQ(hookCalls.size(), 1u);
+  EXPECT_EQ(hookCalls[0].first, 65535);
+  EXPECT_EQ(platform::ScreenText(1, 23), before);
+}
+
+// Page 1's minutes and wants-chat marker are rewritten only when their values change.
+TEST_F(SessionGuardTest, PageOneFieldsFollowTheRecord) {
+  ExitInfo().SetTimeLeft(7);
+  ShowPage(1);
+  for (int c = 22; c < 32; ++c) platform::CellAt(c, 24) = {'#', 0};
+  CheckSession();
+  EXPECT_EQ(MinutesField(), "7 mins    ");
+  EXPECT_EQ(platform::CellAt(22, 24).attr, kStatusAttr);
+  EXPECT_EQ(platform::CellAt(31, 24).attr, kStatusAttr);
+
+  // Nothing changed: nothing is written.
+  platform::CellAt(22, 24).ch = '#';
+  CheckSession();
+  EXPECT_EQ(platform::CellAt(22, 24).ch, '#');
+
+  ExitInfo().SetWantsChat(true);
+  platform::screen.TextAttr = 0x2A;
+  CheckSession();
+  EXPECT_EQ(Cells(56, 24, 12), "[WANTS CHAT]");
+  EXPECT_EQ(platform::CellAt(56, 24).attr, kHighlightAttr);
+  EXPECT_EQ(MinutesField(), "7 mins    ");
+  EXPECT_EQ(platform::screen.TextAttr, 0x2A);
+
+  // Chat request withdrawn: the minutes are written again, the marker waits for a redraw.
+  ExitInfo().SetWantsChat(false);
+  platform::CellAt(22, 24).ch = '#';
+  CheckSession();
+  EXPECT_EQ(MinutesField(), "7 mins    ");
+  EXPECT_EQ(Cells(56, 24, 12), "[WANTS CHAT]");
+  door::sysop::DrawStatusLine(11);
+  EXPECT_EQ(Cells(56, 24, 12), std::string(12, ' '));
+}
+
+// On other pages the guard leaves the status rows alone between minutes.
+TEST_F(SessionGuardTest, OtherPagesAreNotTouched) {
+  ShowPage(2);
+  std::string rows = platform::ScreenText(24, 25);
+  ExitInfo().SetTimeLeft(9);
+  ExitInfo().SetWantsChat(true);
+  CheckSession();
+  EXPECT_EQ(platform::ScreenText(24, 25), rows);
+}
+
+// Page 4's clock: rewritten when more than a minute of ticks has passed since the last time.
+TEST_F(SessionGuardTest, PageFourClockOnceAMinute) {
+  Start(At(9, 5, 0));
+  Lib.TimeFrozen = true;  // no minutes, so no full redraws in between
+  ShowPage(4);
+  CheckSession();
+  platform::CellAt(67, 23).ch = '#';
+  platform::AdvanceFakeClock(kMinute);
+  CheckSession();
+  EXPECT_EQ(platform::CellAt(67, 23).ch, '#');
+  platform::AdvanceFakeClock(1);
+  CheckSession();
+  EXPECT_EQ(Cells(67, 23, 12), "[Time:09:06]");
+  EXPECT_EQ(platform::CellAt(67, 23).attr, kStatusAttr);
+}
+
+TEST_F(SessionGuardTest, LocalModeNeverLosesTheCarrier) {
+  int code = testenv::RunUntilHalt([] {
+    platform::AdvanceFakeClock(10);
+    CheckSession();
+  });
+  EXPECT_EQ(code, -1);
+}
+
+// The default inactivity hook: a warning at three idle minutes, goodbye and disconnect at four.
+TEST_F(SessionGuardTest, DefaultInactivityHook) {
+  using door::session::DefaultInactivityHook;
+  EXPECT_FALSE(DefaultInactivityHook(2));
+  EXPECT_EQ(platform::screen.bells, 0u);
+  EXPECT_FALSE(DefaultInactivityHook(3));
+  EXPECT_NE(platform::ScreenText().find("You are about to be disconnected for inactivity!"),
+            std::string::npos);
+  EXPECT_TRUE(DefaultInactivityHook(4));
+  EXPECT_NE(platform::ScreenText().find("* User Inactivity Timeout, Disconnecting *"),
+            std::string::npos);
+  EXPECT_EQ(platform::screen.bells, 2u);
+  EXPECT_FALSE(DefaultInactivityHook(5));
+}
+
+}  // namespace
