@@ -1,0 +1,263 @@
+// The sysop's hot keys, run from the hot-key table as key input would run them, with scripted
+// local keys, the fake clock and a temporary RemoteAccess system directory.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "door/console/key_input.h"
+#include "door/session/library_state.h"
+#include "door/session/ra_files.h"
+#include "door/session/session_guard.h"
+#include "door/sysop/hot_keys.h"
+#include "door/sysop/status_line.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "tests/support/test_env.h"
+#include "util/text_helpers.h"
+
+namespace {
+
+using door::console::keys;
+using door::session::ExitInfo;
+using door::session::Lib;
+
+enum : uint8_t {
+  kAltQ = 16, kAltO = 24, kAltS = 31, kAltG = 34, kAltH = 35, kAltJ = 36, kAltL = 38,
+  kAltN = 49, kUp = 72, kDown = 80,
+};
+
+std::string ScreenRow(int row) {
+  std::string s;
+  for (int c = 0; c < 80; ++c) s += char(platform::CellAt(c, row).ch);
+  return s;
+}
+
+std::string ReadFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::vector<uint16_t> warnings;
+void RecordWarning(uint16_t minutesLeft) { warnings.push_back(minutesLeft); }
+
+class HotKeysTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testenv::ResetDoor();
+    warnings.clear();
+    char tmpl[] = "/tmp/bixo-hotkeys-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    Lib.RaSystemDir = dir_.string() + "/";
+    Lib.LocalMode = true;
+    door::session::RaConfig().SetStr(1410, 60, (dir_ / "ra.log").string());
+    door::session::RaConfig().SetU8(1524, 15);
+    door::session::RaConfig().SetU8(1525, 1);
+    // Paging hours that are never now: the page tag follows PAGESTAT.RA alone.
+    for (int day = 0; day < 7; ++day) {
+      door::session::RaConfig().SetStr(595 + 6 * day, 5, "03:00");
+      door::session::RaConfig().SetStr(637 + 6 * day, 5, "03:01");
+    }
+    ExitInfo().SetStr(241, 35, "Jan Jansen");
+    ExitInfo().SetSecurity(100);
+    ExitInfo().SetTimeLeft(30);
+    ExitInfo().SetElapsedToday(10);
+    ExitInfo().SetStatusLinePage(10);
+    door::sysop::DrawStatusLine(1);
+    door::session::guard.TimeWarningHook = RecordWarning;
+    door::session::CheckSession();
+    door::sysop::InstallSysopKeys();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // Runs the handler of an extended key code; the exit code when it ended the door, else -1.
+  int Press(uint8_t code) {
+    door::console::HotKeyHandler h = keys.HotKeyTable[code];
+    EXPECT_NE(h, nullptr) << int(code);
+    if (!h) return -1;
+    return testenv::RunUntilHalt(h);
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(HotKeysTest, TableHoldsExactlyTheSysopKeys) {
+  keys.HotKeyTable[46] = +[] {};
+  keys.HotKeysEnabled = false;
+  door::sysop::InstallSysopKeys();
+  EXPECT_TRUE(keys.HotKeysEnabled);
+  const std::vector<int> filled = {kAltQ, kAltO, kAltS, kAltG, kAltH, kAltL, kAltN, kUp, kDown};
+  for (int code = 0; code < door::console::kHotKeyCount; ++code) {
+    bool expected = std::find(filled.begin(), filled.end(), code) != filled.end();
+    EXPECT_EQ(keys.HotKeyTable[code] != nullptr, expected) << code;
+  }
+  // Alt-C, Alt-E, Alt-J and Alt-F1..F10 reach the program as ordinary keys.
+  for (int code : {46, 18, int(kAltJ), 104, 113}) EXPECT_EQ(keys.HotKeyTable[code], nullptr);
+}
+
+TEST_F(HotKeysTest, QuitAndLocalHangUpEndTheDoor) {
+  EXPECT_EQ(Press(kAltQ), 0);
+  EXPECT_EQ(Press(kAltH), 0);
+}
+
+// Alt-S: typed digits replace the old level, Backspace drops a digit, Escape keeps the level,
+// a digit that would pass 65535 is ignored, other keys are ignored.
+TEST_F(HotKeysTest, NewSecurityLevel) {
+  struct Case {
+    uint16_t level;
+    std::string typed;
+    uint16_t result;
+  };
+  const Case cases[] = {
+      {100, "50\r", 50},     {100, "\b\r", 10},    {100, "\x1b", 100},  {100, "5\x1b", 100},
+      {100, "65536\r", 6553}, {100, "x7q\r", 7},    {100, "\r", 100},    {100, "1\b\b9\r", 9},
+      {0, "65535\r", 65535},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ExitInfo().SetSecurity(c.level);
+    platform::CellAt(0, 24).ch = '#';
+    platform::ScriptKeys(c.typed);
+    EXPECT_EQ(Press(kAltS), -1);
+    EXPECT_EQ(ExitInfo().Security(), c.result);
+    EXPECT_FALSE(platform::BiosKeyAvailable());
+    // The status line is back, showing the level.
+    EXPECT_EQ(ScreenRow(24).substr(0, 15),
+              "Security: " + util::PadRightSpaces(std::to_string(c.result), 5));
+  }
+}
+
+// Alt-O: H, O or N (either case) go to PAGESTAT.RA as 1, 2 or 3 and the page tag follows.
+TEST_F(HotKeysTest, PagingOptions) {
+  const auto pageStat = dir_ / "PageStat.RA";
+  platform::ScriptKeys("xn");
+  EXPECT_EQ(Press(kAltO), -1);
+  EXPECT_EQ(ReadFile(pageStat), "3\r\n");
+  EXPECT_EQ(ScreenRow(23).substr(58, 9), "[PAGE ON]");
+
+  platform::ScriptKeys("O");
+  Press(kAltO);
+  EXPECT_EQ(ReadFile(pageStat), "2\r\n");
+  EXPECT_EQ(ScreenRow(23).substr(58, 10), "[PAGE OFF]");
+
+  platform::ScriptKeys("\x1b");
+  Press(kAltO);
+  EXPECT_EQ(ReadFile(pageStat), "2\r\n");
+
+  platform::ScriptKeys("h");
+  Press(kAltO);
+  EXPECT_EQ(ReadFile(pageStat), "1\r\n");
+}
+
+// With the status line locked (as the game has it), Alt-O and Alt-S leave everything alone and
+// Alt-N toggles "sysop next" without drawing.
+TEST_F(HotKeysTest, LockedStatusLine) {
+  Lib.StatusLineLocked = true;
+  std::string rows = platform::ScreenText(24, 25);
+  platform::ScriptKeys("5\r");
+  Press(kAltS);
+  Press(kAltO);
+  EXPECT_TRUE(platform::BiosKeyAvailable());
+  EXPECT_EQ(ExitInfo().Security(), 100);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "PageStat.RA"));
+
+  Press(kAltN);
+  EXPECT_TRUE(ExitInfo().SysopNext());
+  EXPECT_EQ(platform::ScreenText(24, 25), rows);
+
+  Press(kUp);
+  EXPECT_EQ(ExitInfo().TimeLeft(), 31);
+  ExitInfo().SetStatusLinePage(3);
+  Press(kDown);
+  EXPECT_EQ(ExitInfo().StatusLinePage(), 3);
+}
+
+TEST_F(HotKeysTest, SysopNextShowsOnPageOne) {
+  door::sysop::DrawStatusLine(3);
+  Press(kAltN);
+  EXPECT_TRUE(ExitInfo().SysopNext());
+  EXPECT_EQ(ExitInfo().StatusLinePage(), 1);
+  EXPECT_EQ(ScreenRow(24).substr(38, 4), "[SN]");
+  Press(kAltN);
+  EXPECT_FALSE(ExitInfo().SysopNext());
+  EXPECT_EQ(ScreenRow(24).substr(38, 4), "    ");
+}
+
+// The arrows: a minute more, or a whole minute taken at once with its warning.
+TEST_F(HotKeysTest, TimeKeys) {
+  door::sysop::DrawStatusLine(3);
+  Press(kUp);
+  EXPECT_EQ(ExitInfo().TimeLeft(), 31);
+  EXPECT_EQ(ExitInfo().ElapsedToday(), 9);
+  EXPECT_EQ(ExitInfo().StatusLinePage(), 1);
+  EXPECT_EQ(ScreenRow(24).substr(16, 14), "Time: 31 mins ");
+
+  door::session::guard.MinuteTicks = 500;
+  Press(kDown);
+  EXPECT_EQ(ExitInfo().TimeLeft(), 30);
+  EXPECT_EQ(ExitInfo().ElapsedToday(), 10);
+  EXPECT_EQ(door::session::guard.MinuteTicks, 0);  // the part already counted is dropped
+  EXPECT_EQ(warnings, std::vector<uint16_t>{30});
+  EXPECT_EQ(ScreenRow(24).substr(16, 14), "Time: 30 mins ");
+}
+
+TEST_F(HotKeysTest, DownWithOneMinuteLeftEndsTheDoor) {
+  ExitInfo().SetTimeLeft(1);
+  door::session::guard.TimeWarningHook = door::session::DefaultTimeWarningHook;
+  EXPECT_EQ(Press(kDown), 0);
+  EXPECT_EQ(ExitInfo().TimeLeft(), 0);
+  EXPECT_NE(platform::ScreenText().find("Sorry, daily time limit exceeded"), std::string::npos);
+}
+
+// Alt-L: security 0, the lock-out message, the log line, and no time left.
+TEST_F(HotKeysTest, LockOut) {
+  EXPECT_EQ(Press(kAltL), 0);
+  EXPECT_EQ(ExitInfo().Security(), 0);
+  EXPECT_EQ(ExitInfo().TimeLeft(), 0);
+  EXPECT_EQ(ExitInfo().ElapsedToday(), 40);
+  EXPECT_NE(platform::ScreenText().find(
+                "Sorry, but your access to this system has been suspended by the sysop."),
+            std::string::npos);
+  EXPECT_NE(ReadFile(dir_ / "ra.log").find("User disconnected after lockout message."),
+            std::string::npos);
+}
+
+// LineNoise: high draws are drawn again up to twice, and characters that start codes or stop
+// the line are never sent.
+TEST(LineNoiseTest, DrawRules) {
+  static std::vector<uint32_t> script;
+  static size_t at;
+  auto scripted = +[](uint32_t n) -> uint32_t {
+    EXPECT_EQ(n, 255u);
+    uint32_t v = script[at % script.size()];
+    ++at;
+    return v;
+  };
+  // 200 -> 100 -> 40: the third draw stands; 1 and 96 start over; 5 stands at once.
+  script = {200, 100, 40, 1, 33, 34, 96, 5};
+  at = 0;
+  std::string s = door::sysop::LineNoiseText(scripted);
+  ASSERT_EQ(s.size(), 51u);
+  EXPECT_EQ(uint8_t(s[0]), 40);
+  EXPECT_EQ(uint8_t(s[1]), 5);
+
+  // Every value in turn: none of the excluded characters comes out.
+  script.clear();
+  for (uint32_t v = 0; v < 255; ++v) script.push_back(v);
+  at = 0;
+  s = door::sysop::LineNoiseText(scripted);
+  ASSERT_EQ(s.size(), 51u);
+  for (char c : s) {
+    for (int bad : {1, 6, 11, 12, 17, 19, 22, 23, 25, 26, 96}) EXPECT_NE(uint8_t(c), bad);
+  }
+}
+
+}  // namespace
