@@ -268,7 +268,7 @@ TEST_F(SessionGuardTest, OtherPagesAreNotTouched) {
 
 // Page 4's clock: rewritten when more than a minute of ticks has passed since the last time.
 TEST_F(SessionGuardTest, PageFourClockOnceAMinute) {
-  Start(At(9, 5, 0));
+  Start(At(9, 5, 30));
   Lib.TimeFrozen = true;  // no minutes, so no full redraws in between
   ShowPage(4);
   CheckSession();
