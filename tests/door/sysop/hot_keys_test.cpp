@@ -58,7 +58,7 @@ class HotKeysTest : public ::testing::Test {
     dir_ = tmpl;
     Lib.RaSystemDir = dir_.string() + "/";
     Lib.LocalMode = true;
-    door::session::RaConfig().SetStr(1410, 60, (dir_ / "ra.log").string());
+    door::session::RaConfig().SetStr(1410, 60, (dir_ / "RA.LOG").string());
     door::session::RaConfig().SetU8(1524, 15);
     door::session::RaConfig().SetU8(1525, 1);
     // Paging hours that are never now: the page tag follows PAGESTAT.RA alone.
@@ -226,7 +226,7 @@ TEST_F(HotKeysTest, LockOut) {
   EXPECT_NE(platform::ScreenText().find(
                 "Sorry, but your access to this system has been suspended by the sysop."),
             std::string::npos);
-  EXPECT_NE(ReadFile(dir_ / "ra.log").find("User disconnected after lockout message."),
+  EXPECT_NE(ReadFile(dir_ / "RA.LOG").find("User disconnected after lockout message."),
             std::string::npos);
 }
 
