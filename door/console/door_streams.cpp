@@ -94,7 +94,10 @@ void InstallDoorOutput() {
 void RemoveDoorOutput() {
   if (!output.installed) return;
   StreamsState& s = Streams();
+  // What std::cout still holds goes out, without a key poll: the door may be ending.
+  output.closing = true;
   std::cout.flush();
+  output.closing = false;
   std::cout.rdbuf(s.savedOut);
   std::cin.rdbuf(s.savedIn);
   std::cout.flags(s.savedFlags);

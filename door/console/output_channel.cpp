@@ -111,7 +111,7 @@ void OutputUnit(std::string_view unitIn) {
   if (int col = CentringColumn(unit)) DoorGotoXY(uint8_t(col), uint8_t(platform::WhereY()));
   for (char ch : unit) {
     if (OutputStopped()) continue;
-    if (StopKeysArmed()) CheckStopKey();
+    if (StopKeysArmed() && !output.closing) CheckStopKey();
     std::string passed = AvatarStage(uint8_t(ch));
     std::string joined;
     for (char p : passed) joined += texts::ExpandTextCode(uint8_t(p));
@@ -119,7 +119,7 @@ void OutputUnit(std::string_view unitIn) {
     link::RemoteSend(joined);
     for (char j : joined) AnsiStage(uint8_t(j));
   }
-  DoorKeyPressed();
+  if (!output.closing) DoorKeyPressed();
 }
 
 // Writes text as one statement: 128-byte pieces, each a unit, and the rest at the end.

@@ -24,6 +24,7 @@ struct OutputState {
   std::string StopKeys;          // empty: output cannot be stopped; NUL first: stopped
   bool BacktickCodes = true;
   std::string pending;           // bytes of the unit being collected (at most 128)
+  bool closing = false;          // the channel is being taken out: units without key polls
 };
 
 extern OutputState output;

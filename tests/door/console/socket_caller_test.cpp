@@ -1,0 +1,92 @@
+// A caller on a real socket line: what the caller's terminal sends comes out of the key input
+// as PC keys, and what the door writes, read from the socket into a terminal emulator, is the
+// local screen.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "console_fixture.h"
+#include "tests/support/vterm_screen.h"
+
+using namespace consoletest;
+using namespace door::console;
+using namespace std::string_literals;
+
+namespace {
+
+class SocketCaller : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    StartDoor(Caller::Ansi);
+    door::link::fossil.SendCharHook = nullptr;
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds_), 0);
+    setenv("BIXO_COM1", ("fd:" + std::to_string(fds_[0])).c_str(), 1);
+    door::link::SetComPort(0);
+    door::link::FossilInit();
+    door::session::Lib.LocalMode = false;
+    ASSERT_TRUE(door::link::CarrierPresent());
+  }
+  void TearDown() override {
+    ConsoleTest::TearDown();
+    door::link::FossilDeinit();
+    door::link::ResetLink();
+    close(fds_[1]);
+    unsetenv("BIXO_COM1");
+  }
+  void CallerTypes(const std::string& bytes) {
+    ASSERT_EQ(write(fds_[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  }
+  // Everything the door has sent so far.
+  std::string CallerReceives() {
+    door::link::FlushTransmit();
+    std::string got;
+    char buf[4096];
+    pollfd p{fds_[1], POLLIN, 0};
+    while (poll(&p, 1, 50) == 1) {
+      ssize_t n = read(fds_[1], buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, size_t(n));
+    }
+    return got;
+  }
+  int fds_[2] = {-1, -1};
+};
+
+TEST_F(SocketCaller, KeysFromTheLineAreTranslated) {
+  CallerTypes("\x1b[A" "a\x16" "\x1b" "[Z");
+  std::string got;
+  for (int i = 0; i < 8; ++i) got.push_back(char(DoorReadKey()));
+  EXPECT_EQ(Visible(got), Visible("\0Ha\0R\x1b[Z"s));
+  CallerTypes("\x1b");                      // ESC alone: delivered after the short wait
+  EXPECT_EQ(DoorReadKey(), 0x1b);
+}
+
+TEST_F(SocketCaller, TheCallersTerminalShowsTheLocalScreen) {
+  testsupport::VtermScreen caller;
+  DoorClrScr();
+  DoorTextColor(14);
+  DoorTextBackground(1);
+  DoorGotoXY(30, 3);
+  Write(" RapToets ");
+  DoorTextColor(7);
+  DoorTextBackground(0);
+  DoorGotoXY(5, 10);
+  WriteLn("1. Start spel");
+  DoorGotoXY(5, 11);
+  Write("Keuze: ");
+  CallerTypes("ja\r");
+  EXPECT_EQ(ReadLn(), "ja");                // echoed to both screens
+  caller.Feed(CallerReceives());
+  EXPECT_EQ(testsupport::CompareWithLocalScreen(caller), "") << caller.Dump();
+}
+
+TEST_F(SocketCaller, ALostCarrierEndsTheDoorFromTheKeyPoll) {
+  close(fds_[1]);
+  fds_[1] = open("/dev/null", O_RDONLY);
+  EXPECT_EQ(testenv::RunUntilHalt([] { DoorKeyPressed(); }), 0);
+}
+
+}  // namespace
