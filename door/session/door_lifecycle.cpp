@@ -30,18 +30,10 @@ namespace {
 
 const char* const kUserDoesText = "Using a door created with BIXO v3.00";
 
-// True when one of the COM ports is the program's own standard input and output.
-bool LineUsesStdio() {
-  for (int n = 1; n <= 9; ++n)
-    if (util::UpperCase(util::Trim(platform::GetEnv("BIXO_COM" + util::NumStr(n)))) == "STDIO")
-      return true;
-  return false;
-}
-
 // Shows the local screen and reads the local keyboard on the sysop's terminal: standard input
 // and output, or the terminal named by BIXO_CONSOLE when the line uses them; else headless.
 void OpenSysopConsole() {
-  if (!LineUsesStdio()) {
+  if (!link::LineUsesStdio()) {
     platform::DisplayOpen(1);
     platform::KeyboardOpen(0);
     return;
