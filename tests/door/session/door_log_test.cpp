@@ -19,6 +19,8 @@ struct LogCase {
   const char* line;
 };
 
+void PrintTo(const LogCase& c, std::ostream* os) { *os << c.name; }
+
 class LogTest : public DoorFixture, public ::testing::WithParamInterface<LogCase> {};
 
 // Both line forms, node numbers in the name and in the line, the name upper-cased.

@@ -36,6 +36,8 @@ struct FindCase {
   bool found;
 };
 
+void PrintTo(const FindCase& c, std::ostream* os) { *os << c.name; }
+
 class FindUserOnTest : public NodeFilesTest, public ::testing::WithParamInterface<FindCase> {};
 
 // The node comes from the last record whose name equals the caller's exactly; the USERDOES
@@ -128,6 +130,8 @@ struct PageStatCase {
   uint8_t status;
 };
 
+void PrintTo(const PageStatCase& c, std::ostream* os) { *os << c.name; }
+
 class PageStatTest : public NodeFilesTest, public ::testing::WithParamInterface<PageStatCase> {};
 
 TEST_P(PageStatTest, StatusFromFirstLine) {
@@ -162,6 +166,8 @@ struct PagingCase {
   const char* pageStat;  // nullptr: no file
   bool available;
 };
+
+void PrintTo(const PagingCase& c, std::ostream* os) { *os << c.name; }
 
 class PagingTest : public NodeFilesTest, public ::testing::WithParamInterface<PagingCase> {};
 

@@ -23,6 +23,8 @@ struct LookupCase {
   uint8_t expectPort;
 };
 
+void PrintTo(const LookupCase& c, std::ostream* os) { *os << (c.multiLine ? "MultiLine" : "SingleLine"); }
+
 class LookupTest : public DoorFixture, public ::testing::WithParamInterface<LookupCase> {};
 
 // CONFIG.RA only in the directory named by RA; the door starts in a node directory that has
@@ -146,6 +148,8 @@ struct DorInfoCase {
   uint8_t port;
 };
 
+void PrintTo(const DorInfoCase& c, std::ostream* os) { *os << c.name; }
+
 class DorInfoTest : public DoorFixture, public ::testing::WithParamInterface<DorInfoCase> {};
 
 // The port digit of the fourth line, whatever ends the lines; no usable fourth line leaves 0.
@@ -193,6 +197,8 @@ struct LimitsCase {
   int16_t elapsed;
   uint16_t timeLeft, download;
 };
+
+void PrintTo(const LimitsCase& c, std::ostream* os) { *os << c.name; }
 
 class LimitsTest : public DoorFixture, public ::testing::WithParamInterface<LimitsCase> {};
 

@@ -209,6 +209,10 @@ struct DateCase {
   const char* text;
 };
 
+void PrintTo(const DateCase& c, std::ostream* os) {
+  *os << '"' << c.date << "\" style " << int(c.style) << " caller " << int(c.callerStyle);
+}
+
 class DateTextTest : public ::testing::TestWithParam<DateCase> {};
 
 TEST_P(DateTextTest, Styles) {
