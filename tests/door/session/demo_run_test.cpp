@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/support/bbs_tree.h"
 #include "tests/support/tmux_session.h"
 
 namespace {
@@ -68,6 +69,32 @@ TEST_F(DemoRunTest, QuitFromMenuHandsTheSessionBack) {
   EXPECT_TRUE(stamp.size() == 5 && stamp[2] == ':' && isdigit(uint8_t(stamp[0])) &&
               isdigit(uint8_t(stamp[4])))
       << stamp;
+}
+
+// A caller on standard input and output (BIXO_COM1=stdio): the sysop's screen and keyboard
+// go to the terminal named by BIXO_CONSOLE, the caller's terminal gets the game.
+TEST_F(DemoRunTest, StdioLineShowsSysopScreenOnConsole) {
+  testenv::BbsTree bbs;
+  bbs.spec.baud = 2400;
+  bbs.spec.comLine = "COM1";
+  bbs.Write();
+  tmuxtest::Session sysop, caller;
+  ASSERT_TRUE(tmuxtest::Start(sysop, "exec sleep 600"));
+  std::string tty = tmuxtest::Query(sysop, "#{pane_tty}");
+  ASSERT_FALSE(tty.empty());
+  ASSERT_TRUE(tmuxtest::Start(caller, "cd '" + bbs.dir + "' && BIXO_COM1=stdio BIXO_CONSOLE='" +
+                                          tty + "' RA='" + bbs.dir + "' exec '" +
+                                          program.string() + "'"));
+  ASSERT_TRUE(tmuxtest::WaitForText(caller, "Stoppen", 20000)) << tmuxtest::Capture(caller);
+  ASSERT_TRUE(tmuxtest::WaitForText(sysop, "Security: 100", 20000)) << tmuxtest::Capture(sysop);
+  EXPECT_EQ(tmuxtest::Capture(caller).find("Security: 100"), std::string::npos)
+      << "the status line is the sysop's alone";
+  EXPECT_NE(tmuxtest::Capture(sysop).find("Stoppen"), std::string::npos);
+  tmuxtest::SendKeys(caller, "4");
+  int status = -1;
+  ASSERT_TRUE(tmuxtest::WaitForExit(caller, 20000, &status)) << tmuxtest::Capture(caller);
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(bbs.Exists("UserDoes.1"));
 }
 
 }  // namespace
