@@ -104,8 +104,9 @@ void WriteAt(uint8_t x, uint8_t y, std::string_view text) {
   Write(text);
 }
 
-// The menu: waits for an accepted key and acts on it, for as long as the program runs.
-[[noreturn]] void MenuLoop() {
+}  // namespace
+
+void MenuLoop() {
   for (;;) {
     RunMenu();
     uint8_t key = UpCase(DoorReadKeyFrom(MenuKeys));
@@ -135,8 +136,6 @@ void WriteAt(uint8_t x, uint8_t y, std::string_view text) {
     }
   }
 }
-
-}  // namespace
 
 void DrawBox(int32_t x, int32_t y, int32_t w, int32_t h) { DrawFrame(x, y, w, h, kSingle); }
 

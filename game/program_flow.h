@@ -12,6 +12,8 @@ void RunMenu();
 void ShowInfo();
 void CountDown();
 void ShowFarewell();
+// The menu: waits for an accepted key and acts on it until "4" ends the program.
+[[noreturn]] void MenuLoop();
 // The whole program after the door library's initialisation; ends through Halt.
 [[noreturn]] void RunRapToets();
 

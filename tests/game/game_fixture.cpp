@@ -1,0 +1,86 @@
+// The game tests' fixture: temporary program directory, started local session, wait hook.
+#include "tests/game/game_fixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "door/session/library_state.h"
+#include "door/session/ra_files.h"
+#include "game/game_play.h"
+#include "game/score_table.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "platform/wait.h"
+#include "tests/support/test_env.h"
+
+namespace gametest {
+
+std::function<void()> onWait;
+
+namespace {
+void RunOnWait() {
+  if (onWait) onWait();
+}
+}  // namespace
+
+void GameTest::SetUp() {
+  testenv::ResetDoor();
+  game::ResetGameState();
+  game::ResetScoreTable();
+  onWait = nullptr;
+  platform::AddFlushHook(&RunOnWait);
+  char tmpl[] = "/tmp/raptoets-game-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  dir = tmpl;
+  auto& lib = door::session::Lib;
+  lib.ProgramDir = dir + "/";
+  // A local caller with time enough for the longest test game.
+  lib.DoorStarted = true;
+  lib.LocalMode = true;
+  auto& ei = door::session::ExitInfo();
+  ei.SetTimeLeft(600);
+  ei.SetStr(241, 35, "Jan Jansen");
+}
+
+void GameTest::TearDown() {
+  onWait = nullptr;
+  game::ResetScoreTable();
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+void GameTest::WriteWordFile(std::string_view bytes) { WriteFile("raptoets.dat", bytes); }
+
+void GameTest::WriteWords(std::initializer_list<std::string_view> words) {
+  std::string s = "WOORDEN\r\n";
+  for (auto w : words) s += std::string(w) + "\r\n";
+  s += "EINDE\r\n";
+  WriteWordFile(s);
+}
+
+std::string GameTest::ReadFile(std::string_view name) const {
+  std::ifstream in(PathOf(name), std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void GameTest::WriteFile(std::string_view name, std::string_view bytes) const {
+  std::ofstream out(PathOf(name), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::string RowText(int row, int from, int to) {
+  std::string s;
+  for (int c = from; c <= to; ++c) s.push_back(char(platform::CellAt(c - 1, row - 1).ch));
+  return s;
+}
+
+uint8_t CharAt(int col, int row) { return platform::CellAt(col - 1, row - 1).ch; }
+uint8_t AttrAt(int col, int row) { return platform::CellAt(col - 1, row - 1).attr; }
+
+void Type(std::string_view keys) { platform::ScriptKeys(keys); }
+
+}  // namespace gametest

@@ -1,0 +1,216 @@
+// raptoets.sco: the 440-byte record, the insertion rule with its ties and its tenth place, the
+// file after a run of games, the top-10 screen, and the busy or broken file.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "door/console/screen_control.h"
+#include "door/session/ra_files.h"
+#include "game/score_file.h"
+#include "game/score_table.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "tests/game/game_fixture.h"
+#include "tests/support/test_env.h"
+
+namespace gametest {
+namespace {
+
+struct Entry {
+  std::string name;
+  int32_t score;
+  bool operator==(const Entry&) const = default;
+};
+
+// A record built independently of the game: names as string[35], scores little-endian, spare.
+std::string Record(const std::vector<Entry>& entries, std::string_view spare = {}) {
+  std::string r(440, '\0');
+  for (size_t i = 0; i < entries.size(); ++i) {
+    r[36 * i] = char(entries[i].name.size());
+    std::memcpy(&r[36 * i + 1], entries[i].name.data(), entries[i].name.size());
+    uint32_t v = uint32_t(entries[i].score);
+    for (int b = 0; b < 4; ++b) r[360 + 4 * i + b] = char(v >> (8 * b));
+  }
+  std::memcpy(&r[400], spare.data(), std::min<size_t>(spare.size(), 40));
+  return r;
+}
+
+std::vector<Entry> Table() {
+  std::vector<Entry> out;
+  for (int i = 1; i <= 10; ++i) out.push_back({game::ScoreName(i), game::ScoreValue(i)});
+  return out;
+}
+
+std::string Spare() {
+  std::string s;
+  for (int i = 0; i < 40; ++i) s.push_back(char(0xA0 + i));
+  return s;
+}
+
+class ScoreTable : public GameTest {
+ protected:
+  // Enters one finished game, as the game over does.
+  void Finish(std::string_view name, int32_t score) {
+    game::scoreTable.PlayerName = std::string(name);
+    game::EnterScore(score);
+  }
+};
+
+const std::vector<Entry> kTen = {{"Anna", 100}, {"Bert", 90}, {"Cor", 80}, {"Dirk", 70},
+                                 {"Els", 60},   {"Fien", 50}, {"Gijs", 40}, {"Hans", 30},
+                                 {"Ineke", 20}, {"Joop", 10}};
+
+struct InsertCase {
+  const char* name;
+  int32_t score;
+  int position;  // 0: not entered
+};
+
+class Insert : public ScoreTable, public ::testing::WithParamInterface<InsertCase> {};
+
+TEST_P(Insert, PlacesTheNewScoreBelowEqualOnesAndDropsTheTenth) {
+  const InsertCase& c = GetParam();
+  WriteFile("raptoets.sco", Record(kTen, Spare()));
+  Finish("Nieuw", c.score);
+  std::vector<Entry> expected = kTen;
+  if (c.position) {
+    expected.insert(expected.begin() + (c.position - 1), Entry{"Nieuw", c.score});
+    expected.pop_back();
+  }
+  EXPECT_EQ(ReadFile("raptoets.sco"), Record(expected, Spare()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scores, Insert,
+    ::testing::Values(InsertCase{"Best", 101, 1}, InsertCase{"TieWithTheBest", 100, 2},
+                      InsertCase{"BetweenTwo", 95, 2}, InsertCase{"TieInTheMiddle", 60, 6},
+                      InsertCase{"TieWithTheTenth", 10, 10}, InsertCase{"AboveTheTenth", 11, 10},
+                      InsertCase{"BelowTheTenth", 9, 0}, InsertCase{"Negative", -5, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScoreTable, ARunOfGamesLeavesTheTopTenInTheFile) {
+  WriteFile("raptoets.sco", Record({}, Spare()));
+  const std::vector<Entry> games = {
+      {"Piet", 0},  {"Klaas", 5}, {"Piet", 5},   {"Marie", 120}, {"Klaas", 7}, {"Sanne", 60},
+      {"Tom", 60},  {"Marie", 3}, {"Lotte", 33}, {"Piet", 1},    {"Bas", 2},   {"Eva", 1},
+      {"Noor", 0},  {"Tim", 2}};
+  for (const Entry& g : games) Finish(g.name, g.score);
+  // Ties keep the older entry above; the fourteenth game (2) pushes out the last 1.
+  const std::vector<Entry> expected = {{"Marie", 120}, {"Sanne", 60}, {"Tom", 60}, {"Lotte", 33},
+                                       {"Klaas", 7},   {"Klaas", 5},  {"Piet", 5}, {"Marie", 3},
+                                       {"Bas", 2},     {"Tim", 2}};
+  std::string file = ReadFile("raptoets.sco");
+  EXPECT_EQ(file, Record(expected, Spare()));
+  game::LoadScoreTable();
+  EXPECT_EQ(Table(), expected);
+}
+
+TEST_F(ScoreTable, TheFirstLookCreatesAnEmptyTable) {
+  game::LoadScoreTable();
+  EXPECT_EQ(ReadFile("raptoets.sco"), std::string(440, '\0'));
+  // A first game in the new table: 5 points take place 1, the empty entries move down.
+  Finish("Jan Jansen", 5);
+  std::vector<Entry> expected = {{"Jan Jansen", 5}};
+  for (int i = 0; i < 9; ++i) expected.push_back({"", 0});
+  EXPECT_EQ(ReadFile("raptoets.sco"), Record(expected));
+}
+
+TEST_F(ScoreTable, NamesAreCutToThirtyFiveCharacters) {
+  std::string full(35, 'x');
+  Finish(full + "yz", 50);
+  Finish("Ed", 40);
+  std::string file = ReadFile("raptoets.sco");
+  EXPECT_EQ(file, Record({{full, 50}, {"Ed", 40}}));
+}
+
+TEST_F(ScoreTable, ALongerFileIsReadFromItsStartAndSavedAt440Bytes) {
+  std::string file = Record(kTen, Spare()) + "overig";
+  WriteFile("raptoets.sco", file);
+  Finish("Nieuw", 5);
+  EXPECT_EQ(ReadFile("raptoets.sco"), Record(kTen, Spare()));
+}
+
+TEST_F(ScoreTable, AShortFileIsARunTimeErrorAndStaysAsItWas) {
+  std::string shortFile = Record(kTen).substr(0, 439);
+  WriteFile("raptoets.sco", shortFile);
+  EXPECT_EQ(testenv::RunUntilHalt([&] { Finish("Nieuw", 500); }), 100);
+  EXPECT_EQ(ReadFile("raptoets.sco"), shortFile);
+}
+
+// Another program or node holds a file: the game waits about five seconds, then gives up with
+// a run-time error and leaves the table alone.
+class BusyFile : public ScoreTable, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(BusyFile, IsTriedForFiveSecondsAndNeverReplaced) {
+  std::string table = Record(kTen, Spare());
+  WriteFile("raptoets.sco", table);
+  int held = platform::OpenFile(PathOf(GetParam()), platform::Access::ReadWrite,
+                                platform::Share::Exclusive, platform::Create::IfMissing);
+  ASSERT_GE(held, 0);
+  uint32_t start = platform::BiosTicks();
+  EXPECT_EQ(testenv::RunUntilHalt([&] { Finish("Nieuw", 500); }), 5);
+  uint32_t waited = platform::BiosTicks() - start;
+  EXPECT_GE(waited, game::kScoreRetryTicks);
+  EXPECT_LE(waited, game::kScoreRetryTicks + 2);
+  platform::CloseFile(held);
+  EXPECT_EQ(ReadFile("raptoets.sco"), table);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BusyFile, ::testing::Values("raptoets.sco", "raptoets.lck"),
+                         [](const auto& info) {
+                           return std::string(info.param).substr(9);  // "sco" / "lck"
+                         });
+
+TEST_F(ScoreTable, AFileThatComesFreeWhileWaitingIsUsed) {
+  WriteFile("raptoets.sco", Record(kTen, Spare()));
+  int held = platform::OpenFile(PathOf("raptoets.lck"), platform::Access::ReadWrite,
+                                platform::Share::Exclusive, platform::Create::IfMissing);
+  ASSERT_GE(held, 0);
+  uint32_t start = platform::BiosTicks();
+  onWait = [&] {
+    if (held >= 0 && platform::BiosTicks() - start >= 20) {
+      platform::CloseFile(held);
+      held = -1;
+    }
+  };
+  Finish("Nieuw", 95);
+  EXPECT_EQ(held, -1);
+  EXPECT_EQ(game::ScoreName(2), "Nieuw");
+  EXPECT_EQ(ReadFile("raptoets.sco").substr(36, 6), "\x05Nieuw");
+}
+
+TEST_F(ScoreTable, TheTopTenScreen) {
+  std::string longName = "Wilhelmina van Oranje-Nassau";  // 28 characters
+  WriteFile("raptoets.sco", Record({{"Anna", 1200}, {longName, 77}, {"Bert", 5}}));
+  door::console::DoorTextBackground(0);
+  std::vector<std::string> shown;
+  onWait = [&] {
+    if (shown.empty()) {
+      for (int r = 6; r <= 18; ++r) shown.push_back(RowText(r));
+      EXPECT_EQ(AttrAt(30, 6), 0x0E);
+      EXPECT_EQ(AttrAt(28, 9), 0x0E);
+    }
+  };
+  game::LoadScoreTable();
+  game::ShowTopTen();
+  ASSERT_EQ(shown.size(), 13u);
+  EXPECT_EQ(shown[0].substr(29, 27), "Naam                  Score");
+  EXPECT_EQ(shown[1].substr(26, 31), std::string(31, '\xC4'));
+  EXPECT_EQ(shown[3].substr(27), "Anna                     1200" + std::string(24, ' '));
+  EXPECT_EQ(shown[4].substr(27), longName + "     77" + std::string(18, ' '));
+  EXPECT_EQ(shown[5].substr(27, 26), "Bert                     5");
+  for (int i = 6; i <= 12; ++i) EXPECT_EQ(shown[i].substr(27, 26), std::string(25, ' ') + "0");
+  // Blanked again; a long name's end stays, as the 31 blanks stop short of it.
+  for (int r = 6; r <= 18; ++r) {
+    if (r == 10) continue;
+    EXPECT_EQ(RowText(r), std::string(80, ' ')) << r;
+  }
+  EXPECT_EQ(RowText(10), std::string(60, ' ') + "77" + std::string(18, ' '));
+  // The names are shown padded; the table itself keeps them as stored.
+  EXPECT_EQ(game::ScoreName(1), "Anna");
+}
+
+}  // namespace
+}  // namespace gametest
