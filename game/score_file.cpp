@@ -2,6 +2,8 @@
 // session guard and the sysop's keys keep working while another node finishes its save.
 #include "game/score_file.h"
 
+#include <cerrno>
+
 #include "door/session/library_state.h"
 #include "game/score_table.h"
 #include "platform/clock.h"
@@ -23,14 +25,15 @@ uint32_t TicksSince(uint32_t start) {
   return (platform::BiosTicks() + platform::kTicksPerDay - start) % platform::kTicksPerDay;
 }
 
-// Calls open until it gives a descriptor, one tick apart, for about five seconds; -1 after
-// that. The count of tries also bounds the loop should the clock stand still.
+// Calls open until it gives a descriptor (or a final failure below -1), one tick apart, for
+// about five seconds; -1 after that. The count of tries also bounds the loop should the clock
+// stand still.
 template <typename Open>
 int OpenWithRetry(Open open) {
   uint32_t start = platform::BiosTicks();
   for (uint32_t tries = 0;; ++tries) {
     int fd = open();
-    if (fd >= 0) return fd;
+    if (fd >= 0 || fd < -1) return fd;
     if (TicksSince(start) >= kScoreRetryTicks || tries >= 2 * kScoreRetryTicks) return -1;
     util::DoorDelay(55);
   }
@@ -91,7 +94,17 @@ void ReadScoreRecord(std::array<uint8_t, 440>& record) {
 
 void WriteScoreRecord(const std::array<uint8_t, 440>& record) {
   std::string_view bytes(reinterpret_cast<const char*>(record.data()), record.size());
-  if (!platform::ReplaceFile(ScoreFilePath(), bytes)) platform::RunError(kDiskWriteError);
+  std::string path = ScoreFilePath();
+  // Another program holding the old file makes the replacement fail with EACCES: wait for it
+  // as for an open; any other failure (a full disk) is final at once.
+  bool busy = false;
+  int ok = OpenWithRetry([&] {
+    if (platform::ReplaceFile(path, bytes)) return 0;
+    busy = errno == EACCES;
+    return busy ? -1 : -2;
+  });
+  if (ok == -1 && busy) platform::RunError(kFileAccessDenied);
+  if (ok != 0) platform::RunError(kDiskWriteError);
 }
 
 }  // namespace game

@@ -1,0 +1,131 @@
+// raptoets.dat: the DOS text-file rules for lines, the choice of a line (never the first or the
+// last, line 2 twice as often), and the word list that ships with the game.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "game/game_play.h"
+#include "game/word_list.h"
+#include "platform/clock.h"
+#include "tests/game/game_fixture.h"
+
+namespace gametest {
+namespace {
+
+using namespace std::literals;
+using game::gameState;
+
+struct LinesCase {
+  const char* name;
+  std::string_view bytes;
+  std::vector<std::string> lines;  // line 1, 2, ... as the game reads them
+};
+
+class WordLines : public GameTest, public ::testing::WithParamInterface<LinesCase> {};
+
+TEST_P(WordLines, CountAndRead) {
+  const LinesCase& c = GetParam();
+  WriteWordFile(c.bytes);
+  int32_t n = -1;
+  ASSERT_TRUE(game::CountWordLines(n));
+  EXPECT_EQ(n, int32_t(c.lines.size()));
+  for (size_t k = 0; k < c.lines.size(); ++k) {
+    std::string line = "?";
+    ASSERT_TRUE(game::ReadWordLine(int32_t(k + 1), line));
+    EXPECT_EQ(line, c.lines[k]) << k + 1;
+  }
+  // Past the end of the data a line reads as empty.
+  std::string past = "?";
+  ASSERT_TRUE(game::ReadWordLine(int32_t(c.lines.size() + 1), past));
+  EXPECT_EQ(past, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dos, WordLines,
+    ::testing::Values(
+        LinesCase{"CrLf", "aap\r\nnoot\r\nmies\r\n", {"aap", "noot", "mies"}},
+        LinesCase{"NoLineEndAtTheEnd", "aap\r\nnoot\r\nmies", {"aap", "noot", "mies"}},
+        LinesCase{"CrAlone", "aap\rnoot\rmies\r", {"aap", "noot", "mies"}},
+        LinesCase{"LfAloneIsNoLineEnd", "aap\nnoot\r\nmies\r\n", {"aap\nnoot", "mies"}},
+        LinesCase{"CrCrLfIsAnEmptyLine", "aap\r\r\nnoot", {"aap", "", "noot"}},
+        LinesCase{"EmptyLines", "\r\n\r\nmies\r\n", {"", "", "mies"}},
+        LinesCase{"CtrlZEndsTheData", "aap\r\nnoot\r\n\x1Amies\r\n", {"aap", "noot"}},
+        LinesCase{"CtrlZInALine", "aap\r\nno\x1Aot\r\nmies\r\n", {"aap", "no"}},
+        LinesCase{"Empty", "", {}},
+        LinesCase{"OnlyTheFirst25Characters",
+                  "abcdefghijklmnopqrstuvwxyz0123456789\r\nkort\r\n",
+                  {"abcdefghijklmnopqrstuvwxy", "kort"}},
+        LinesCase{"NulAndHighBytesAreCharacters", "a\0b\r\n\x82\xFF\r\n"sv, {"a\0b"s, "\x82\xFF"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameTest, AMissingWordFileCannotBeCounted) {
+  int32_t n = 0;
+  EXPECT_FALSE(game::CountWordLines(n));
+  std::string line;
+  EXPECT_FALSE(game::ReadWordLine(2, line));
+}
+
+TEST(ChosenLine, NeverTheFirstLineAndLineTwoForTheFirstTwoDraws) {
+  EXPECT_EQ(game::ChosenLine(0), 2);
+  EXPECT_EQ(game::ChosenLine(1), 2);
+  EXPECT_EQ(game::ChosenLine(2), 3);
+  EXPECT_EQ(game::ChosenLine(65534), 65535);
+}
+
+TEST_F(GameTest, PickWordUsesTheMiddleLinesInUpperCase) {
+  WriteWordFile("kop\r\ntwee\r\ndrie\r\nVier\xE9\r\nstaart\r\n");
+  std::map<std::string, int> picked;
+  std::map<int32_t, int> rows;
+  for (int i = 0; i < 3000; ++i) {
+    ASSERT_TRUE(game::PickWord());
+    EXPECT_EQ(gameState.WordColumn, 79);
+    ++picked[gameState.CurrentWord];
+    ++rows[gameState.WordRow];
+    platform::AdvanceFakeClock(1);  // a new time of day, a new seed
+  }
+  EXPECT_EQ(picked.count("KOP"), 0u);
+  EXPECT_EQ(picked.count("STAART"), 0u);
+  ASSERT_EQ(picked.size(), 3u);
+  // Only a to z change case.
+  ASSERT_EQ(picked.count("VIER\xE9"), 1u);
+  // Line 2 comes about twice as often as each of the others.
+  double two = picked["TWEE"], three = picked["DRIE"], four = picked["VIER\xE9"];
+  EXPECT_NEAR(two / three, 2.0, 0.3);
+  EXPECT_NEAR(two / four, 2.0, 0.3);
+  // Rows 6 to 17, every one of them.
+  EXPECT_EQ(rows.size(), 12u);
+  EXPECT_EQ(rows.begin()->first, 6);
+  EXPECT_EQ(rows.rbegin()->first, 17);
+}
+
+TEST(ShippedWordList, DutchWordsOneALineWithDosLineEnds) {
+  const char* src = std::getenv("RAPTOETS_SOURCE_DIR");
+  ASSERT_NE(src, nullptr);
+  std::ifstream in(std::string(src) + "/demo/raptoets.dat", std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string data = ss.str();
+  ASSERT_FALSE(data.empty());
+  ASSERT_EQ(data.substr(data.size() - 2), "\r\n");
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (pos < data.size()) {
+    size_t end = data.find("\r\n", pos);
+    ASSERT_NE(end, std::string::npos);
+    lines.push_back(data.substr(pos, end - pos));
+    pos = end + 2;
+  }
+  ASSERT_GE(lines.size(), 202u);
+  // The first and the last line are never played; every line between is a word.
+  for (size_t i = 1; i + 1 < lines.size(); ++i) {
+    const std::string& w = lines[i];
+    EXPECT_GE(w.size(), 3u) << w;
+    EXPECT_LE(w.size(), 12u) << w;
+    for (char ch : w) EXPECT_TRUE(ch >= 'a' && ch <= 'z') << w;
+  }
+}
+
+}  // namespace
+}  // namespace gametest
