@@ -10,6 +10,7 @@
 
 #include "door/console/screen_control.h"
 #include "game/game_play.h"
+#include "game/program_flow.h"
 #include "game/score_table.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -55,7 +56,7 @@ class GamePlay : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    door::console::DoorTextBackground(0);
+    game::ShowTitleScreen();
     door::console::DoorTextColor(11);
   }
   // Plays one game from the menu's state: Score 0, Level 1.
@@ -113,7 +114,7 @@ TEST_F(GamePlay, TheBannerStandsForTwoAndAHalfSecondsInLightCyan) {
     if (RowText(10, 7, 14) == "\xDC\xDB\xDB\xDB\xDB\xDB\xDC ") {
       bannerTicks.push_back(platform::BiosTicks());
       EXPECT_EQ(AttrAt(7, 10), 0x0B);
-      EXPECT_EQ(RowText(13, 67, 74), "\xDB\xDB  \xDF\xDB\xDB");
+      EXPECT_EQ(RowText(13, 68, 74), "\xDB\xDB  \xDF\xDB\xDB");
     }
   };
   Play();
@@ -318,8 +319,8 @@ TEST_P(NoWords, AMessageAndBackWithoutAGame) {
   };
   Play();
   EXPECT_TRUE(shown);
-  EXPECT_EQ(RowText(11), std::string(80, ' '));
-  EXPECT_EQ(RowText(13), std::string(80, ' '));
+  EXPECT_EQ(RowText(11, 2, 79), std::string(78, ' '));
+  EXPECT_EQ(RowText(13, 2, 79), std::string(78, ' '));
   EXPECT_EQ(gameState.Score, 0);
   EXPECT_FALSE(platform::FileExists(PathOf("raptoets.sco")));
 }

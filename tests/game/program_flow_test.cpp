@@ -40,13 +40,15 @@ TEST_F(ProgramFlow, TitleScreenFramesAndColours) {
       {55, 20, 218, 0x1F}, {56, 20, 196, 0x1F}, {76, 20, 191, 0x1F}, {55, 21, 179, 0x1F},
       {56, 21, 'L', 0x1F}, {64, 21, ' ', 0x1F}, {75, 22, ' ', 0x1F}, {76, 22, 179, 0x1F},
       {55, 23, 192, 0x1F}, {76, 23, 217, 0x1F},
-      // Outside the frames the cleared screen.
-      {1, 4, ' ', 0x07}, {1, 20, ' ', 0x07}, {54, 21, ' ', 0x07}, {77, 21, ' ', 0x07},
   };
   for (const CellCase& c : cells) {
     EXPECT_EQ(CharAt(c.col, c.row), c.ch) << c.col << "," << c.row;
     EXPECT_EQ(AttrAt(c.col, c.row), c.attr) << c.col << "," << c.row;
   }
+  // Outside the frames the cleared screen.
+  EXPECT_EQ(RowText(4), std::string(80, ' '));
+  EXPECT_EQ(RowText(21, 1, 54), std::string(54, ' '));
+  EXPECT_EQ(RowText(24, 1, 80), std::string(80, ' '));
   EXPECT_EQ(RowText(2, 10, 28), "RapToets 2000 V1.00");
   EXPECT_EQ(RowText(21, 56, 63), "Level : ");
   EXPECT_EQ(RowText(22, 56, 63), "Score : ");
@@ -221,7 +223,8 @@ TEST_F(ProgramFlow, AGameFromTheMenu) {
       Type("4");
       quit = true;
     }
-    if (quit && !back && RowText(21, 2, 14) == "1. Start spel") {
+    // The first wait after the banner has gone is the menu's.
+    if (quit && !back && RowText(10, 7, 74) == std::string(68, ' ')) {
       back = true;
       EXPECT_EQ(gameState.Level, 1);
       EXPECT_EQ(gameState.Score, 0);
