@@ -1,0 +1,313 @@
+// The listener and one caller's session. The listener process only accepts, hands out node
+// numbers and prints; each session runs in a child process of its own, so a stuck caller never
+// holds up another. Sessions report through one pipe to the listener (a line per write, so
+// lines of different nodes never mix), which holds the lines back while a door is shown on its
+// terminal and prints them when that session ends.
+#include "tools/lib/standin_listener.h"
+
+#include <arpa/inet.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/lib/standin_process.h"
+#include "tools/lib/standin_telnet.h"
+
+namespace tools {
+
+namespace {
+
+volatile sig_atomic_t stopRequested = 0;
+volatile pid_t runningDoor = 0;
+int wakePipe[2] = {-1, -1};
+
+// Writes one report line in one write.
+void Report(int fd, int node, const std::string& text) {
+  std::string line = "node " + std::to_string(node) + ": " + text + "\n";
+  ssize_t ignored = write(fd, line.data(), line.size());
+  (void)ignored;
+}
+
+void Wake() {
+  if (wakePipe[1] >= 0) {
+    char c = 0;
+    ssize_t ignored = write(wakePipe[1], &c, 1);
+    (void)ignored;
+  }
+}
+
+void OnStop(int) {
+  stopRequested = 1;
+  Wake();
+}
+void OnChild(int) { Wake(); }
+
+// In a session: a stop or hang-up of the stand-in ends the door the way the system would.
+void OnSessionSignal(int sig) {
+  if (runningDoor > 0) kill(runningDoor, sig == SIGINT ? SIGTERM : sig);
+  RestoreTerminal();
+}
+
+std::string ReplaceNode(std::string path, int node) {
+  if (size_t at = path.find("*N"); at != std::string::npos)
+    path.replace(at, 2, std::to_string(node));
+  return path;
+}
+
+int Listen(const std::string& bind, int port, int* boundPort) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  int one = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(uint16_t(port));
+  if (inet_pton(AF_INET, bind.c_str(), &a.sin_addr) != 1 ||
+      ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 128) != 0) {
+    close(fd);
+    return -1;
+  }
+  socklen_t len = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  *boundPort = ntohs(a.sin_port);
+  return fd;
+}
+
+}  // namespace
+
+// One caller, from the first prompt to the hang-up after the door.
+int ServeCaller(int fd, const SessionOptions& o, int reportFd) {
+  CallerSetup caller = o.caller;
+  const int node = caller.node;
+  CallerTelnet t;
+  std::string charset = o.charset;
+  auto leave = [&](const char* why) {
+    Report(reportFd, node, why);
+    close(fd);
+    return -1;
+  };
+  if (o.telnetLine) SendCharacterMode(fd);
+  SendText(fd, "\r\nBIXO BBS stand-in, node " + std::to_string(node) + "\r\n\r\n");
+  if (o.askName) {
+    std::string name;
+    for (int tries = 0; name.empty(); ++tries) {
+      if (tries == 3) return leave("caller left");
+      if (AskLine(fd, t, "What is your name? ", 35, o.promptIdleMs, name) != PromptResult::Ok)
+        return leave("caller left");
+      while (!name.empty() && name.back() == ' ') name.pop_back();
+      while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+    }
+    caller.name = name;
+  }
+  if (charset.empty()) {
+    char key = 0;
+    if (AskKey(fd, t, "Does your terminal show UTF-8 (U) or code page 437 (C)? [U] ",
+               o.promptIdleMs, key) != PromptResult::Ok)
+      return leave("caller left");
+    charset = (key == 'c' || key == 'C') ? "cp437" : "utf8";
+  }
+  SwallowLineEnd(fd, t, 300);
+  Report(reportFd, node, caller.name + " connected");
+  if (!LayOutNode(o.root, caller)) {
+    SendText(fd, "\r\nThe BBS cannot write its files. Goodbye.\r\n");
+    return leave("cannot write the node directory");
+  }
+  door::session::ExitInfoRecord before, after;
+  bool haveBefore = ReadNodeExitInfo(o.root, node, before);
+
+  ConsolePty pty;
+  if (!OpenConsolePty(pty)) return leave("no pseudo-terminal");
+  DoorLaunch launch;
+  launch.program = o.door;
+  launch.dir = NodeDir(o.root, node);
+  launch.lineFd = fd;
+  std::string port = std::to_string(caller.comPort);
+  launch.unset = {"BIXOOPT", "bixoopt", "BIXO_CONSOLE"};
+  for (int n = 1; n <= 9; ++n) launch.unset.push_back("BIXO_COM" + std::to_string(n));
+  launch.env = {{"RA", SystemDir(o.root)},
+                {"BIXO_COM" + port, (o.telnetLine ? "telnet:" : "fd:") + std::to_string(fd)},
+                {"BIXO_CHARSET", charset}};
+  if (!getenv("TERM")) launch.env.push_back({"TERM", "xterm-256color"});
+  if (o.watchFd >= 0) MakeTerminalRaw(o.keysFd >= 0 ? o.keysFd : o.watchFd);
+  pid_t pid = SpawnDoor(launch, pty);
+  if (pid < 0) {
+    RestoreTerminal();
+    CloseConsolePty(pty);
+    return leave("cannot start the door");
+  }
+  runningDoor = pid;
+  RelayOptions relay;
+  relay.watchFd = o.watchFd;
+  relay.keysFd = o.keysFd;
+  relay.logPath = ReplaceNode(o.consoleLog, node);
+  int status = RelayConsoleUntilExit(pid, pty, relay);
+  runningDoor = 0;
+  RestoreTerminal();
+  CloseConsolePty(pty);
+  const int code = ExitCodeOf(status);
+  Report(reportFd, node, "exit code " + std::to_string(code));
+  if (!haveBefore || !ReadNodeExitInfo(o.root, node, after)) {
+    Report(reportFd, node, "EXITINFO.BBS unreadable");
+  } else {
+    auto changes = ExitInfoChanges(before, after);
+    if (changes.empty()) Report(reportFd, node, "EXITINFO.BBS unchanged");
+    for (const auto& c : changes) Report(reportFd, node, "EXITINFO.BBS " + c);
+  }
+  ClearUserOn(o.root, node);
+  SendText(fd, "\r\n\r\nBack at the BBS stand-in. Goodbye.\r\n");
+  shutdown(fd, SHUT_RDWR);
+  close(fd);
+  return code;
+}
+
+// Accepts callers until stopped.
+int RunListener(const ListenerOptions& o) {
+  signal(SIGPIPE, SIG_IGN);
+  int port = 0;
+  int lfd = Listen(o.bind, o.port, &port);
+  if (lfd < 0) {
+    std::fprintf(stderr, "bbs_standin: cannot listen on %s:%d\n", o.bind.c_str(), o.port);
+    return 1;
+  }
+  std::printf("listening on %d\n", port);
+  std::fflush(stdout);
+  const bool canWatch = o.watch && isatty(0) && isatty(1);
+
+  if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) return 1;
+  int reports[2];
+  if (pipe2(reports, O_CLOEXEC | O_NONBLOCK) != 0) return 1;
+  struct sigaction sa{};
+  sa.sa_handler = OnStop;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
+  sa.sa_handler = OnChild;
+  sa.sa_flags = SA_NOCLDSTOP;
+  sigaction(SIGCHLD, &sa, nullptr);
+
+  std::map<pid_t, int> nodeOf;       // session process -> node
+  std::vector<bool> busy(size_t(o.maxNodes) + 1, false);
+  pid_t watching = 0;
+  std::string held, partial;         // report lines held back while a door is shown
+  int onceCode = -1;
+  bool accepting = true;
+
+  auto emit = [&](const std::string& text) {
+    if (watching) {
+      held += text;
+    } else {
+      ssize_t ignored = write(1, text.data(), text.size());
+      (void)ignored;
+    }
+  };
+  auto drainReports = [&]() {
+    char buf[4096];
+    for (;;) {
+      ssize_t got = read(reports[0], buf, sizeof buf);
+      if (got <= 0) break;
+      partial.append(buf, size_t(got));
+    }
+    size_t end = partial.rfind('\n');
+    if (end != std::string::npos) {
+      emit(partial.substr(0, end + 1));
+      partial.erase(0, end + 1);
+    }
+  };
+  auto reap = [&]() {
+    for (;;) {
+      int st = 0;
+      pid_t r = waitpid(-1, &st, WNOHANG);
+      if (r <= 0) break;
+      drainReports();
+      auto it = nodeOf.find(r);
+      if (it == nodeOf.end()) continue;
+      busy[size_t(it->second)] = false;
+      nodeOf.erase(it);
+      if (r == watching) {
+        watching = 0;
+        emit(held);
+        held.clear();
+      }
+      if (o.once) onceCode = ExitCodeOf(st);
+    }
+  };
+
+  while (!(stopRequested && nodeOf.empty())) {
+    if (stopRequested && accepting) {
+      accepting = false;
+      for (auto& [pid, node] : nodeOf) kill(pid, SIGTERM);
+    }
+    if (o.once && onceCode >= 0 && nodeOf.empty()) break;
+    pollfd fds[3] = {{wakePipe[0], POLLIN, 0}, {reports[0], POLLIN, 0}, {lfd, POLLIN, 0}};
+    int r = poll(fds, accepting ? 3 : 2, 1000);
+    if (r < 0 && errno != EINTR) break;
+    char drop[64];
+    while (read(wakePipe[0], drop, sizeof drop) > 0) {
+    }
+    drainReports();
+    reap();
+    if (!accepting || r <= 0 || !(fds[2].revents & POLLIN)) continue;
+    int cfd = accept4(lfd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (cfd < 0) continue;
+    int node = 1;
+    while (node <= o.maxNodes && busy[size_t(node)]) ++node;
+    if (node > o.maxNodes) {
+      SendText(cfd, "\r\nAll lines are busy, please call again later.\r\n");
+      close(cfd);
+      continue;
+    }
+    const bool watch = canWatch && watching == 0;
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(lfd);
+      close(reports[0]);
+      close(wakePipe[0]);
+      close(wakePipe[1]);
+      wakePipe[0] = wakePipe[1] = -1;
+      struct sigaction ss{};
+      ss.sa_handler = OnSessionSignal;
+      sigaction(SIGINT, &ss, nullptr);
+      sigaction(SIGTERM, &ss, nullptr);
+      sigaction(SIGHUP, &ss, nullptr);
+      ss.sa_handler = SIG_DFL;
+      sigaction(SIGCHLD, &ss, nullptr);
+      SessionOptions so = o.session;
+      so.caller.node = node;
+      so.watchFd = watch ? 1 : -1;
+      so.keysFd = watch ? 0 : -1;
+      int code = ServeCaller(cfd, so, reports[1]);
+      _exit(code < 0 ? 1 : code);
+    }
+    close(cfd);
+    if (pid < 0) continue;
+    busy[size_t(node)] = true;
+    nodeOf[pid] = node;
+    if (watch) watching = pid;
+    if (o.once) accepting = false;
+  }
+  for (auto& [pid, node] : nodeOf) kill(pid, SIGTERM);
+  while (!nodeOf.empty()) {
+    int st = 0;
+    pid_t r = waitpid(-1, &st, 0);
+    if (r < 0) break;
+    nodeOf.erase(r);
+  }
+  drainReports();
+  emit(partial);
+  close(lfd);
+  if (o.once) return onceCode < 0 ? 1 : onceCode;
+  return 0;
+}
+
+}  // namespace tools

@@ -1,0 +1,156 @@
+// The stand-in's BBS tree, written with the demo BBS generator: the system directory once,
+// then per caller the node directory and the node's USERON.BBS record (written in place, at
+// the node's index, as other nodes' doors may be reading the file).
+#include "tools/lib/standin_nodes.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "door/session/node_files.h"
+#include "tools/lib/bbs_files.h"
+
+namespace tools {
+
+using door::session::ExitInfoRecord;
+
+namespace {
+
+std::string Slashed(std::string d) {
+  if (d.empty() || d.back() != '/') d += '/';
+  return d;
+}
+
+std::string Absolute(const std::string& p) {
+  std::error_code ec;
+  auto a = std::filesystem::absolute(p, ec).lexically_normal().string();
+  return Slashed(a);
+}
+
+// The generator's field values for this tree (and caller, when given).
+BbsSpec SpecFor(const std::string& root, const CallerSetup* caller) {
+  BbsSpec s;
+  const std::string sys = SystemDir(root);
+  s.systemDir = sys;
+  s.logFile = LogPath(root);
+  s.multiLine = true;
+  s.languages[0].ralFile = sys + s.ralName;
+  s.usersOn.clear();
+  if (caller) {
+    s.baud = caller->baud;
+    s.userName = caller->name;
+    s.userHandle = caller->name;
+    s.userLocation = caller->location;
+    s.attributes1 = uint8_t(0x02 | (caller->ansi ? 0x08 : 0));
+    s.attributes2 = uint8_t(caller->avatar ? 0x02 : 0);
+    s.timeLeft = caller->timeLeft;
+    s.security = caller->security;
+    s.comLine = "COM" + std::to_string(caller->comPort);
+  }
+  return s;
+}
+
+// Writes bytes at an offset of an existing (or new) file without truncating it.
+bool WriteAt(const std::string& path, long offset, const void* p, size_t n) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = pwrite(fd, p, n, offset) == ssize_t(n);
+  return close(fd) == 0 && ok;
+}
+
+}  // namespace
+
+std::string SystemDir(const std::string& root) { return Absolute(root) + "system/"; }
+std::string NodeDir(const std::string& root, int node) {
+  return Absolute(root) + "node" + std::to_string(node) + "/";
+}
+std::string LogPath(const std::string& root) { return SystemDir(root) + "RA.LOG"; }
+
+// The shared system directory, with an empty USERON.BBS.
+bool LayOutSystem(const std::string& root) {
+  BbsSpec s = SpecFor(root, nullptr);
+  s.writeExitInfo = false;
+  s.writeDorInfo = false;
+  return WriteBbsTree(SystemDir(root), s);
+}
+
+door::session::ExitInfoRecord MakeCallerExitInfo(const CallerSetup& caller) {
+  return MakeExitInfo(SpecFor("/", &caller));
+}
+
+// The node's drop files and its line in USERON.BBS.
+bool LayOutNode(const std::string& root, const CallerSetup& caller) {
+  const std::string dir = NodeDir(root, caller.node);
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  BbsSpec s = SpecFor(root, &caller);
+  std::string dor = MakeDorInfo(s);
+  bool ok = WriteRecordFile(dir + "EXITINFO.BBS", MakeExitInfo(s)) &&
+            WriteFileBytes(dir + "DORINFO1.DEF", dor.data(), dor.size());
+  auto on = MakeUserOn({caller.name, caller.name, caller.location, uint8_t(caller.node)});
+  ok = ok && WriteAt(SystemDir(root) + "USERON.BBS", long(on.bytes.size()) * (caller.node - 1),
+                     on.bytes.data(), on.bytes.size());
+  return ok;
+}
+
+// A blank record at the node's index: nobody on that line.
+void ClearUserOn(const std::string& root, int node) {
+  door::session::UserOnRecordType blank;
+  WriteAt(SystemDir(root) + "USERON.BBS", long(blank.bytes.size()) * (node - 1),
+          blank.bytes.data(), blank.bytes.size());
+}
+
+bool ReadNodeExitInfo(const std::string& root, int node, ExitInfoRecord& out) {
+  std::ifstream f(NodeDir(root, node) + "EXITINFO.BBS", std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  if (bytes.size() < out.bytes.size()) return false;
+  std::copy_n(bytes.begin(), out.bytes.size(), out.bytes.begin());
+  return true;
+}
+
+// Compares the fields a door may change (and, for safety, everything else byte by byte).
+std::vector<std::string> ExitInfoChanges(const ExitInfoRecord& a, const ExitInfoRecord& b) {
+  struct Field {
+    const char* name;
+    size_t offset, size;
+    enum { U8, U16, S16, Str } kind;
+  };
+  static const Field kFields[] = {
+      {"TimeLeft", 1293, 2, Field::U16},     {"ElapsedToday", 721, 2, Field::S16},
+      {"Security", 691, 2, Field::U16},      {"DownloadLimit", 1305, 2, Field::U16},
+      {"SysopNext", 1972, 1, Field::U8},     {"StatusLinePage", 2263, 1, Field::U8},
+      {"WantsChat", 1317, 1, Field::U8},     {"TimeOfCreation", 1307, 6, Field::Str},
+  };
+  auto show = [&](const ExitInfoRecord& r, const Field& f) -> std::string {
+    switch (f.kind) {
+      case Field::U8: return std::to_string(r.U8(f.offset));
+      case Field::U16: return std::to_string(r.U16(f.offset));
+      case Field::S16: return std::to_string(r.S16(f.offset));
+      default: return r.Str(f.offset, f.size - 1);
+    }
+  };
+  std::vector<std::string> out;
+  std::vector<bool> covered(a.bytes.size(), false);
+  for (const auto& f : kFields) {
+    bool differs = false;
+    for (size_t i = 0; i < f.size; ++i) {
+      covered[f.offset + i] = true;
+      differs |= a.bytes[f.offset + i] != b.bytes[f.offset + i];
+    }
+    if (differs) out.push_back(std::string(f.name) + " " + show(a, f) + " -> " + show(b, f));
+  }
+  int others = 0;
+  for (size_t i = 0; i < a.bytes.size(); ++i) {
+    if (covered[i] || a.bytes[i] == b.bytes[i]) continue;
+    if (++others <= 8)
+      out.push_back("byte " + std::to_string(i) + " " + std::to_string(a.bytes[i]) + " -> " +
+                    std::to_string(b.bytes[i]));
+  }
+  if (others > 8) out.push_back("and " + std::to_string(others - 8) + " more bytes");
+  return out;
+}
+
+}  // namespace tools

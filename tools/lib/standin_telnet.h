@@ -1,0 +1,45 @@
+#pragma once
+// The stand-in's side of a telnet caller before the door takes the line: the caller's client
+// is put into character mode (we echo, no go-ahead, 8-bit binary both ways) and asked its name
+// and character set. Input is read one byte at a time so nothing beyond the answer is taken
+// from the socket: what the caller types ahead belongs to the door. Nothing here is part of
+// the door.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tools {
+
+// Sends IAC WILL ECHO, IAC WILL SGA, IAC DO SGA, IAC WILL BINARY, IAC DO BINARY.
+bool SendCharacterMode(int fd);
+
+// The caller's telnet as seen by the prompt reader: options answered once, commands dropped.
+struct CallerTelnet {
+  uint8_t phase = 0;          // 0 data, 1 after IAC, 2 after a verb, 3 in SB, 4 IAC in SB
+  uint8_t verb = 0;
+  bool answered[256] = {};    // an answer or a refusal already sent for this option
+  bool lastWasCr = false;     // the LF or NUL after a CR belongs to the line end
+};
+
+// Feeds one byte from the caller; the data byte, or -1 when it was telnet (or a line end's
+// second half). Answers go to reply.
+int CallerTelnetByte(CallerTelnet& t, uint8_t b, std::string& reply);
+
+// Result of a prompt.
+enum class PromptResult { Ok, HungUp, TimedOut };
+
+// Writes text, then reads a line of at most maxLen printable characters with echo and
+// backspace. idleMs bounds the wait for each key.
+PromptResult AskLine(int fd, CallerTelnet& t, std::string_view text, size_t maxLen, int idleMs,
+                     std::string& answer);
+// Writes text, then reads one key (line ends and telnet skipped).
+PromptResult AskKey(int fd, CallerTelnet& t, std::string_view text, int idleMs, char& key);
+
+// After the last answer: takes the LF or NUL that may follow the caller's CR, waiting at most
+// waitMs for it, so the door does not see half a line end.
+void SwallowLineEnd(int fd, CallerTelnet& t, int waitMs);
+
+// Writes all bytes to the caller; false when gone.
+bool SendText(int fd, std::string_view text);
+
+}  // namespace tools
