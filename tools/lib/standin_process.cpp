@@ -109,8 +109,10 @@ pid_t SpawnDoor(const DoorLaunch& launch, const ConsolePty& pty) {
   for (const auto& name : launch.unset) unsetenv(name.c_str());
   for (const auto& [name, value] : launch.env) setenv(name.c_str(), value.c_str(), 1);
   if (!launch.dir.empty() && chdir(launch.dir.c_str()) != 0) _exit(126);
-  char* argv[] = {const_cast<char*>(launch.program.c_str()), nullptr};
-  execv(launch.program.c_str(), argv);
+  std::vector<char*> argv{const_cast<char*>(launch.program.c_str())};
+  for (const auto& a : launch.args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(launch.program.c_str(), argv.data());
   _exit(127);
 }
 

@@ -27,6 +27,7 @@ void CloseConsolePty(ConsolePty& pty);
 
 struct DoorLaunch {
   std::string program;      // the door's program file (build/raptoets or a copy)
+  std::vector<std::string> args;  // arguments after the program name (the door takes none)
   std::string dir;          // its current directory: the node directory
   // Environment set for the door on top of the stand-in's own (value "" still sets it).
   std::vector<std::pair<std::string, std::string>> env;

@@ -1,0 +1,96 @@
+#pragma once
+// The real door run as a BBS runs it, for end-to-end tests. DoorInstall is a copy of the built
+// program with a word file of the test's own beside it (the door's files live in its program
+// directory) and the stand-in's BBS tree. RemoteSession is one caller on a socket (the door's
+// line, BIXO_COM1=fd:N) with the door in a console pty; the caller's terminal and the sysop's
+// are both libvterm, fed with everything each side received. Every wait is bounded and polls
+// the descriptors; nothing sleeps for a fixed time.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "door/session/ra_files.h"
+#include "tests/e2e/vterm_terminal.h"
+#include "tools/lib/standin_nodes.h"
+#include "tools/lib/standin_process.h"
+
+namespace e2e {
+
+// The build directory (RAPTOETS_BUILD_DIR, else ./build).
+std::string BuildDir();
+uint64_t NowMs();
+
+// A fresh directory under the system's temporary directory, removed with everything in it.
+struct TempDir {
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string path;  // ends in '/'
+};
+
+struct ScoreEntry {
+  std::string name;
+  int32_t score = 0;
+};
+
+// A door program of its own in a temporary BBS tree.
+struct DoorInstall {
+  explicit DoorInstall(std::string_view words);
+  TempDir tmp;
+  std::string root;       // the stand-in's tree
+  std::string progDir;    // the program's directory (raptoets, raptoets.dat, raptoets.sco)
+  std::string program;
+  // The ten entries of raptoets.sco; empty when the file does not exist.
+  std::vector<ScoreEntry> Scores() const;
+  bool ScoreFileExists() const;
+  std::string Log() const;  // the BBS's log, "" when none
+};
+
+// The mark the test puts in TimeOfCreation: a door that writes EXITINFO.BBS back replaces it.
+constexpr const char* kUnwrittenTime = "--:--";
+
+class RemoteSession {
+ public:
+  RemoteSession(const DoorInstall& install, const tools::CallerSetup& caller,
+                const std::string& charset = "utf8");
+  ~RemoteSession();
+  RemoteSession(const RemoteSession&) = delete;
+  RemoteSession& operator=(const RemoteSession&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  // Reads what has arrived on both sides within ms; feeds the terminals.
+  void Pump(int ms);
+  // Pumps until cond holds; false when timeoutMs passed first.
+  bool WaitFor(const std::function<bool()>& cond, int timeoutMs);
+  // Waits until both screens show the same rows 1..23 and cond holds on them.
+  bool WaitForSameScreens(const std::function<bool()>& cond, int timeoutMs);
+  std::string ScreenDiff() const;  // the current difference of rows 1..23
+
+  void Type(std::string_view keys);
+  void HangUp();                    // the caller drops the line
+  void Signal(int sig);
+  bool WaitExit(int timeoutMs);     // pumps meanwhile
+  bool exited() const { return exited_; }
+  int exitCode() const { return exitCode_; }
+  pid_t pid() const { return pid_; }
+
+  door::session::ExitInfoRecord ExitInfoNow() const;
+  const DoorInstall& install;
+  tools::CallerSetup caller;
+  VtermTerminal callerScreen, sysopScreen;
+  std::string callerBytes, consoleBytes;
+
+ private:
+  int line_ = -1;                   // the caller's end of the socket
+  tools::ConsolePty pty_;
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  int exitCode_ = -1;
+};
+
+}  // namespace e2e

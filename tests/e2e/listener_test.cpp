@@ -1,0 +1,337 @@
+// The stand-in as a telnet BBS: the system's telnet client plays a game through it, and fifty
+// callers at once each finish a game, with the score table and the log shared by all nodes.
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+
+#include "tests/e2e/door_rig.h"
+
+namespace e2e {
+namespace {
+
+// Every word is empty: a game ends right after the count-down, each key typed during it
+// counting as a finished word (ten points).
+constexpr const char* kEmptyWords = "\r\n\r\n\r\n\r\n";
+
+const std::string kBlock = Utf8(0x2584) + Utf8(0x2588) + Utf8(0x2588);
+
+// bbs_standin --listen 0 on a test tree, its report lines collected as they come.
+class Standin {
+ public:
+  explicit Standin(const DoorInstall& install) {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], 1);
+      int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      std::string prog = BuildDir() + "/bbs_standin";
+      execl(prog.c_str(), prog.c_str(), "--listen", "0", "--quiet", "--root",
+            install.root.c_str(), "--door", install.program.c_str(), nullptr);
+      _exit(127);
+    }
+    close(out[1]);
+    out_ = out[0];
+    WaitFor([&] { return port_ > 0 || exited_; }, 10000);
+  }
+  ~Standin() {
+    Stop();
+    if (out_ >= 0) close(out_);
+  }
+  int port() const { return port_; }
+  const std::string& output() const { return text_; }
+
+  // Reads what the stand-in printed within ms.
+  void Pump(int ms) {
+    if (out_ < 0) return;
+    pollfd p{out_, POLLIN, 0};
+    if (poll(&p, 1, ms) <= 0) return;
+    char buf[4096];
+    ssize_t got = read(out_, buf, sizeof buf);
+    if (got <= 0) {
+      close(out_);
+      out_ = -1;
+      return;
+    }
+    text_.append(buf, size_t(got));
+    if (port_ == 0) {
+      size_t at = text_.find("listening on ");
+      size_t end = text_.find('\n', at);
+      if (at != std::string::npos && end != std::string::npos)
+        port_ = std::atoi(text_.c_str() + at + 13);
+    }
+  }
+  bool WaitFor(const std::function<bool()>& cond, int ms) {
+    const uint64_t until = NowMs() + uint64_t(ms);
+    while (!cond()) {
+      if (NowMs() >= until) return false;
+      Pump(20);
+    }
+    return true;
+  }
+  int Count(const std::string& what) const {
+    int n = 0;
+    for (size_t at = text_.find(what); at != std::string::npos; at = text_.find(what, at + 1)) ++n;
+    return n;
+  }
+  void Stop() {
+    if (pid_ <= 0 || exited_) return;
+    kill(pid_, SIGTERM);
+    int st;
+    if (!tools::WaitForExit(pid_, 15000, &st)) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &st, 0);
+    }
+    exited_ = true;
+    while (out_ >= 0) Pump(50);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  int port_ = 0;
+  bool exited_ = false;
+  std::string text_;
+};
+
+TEST(Listener, SystemTelnetClientPlaysAGameAndQuits) {
+  ASSERT_EQ(access("/usr/bin/telnet", X_OK), 0) << "no /usr/bin/telnet";
+  DoorInstall install(kEmptyWords);
+  Standin bbs(install);
+  ASSERT_GT(bbs.port(), 0) << bbs.output();
+
+  // The telnet client runs in a terminal of its own: a pty read by libvterm.
+  tools::ConsolePty pty;
+  ASSERT_TRUE(tools::OpenConsolePty(pty));
+  tools::DoorLaunch launch;
+  launch.program = "/usr/bin/telnet";
+  launch.args = {"127.0.0.1", std::to_string(bbs.port())};
+  launch.env = {{"TERM", "xterm"}, {"LANG", "C.UTF-8"}};
+  pid_t pid = tools::SpawnDoor(launch, pty);
+  ASSERT_GT(pid, 0);
+  VtermTerminal screen;
+  bool ended = false;
+  auto pump = [&](int ms) {
+    pollfd p{pty.master, POLLIN, 0};
+    if (poll(&p, 1, ms) > 0) {
+      char buf[8192];
+      ssize_t got = read(pty.master, buf, sizeof buf);
+      if (got > 0) screen.Feed(std::string_view(buf, size_t(got)));
+    }
+    if (!screen.replies.empty()) {
+      ssize_t ignored = write(pty.master, screen.replies.data(), screen.replies.size());
+      (void)ignored;
+      screen.replies.clear();
+    }
+    int st;
+    if (!ended && waitpid(pid, &st, WNOHANG) == pid) ended = true;
+    bbs.Pump(0);
+  };
+  auto waitFor = [&](const std::function<bool()>& cond, int ms) {
+    const uint64_t until = NowMs() + uint64_t(ms);
+    while (!cond()) {
+      if (NowMs() >= until) return false;
+      pump(20);
+    }
+    return true;
+  };
+  auto type = [&](std::string_view keys) {
+    ssize_t ignored = write(pty.master, keys.data(), keys.size());
+    (void)ignored;
+  };
+  auto shows = [&](const char* text) { return [&screen, text] { return screen.Contains(text); }; };
+
+  ASSERT_TRUE(waitFor(shows("What is your name?"), 10000)) << screen.Text(0, 24);
+  type("Tel Net\r");
+  ASSERT_TRUE(waitFor(shows("[U]"), 10000)) << screen.Text(0, 24);
+  type("u");
+  ASSERT_TRUE(waitFor(shows("1. Start spel"), 20000)) << screen.Text(0, 24);
+  type("1x");  // one key during the count-down: ten points
+  ASSERT_TRUE(waitFor([&] { return screen.RowContains(9, kBlock); }, 20000)) << screen.Text(0, 24);
+  ASSERT_TRUE(waitFor([&] { return !screen.RowContains(9, kBlock); }, 10000));
+  type("2");
+  ASSERT_TRUE(waitFor([&] { return screen.RowContains(8, "Tel Net") && screen.RowContains(8, "10"); },
+                      10000))
+      << screen.Text(0, 24);
+  ASSERT_TRUE(waitFor([&] { return !screen.Contains("Naam "); }, 10000));
+  type("4");
+  EXPECT_TRUE(waitFor([&] { return ended; }, 15000)) << "telnet still connected:\n" << screen.Text(0, 24);
+  EXPECT_TRUE(bbs.WaitFor([&] { return bbs.Count("node 1: exit code") == 1; }, 10000)) << bbs.output();
+  EXPECT_NE(bbs.output().find("node 1: Tel Net connected"), std::string::npos) << bbs.output();
+  EXPECT_NE(bbs.output().find("node 1: exit code 0"), std::string::npos) << bbs.output();
+  if (!ended) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+  tools::CloseConsolePty(pty);
+  auto scores = install.Scores();
+  ASSERT_FALSE(scores.empty());
+  EXPECT_EQ(scores[0].name, "Tel Net");
+  EXPECT_EQ(scores[0].score, 10);
+}
+
+// One caller of many: a socket, its terminal, and where it stands.
+struct Caller {
+  int fd = -1;
+  std::unique_ptr<VtermTerminal> screen = std::make_unique<VtermTerminal>();
+  int stage = 0;
+  int keys = 0;         // keys typed during the count-down: the score is ten times that
+  bool hangUp = false;  // leaves by dropping the line at the menu instead of "4"
+  std::string name;
+  uint8_t iac = 0;      // telnet commands are taken out before the terminal sees them
+  bool done = false;
+};
+
+// Drops telnet commands from the stand-in's and the door's bytes.
+std::string StripTelnet(Caller& c, const char* p, size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t b = uint8_t(p[i]);
+    switch (c.iac) {
+      case 0: if (b == 255) c.iac = 1; else out += char(b); break;
+      case 1:
+        if (b == 255) { out += char(b); c.iac = 0; }
+        else if (b >= 251) c.iac = 2;
+        else if (b == 250) c.iac = 3;
+        else c.iac = 0;
+        break;
+      case 2: c.iac = 0; break;
+      case 3: if (b == 255) c.iac = 4; break;
+      default: c.iac = b == 240 ? 0 : 3; break;
+    }
+  }
+  return out;
+}
+
+TEST(Listener, FiftyCallersAtOnceEachFinishAGame) {
+  constexpr int kCallers = 50;
+  DoorInstall install(kEmptyWords);
+  Standin bbs(install);
+  ASSERT_GT(bbs.port(), 0) << bbs.output();
+
+  std::vector<Caller> callers(kCallers);
+  for (int i = 0; i < kCallers; ++i) {
+    Caller& c = callers[size_t(i)];
+    c.keys = i % 5;
+    c.hangUp = i % 2 == 1;
+    c.name = "Caller " + std::to_string(i + 1);
+    c.fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(bbs.port()));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(c.fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  }
+  auto send_ = [](Caller& c, const std::string& s) { send(c.fd, s.data(), s.size(), MSG_NOSIGNAL); };
+  // Each caller: name, character set, start a game with its keys, wait for the game over, then
+  // "4" (done when the line closes) or the top 10 and a hang-up.
+  auto step = [&](Caller& c) {
+    VtermTerminal& t = *c.screen;
+    switch (c.stage) {
+      case 0: if (t.Contains("What is your name?")) { send_(c, c.name + "\r\n"); ++c.stage; } break;
+      case 1: if (t.Contains("[U]")) { send_(c, "u"); ++c.stage; } break;
+      case 2:
+        if (t.RowContains(20, "1. Start spel")) { send_(c, "1" + std::string(size_t(c.keys), 'x')); ++c.stage; }
+        break;
+      case 3: if (t.RowContains(9, kBlock)) ++c.stage; break;
+      case 4:
+        if (!t.RowContains(9, kBlock)) {
+          // A caller who drops the line waits for the top 10 first: the game's score is saved
+          // by then.
+          send_(c, c.hangUp ? "2" : "4");
+          c.stage = c.hangUp ? 5 : 6;
+        }
+        break;
+      case 5:
+        if (t.Contains("Naam ")) {
+          close(c.fd);
+          c.fd = -1;
+          c.done = true;
+          c.stage = 6;
+        }
+        break;
+      default: break;
+    }
+  };
+  const uint64_t until = NowMs() + 120000;
+  for (;;) {
+    std::vector<pollfd> fds;
+    std::vector<Caller*> who;
+    for (auto& c : callers)
+      if (!c.done) { fds.push_back({c.fd, POLLIN, 0}); who.push_back(&c); }
+    if (fds.empty() || NowMs() >= until) break;
+    if (poll(fds.data(), fds.size(), 50) > 0) {
+      for (size_t k = 0; k < fds.size(); ++k) {
+        if (!(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        Caller& c = *who[k];
+        char buf[8192];
+        ssize_t got = recv(c.fd, buf, sizeof buf, 0);
+        if (got <= 0) {
+          close(c.fd);
+          c.fd = -1;
+          c.done = true;
+          continue;
+        }
+        c.screen->Feed(StripTelnet(c, buf, size_t(got)));
+      }
+    }
+    for (auto& c : callers)
+      if (!c.done) step(c);
+    bbs.Pump(0);
+  }
+  for (auto& c : callers) {
+    EXPECT_TRUE(c.done && c.stage == 6) << c.name << " stuck at stage " << c.stage << ":\n"
+                                        << c.screen->Text(0, 24);
+    if (c.fd >= 0) close(c.fd);
+  }
+  ASSERT_TRUE(bbs.WaitFor([&] { return bbs.Count(": exit code ") == kCallers; }, 30000))
+      << bbs.output();
+  EXPECT_EQ(bbs.Count(": exit code 0\n"), kCallers) << bbs.output();
+
+  // The table holds the ten best scores, each under a caller who made it.
+  std::vector<int> all;
+  std::map<std::string, int> scoreOf;
+  for (auto& c : callers) {
+    all.push_back(10 * c.keys);
+    scoreOf[c.name] = 10 * c.keys;
+  }
+  std::sort(all.rbegin(), all.rend());
+  auto table = install.Scores();
+  ASSERT_EQ(table.size(), 10u);
+  std::set<std::string> seen;
+  for (int i = 0; i < 10; ++i) {
+    const auto& e = table[size_t(i)];
+    EXPECT_EQ(e.score, all[size_t(i)]) << "place " << i + 1;
+    ASSERT_TRUE(scoreOf.count(e.name)) << "place " << i + 1 << ": " << e.name;
+    EXPECT_EQ(scoreOf[e.name], e.score) << e.name;
+    EXPECT_TRUE(seen.insert(e.name).second) << e.name << " twice";
+  }
+
+  // Every caller who dropped the line left one whole log line.
+  const std::string log = install.Log();
+  const std::regex kLine(R"(> \d\d-[A-Za-z]{3} \d\d:\d\d:\d\d RA\d\d\d? [ -~]+\r)");
+  int lost = 0;
+  size_t start = 0;
+  while (start < log.size()) {
+    size_t end = log.find('\n', start);
+    ASSERT_NE(end, std::string::npos) << "unended last line: " << log.substr(start);
+    std::string line = log.substr(start, end - start);
+    EXPECT_TRUE(std::regex_match(line, kLine)) << "broken log line: " << line;
+    if (line.find("Carrier lost.") != std::string::npos) ++lost;
+    start = end + 1;
+  }
+  EXPECT_EQ(lost, kCallers / 2) << log;
+}
+
+}  // namespace
+}  // namespace e2e
