@@ -6,16 +6,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "door/session/node_files.h"
-#if __has_include("tools/lib/bbs_files.h")
 #include "tools/lib/bbs_files.h"
-#else
-#include "tools/lib/standin_minimal_files.h"
-#endif
 
 namespace tools {
 
