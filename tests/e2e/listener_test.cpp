@@ -25,7 +25,9 @@ namespace {
 // counting as a finished word (ten points).
 constexpr const char* kEmptyWords = "\r\n\r\n\r\n\r\n";
 
-const std::string kBlock = Utf8(0x2584) + Utf8(0x2588) + Utf8(0x2588);
+// The start of the game-over banner's first row (the count-down's digits have no such row).
+const std::string kHalf = Utf8(0x2584), kFull = Utf8(0x2588);
+const std::string kBlock = kHalf + kFull + kFull + kFull + kFull + kFull + kHalf + " " + kHalf;
 
 // bbs_standin --listen 0 on a test tree, its report lines collected as they come.
 class Standin {
