@@ -96,6 +96,7 @@ void SyncRemoteColor() {
   uint8_t a = Attr(), r = screenControl.RemoteAttr;
   if (a == r) return;
   if (Lib.AvatarMode) {
+    stages.AvatarInsertMode = false;
     if ((a ^ r) == 0x80 && (a & 0x80)) {
       link::RemoteSend("\x16\x02");
     } else {
@@ -162,7 +163,7 @@ void DoorGotoXY(uint8_t xIn, uint8_t yIn) {
     }
     if (x > cx) moves.append(size_t(x - cx), ' ');
     if (x < cx) moves.append(size_t(cx - x), '\b');
-    Write(moves);
+    if (!moves.empty()) Write(moves);
   }
 }
 

@@ -103,6 +103,31 @@ TEST_F(ConsoleTest, AvatarRepeatPatternIsWrittenThroughTheChannel) {
   EXPECT_EQ(platform::screen.TextAttr, 0x0e);
 }
 
+TEST_F(ConsoleTest, AvatarRepeatPatternsNestOnceOnly) {
+  StartDoor(Caller::Avatar);
+  const std::string inner = "\x16\x19\x01x\x03";           // xxx
+  Write("\x16\x19\x05" + inner + "\x02");                   // twice: a pattern in a pattern
+  EXPECT_EQ(Sent(), "xxxxxx");
+  // One level deeper is dropped, so a small file cannot make the door write for hours.
+  Sent().clear();
+  const std::string middle = "\x16\x19\x05" + inner + "\xff";
+  Write("\x16\x19\x09" + middle + "\xff" + "end");
+  EXPECT_EQ(Sent(), "end");
+  EXPECT_EQ(stages.repeatDepth, 0);
+  EXPECT_TRUE(stages.AvatarSeq.empty());
+}
+
+TEST_F(ConsoleTest, AvatarPatternTooLongToCompleteIsDropped) {
+  StartDoor(Caller::Avatar);
+  // k = 252 needs 256 bytes: the command is dropped at 255 and what follows is text again.
+  Write("\x16\x19\xfc" + std::string(252, 'p'));
+  EXPECT_TRUE(stages.AvatarSeq.empty());
+  EXPECT_EQ(Sent(), "");
+  Write("q");
+  EXPECT_EQ(Sent(), "q");
+  EXPECT_EQ(LocalRow(1).substr(0, 2), "q ");
+}
+
 TEST_F(ConsoleTest, AvatarFormFeedClearsInCyan) {
   StartDoor(Caller::Avatar);
   DoorTextColor(12);
@@ -149,6 +174,9 @@ TEST_F(ConsoleTest, AvatarInsertModePushesTheLineUntilAnotherCommand) {
   EXPECT_EQ(LocalRow(1).substr(0, 8), "aYXcdef ");
   Write("\x16\x09");
   DoorGotoXY(1, 1);     // an AVATAR code sent by the screen control ends it too
+  EXPECT_FALSE(stages.AvatarInsertMode);
+  Write("\x16\x09");
+  DoorTextColor(12);
   EXPECT_FALSE(stages.AvatarInsertMode);
 }
 
