@@ -63,6 +63,16 @@ bool ParseHostPort(std::string_view s, LineSpec& spec) {
   return true;
 }
 
+// Sets a terminal's modes; SIGTTOU held back, so a door outside the foreground is not stopped.
+void SetModes(int fd, const termios& t) {
+  sigset_t tt, old;
+  sigemptyset(&tt);
+  sigaddset(&tt, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &tt, &old);
+  tcsetattr(fd, TCSANOW, &t);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
 // Makes a terminal a raw 8-bit line; a device we opened also becomes 8N1 without hang-up on
 // close. The old modes go to saved.
 bool MakeRaw(int fd, bool device, termios& saved) {
@@ -74,7 +84,7 @@ bool MakeRaw(int fd, bool device, termios& saved) {
   if (device) t.c_cflag &= ~HUPCL;
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
-  tcsetattr(fd, TCSANOW, &t);
+  SetModes(fd, t);
   return true;
 }
 
@@ -235,8 +245,8 @@ void CloseLine() {
   LineState& l = line;
   if (!l.open) return;
   platform::UnwatchFd(l.inFd);
-  if (l.inTermiosSaved) tcsetattr(l.inFd, TCSANOW, &l.inTermios);
-  if (l.outTermiosSaved) tcsetattr(l.outFd, TCSANOW, &l.outTermios);
+  if (l.inTermiosSaved) SetModes(l.inFd, l.inTermios);
+  if (l.outTermiosSaved) SetModes(l.outFd, l.outTermios);
   int parked = -1;
   std::string parkedSpec;
   if (l.ownFd) {
