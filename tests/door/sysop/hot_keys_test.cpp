@@ -1,6 +1,9 @@
 // The sysop's hot keys, run from the hot-key table as key input would run them, with scripted
 // local keys, the fake clock and a temporary RemoteAccess system directory.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "door/console/key_input.h"
+#include "door/session/door_lifecycle.h"
 #include "door/session/library_state.h"
 #include "door/session/ra_files.h"
 #include "door/session/session_guard.h"
@@ -18,6 +22,7 @@
 #include "door/sysop/status_line.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "tests/support/bbs_tree.h"
 #include "tests/support/test_env.h"
 #include "util/text_helpers.h"
 
@@ -258,6 +263,41 @@ TEST(LineNoiseTest, DrawRules) {
   for (char c : s) {
     for (int bad : {1, 6, 11, 12, 17, 19, 22, 23, 25, 26, 96}) EXPECT_NE(uint8_t(c), bad);
   }
+}
+
+// Alt-H with a caller on the line: DTR drops, the handler returns, and the session guard then
+// finds the carrier gone and ends the door.
+TEST(HangUpTest, RemoteHangUpEndsThroughTheCarrier) {
+  testenv::ResetDoor();
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  setenv("BIXO_COM1", ("fd:" + std::to_string(sv[1])).c_str(), 1);
+  {
+    testenv::BbsTree bbs;
+    bbs.spec.baud = 2400;
+    bbs.spec.comLine = "COM1";
+    bbs.Write();
+    door::session::InitDoorLibrary();
+    bbs.Enter();
+    ASSERT_EQ(testenv::RunUntilHalt([] { door::session::DoorStart(); }), -1);
+    ASSERT_FALSE(Lib.LocalMode);
+
+    EXPECT_EQ(testenv::RunUntilHalt(keys.HotKeyTable[kAltH]), -1);
+    char buf[4096];
+    ssize_t n;
+    do {
+      pollfd p{sv[0], POLLIN, 0};
+      ASSERT_GT(poll(&p, 1, 10000), 0) << "the line stayed up";  // a bound, not a pause
+      n = read(sv[0], buf, sizeof buf);
+    } while (n > 0);
+    EXPECT_EQ(n, 0);
+
+    EXPECT_EQ(testenv::RunUntilHalt([] { door::session::CheckSession(); }), 0);
+    EXPECT_NE(bbs.ReadText("RA.LOG").find("RA01 Carrier lost.\r\n"), std::string::npos);
+    testenv::ResetDoor();
+  }
+  unsetenv("BIXO_COM1");
+  close(sv[0]);
 }
 
 }  // namespace
