@@ -7,6 +7,7 @@
 
 #include "door/link/fossil.h"
 #include "door/session/node_files.h"
+#include "door/texts/prompts.h"
 #include "platform/files.h"
 #include "tests/door/session/door_fixture.h"
 
@@ -214,6 +215,36 @@ TEST_F(LifecycleTest, InitialisationSetsOptionAndDirectories) {
   EXPECT_TRUE(Lib.ProgramDir.back() == '/' || Lib.ProgramDir.back() == '\\');
   EXPECT_EQ(Lib.NodeNumber, 1);
   EXPECT_EQ(Lib.ComPort, 0);
+}
+
+}  // namespace
+}  // namespace sessiontest
+
+namespace sessiontest {
+namespace {
+
+// The chosen .RAL opens but its count can't be read: a run-time error, logged by the handler,
+// with the session handed back all the same.
+TEST_F(LifecycleTest, UnreadableRalEndsWithRuntimeError) {
+  Boot();
+  bbs.Put("ENGLISH.RAL", std::string("\x01", 1));
+  int code = Start();
+  EXPECT_EQ(code, 100);
+  EXPECT_NE(bbs.ReadText("RA.LOG").find("RA01 Runtime error 100 at "), std::string::npos);
+  EXPECT_EQ(bbs.Read("EXITINFO.BBS")[1308], '1') << "written back at 12:00";
+  EXPECT_FALSE(bbs.Exists("UserDoes.1"));
+}
+
+// A LANGUAGE.RA shorter than one record holds no language: the fall-backs run and the door
+// starts on ENGLISH.RAL found under its bare name in the current directory.
+TEST_F(LifecycleTest, ShortLanguageFileFallsBack) {
+  Boot();
+  bbs.Put("LANGUAGE.RA", std::string(100, 'x'));
+  ASSERT_EQ(Start(), -1);
+  EXPECT_EQ(door::session::LanguageRecord().Name(), "Default");
+  EXPECT_GT(door::texts::prompts.PromptCount, 0);
+  EXPECT_EQ(End(), 0);
+  EXPECT_EQ(bbs.Read("EXITINFO.BBS")[1156], 0) << "language 0 goes back to the BBS";
 }
 
 }  // namespace
