@@ -22,6 +22,7 @@
 #include "door/sysop/status_line.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "platform/wait.h"
 #include "tests/support/bbs_tree.h"
 #include "tests/support/test_env.h"
 #include "util/text_helpers.h"
@@ -160,6 +161,63 @@ TEST_F(HotKeysTest, PagingOptions) {
   platform::ScriptKeys("h");
   Press(kAltO);
   EXPECT_EQ(ReadFile(pageStat), "1\r\n");
+}
+
+// What the sysop sees while a status-row prompt waits: captured before each wait, when the
+// next key is typed. The first key comes only after a minute of waiting, in which the session
+// guard does not run.
+struct PromptWatch {
+  bool armed = false;
+  std::string keys;   // typed one per capture
+  int waits = 0;
+  std::vector<std::string> rows24, rows25;
+  uint8_t attr = 0;
+};
+PromptWatch watch;
+void WatchPrompt() {
+  if (!watch.armed) return;
+  ++watch.waits;
+  std::string r24 = ScreenRow(23), r25 = ScreenRow(24);
+  if (watch.rows24.empty() || watch.rows24.back() != r24) {
+    watch.rows24.push_back(r24);
+    watch.rows25.push_back(r25);
+    watch.attr = platform::CellAt(0, 23).attr;
+  }
+  if (watch.waits < 1100 || watch.keys.empty()) return;
+  platform::ScriptKeys(watch.keys.substr(0, 1));
+  watch.keys.erase(0, 1);
+}
+
+TEST_F(HotKeysTest, PromptsOnTheStatusRowsWhileWaiting) {
+  static bool added = false;
+  if (!added) platform::AddFlushHook(WatchPrompt);
+  added = true;
+  const std::string blank(80, ' ');
+
+  watch = PromptWatch{};
+  watch.keys = "42\r";
+  watch.armed = true;
+  Press(kAltS);
+  watch.armed = false;
+  EXPECT_EQ(watch.rows24, (std::vector<std::string>{
+                              util::PadRightSpaces("Enter new security: 100_", 80),
+                              util::PadRightSpaces("Enter new security: 4_", 80),
+                              util::PadRightSpaces("Enter new security: 42_", 80)}));
+  for (const std::string& r : watch.rows25) EXPECT_EQ(r, blank);
+  EXPECT_EQ(watch.attr, 0x1F);
+  EXPECT_EQ(ExitInfo().Security(), 42);
+  EXPECT_EQ(ExitInfo().TimeLeft(), 30);  // the minute waited is not taken meanwhile
+
+  watch = PromptWatch{};
+  watch.keys = "n";
+  watch.armed = true;
+  Press(kAltO);
+  watch.armed = false;
+  ASSERT_EQ(watch.rows24.size(), 1u);
+  EXPECT_EQ(watch.rows24[0],
+            util::PadRightSpaces("Paging options: Paging Hours/Off/oN. (H/O/N)", 80));
+  EXPECT_EQ(watch.rows25[0], blank);
+  EXPECT_EQ(watch.attr, 0x1F);
 }
 
 // With the status line locked (as the game has it), Alt-O and Alt-S leave everything alone and
