@@ -97,8 +97,11 @@ void WaitForInputOrTick() {
   CheckPendingSignals();
 }
 
-// Sleeps ms milliseconds (fake clock: advances it). A signal that ends the door ends the sleep.
+// Sleeps ms milliseconds (fake clock: advances it), with the display and the line brought up to
+// date first so that what was written shows during the pause. A signal that ends the door ends
+// the sleep.
 void SleepMs(unsigned ms) {
+  RunFlushHooks();
   if (FakeClockActive()) {
     AdvanceFakeClockMs(ms);
     return;

@@ -15,7 +15,7 @@ void ResetWait();  // tests: no watched descriptors, no hooks
 
 // Blocks until input or the next tick; also where SIGTERM/SIGHUP end the door.
 void WaitForInputOrTick();
-// A plain local delay (no polling of anything); fake clock: advances the clock.
+// A plain local delay (flush hooks first, no polling of anything); fake clock: advances the clock.
 void SleepMs(unsigned ms);
 
 }  // namespace platform

@@ -37,6 +37,9 @@ TEST_F(Waiting, FlushHooksRunInOrderOncePerHook) {
   platform::WaitForInputOrTick();
   EXPECT_EQ(flushes[0], 1);
   EXPECT_EQ(flushes[1], 2);  // ran after the first, and the first only once
+  platform::SleepMs(10);     // a plain sleep shows what was written, too
+  EXPECT_EQ(flushes[0], 3);
+  EXPECT_EQ(flushes[1], 4);
 }
 
 TEST_F(Waiting, FakeClockWaitIsOneTick) {
