@@ -72,6 +72,8 @@ std::string FindEntry(const std::string& dir, const std::string& name) {
 
 // The Linux path for a DOS or Linux path; see the top of this file.
 std::string MapPath(std::string_view dosPath) {
+  // The system sees a path only up to a NUL; so does the matching.
+  dosPath = dosPath.substr(0, dosPath.find('\0'));
   if (dosPath.empty()) return {};
   std::string path;
   if (dosPath.size() >= 2 && dosPath[1] == ':' &&

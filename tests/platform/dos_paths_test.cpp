@@ -58,6 +58,7 @@ TEST_F(DosPaths, ExistingComponentsFoundWithoutRegardToCase) {
       {root + "//RA///", root + "/RA/"},  // a trailing separator stays
       {util::AddBackslash(root + "/ra/"), root + "/RA/"},  // "/srv/bbs/\"
       {root + "/RA/NODES/../config.ra", root + "/RA/Nodes/../Config.Ra"},
+      {root + "/ra/config.ra" + std::string(1, '\0') + "junk", root + "/RA/Config.Ra"},
   };
   for (auto& c : cases) EXPECT_EQ(platform::MapPath(c.in), c.want) << c.in;
 }
