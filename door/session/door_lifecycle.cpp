@@ -152,9 +152,11 @@ void DoorExitHandler() {
   Lib.PreviousExitProc = nullptr;
   if (Lib.DoorStarted) {
     // The door is ending: the key polls inside the writes below must not end it a second time
-    // (carrier, minutes, inactivity, sysop keys), or the session would not be handed back.
+    // (lost carrier, minutes, inactivity, sysop keys), or the session would not be handed back.
+    // A caller whose carrier is gone gets nothing more, so the session counts as local.
     const bool local = Lib.LocalMode;
-    Lib.LocalMode = true;
+    const bool carrier = link::CarrierPresent();
+    if (!carrier) Lib.LocalMode = true;
     Lib.TimeFrozen = true;
     guard.InactivityCounting = false;
     guard.InactivityHook = nullptr;
@@ -167,7 +169,7 @@ void DoorExitHandler() {
     if (ex.runtimeError && ex.ExitCode > 0)
       WriteLog("Runtime error " + util::NumStr(ex.ExitCode) + " at " + Hex16(ex.errorSegment) +
                ":" + Hex16(ex.errorOffset) + " within door, back to the BBS.");
-    if (link::CarrierPresent()) link::DrainOutput();
+    if (carrier) link::DrainOutput();
     if (!local) link::FossilDeinit();
     texts::ClosePrompts();
     if (!WriteExitInfoOrReport()) {

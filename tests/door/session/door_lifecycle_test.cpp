@@ -7,6 +7,7 @@
 
 #include "door/link/fossil.h"
 #include "door/session/node_files.h"
+#include "door/console/output_channel.h"
 #include "door/texts/prompts.h"
 #include "platform/files.h"
 #include "tests/door/session/door_fixture.h"
@@ -245,6 +246,38 @@ TEST_F(LifecycleTest, ShortLanguageFileFallsBack) {
   EXPECT_GT(door::texts::prompts.PromptCount, 0);
   EXPECT_EQ(End(), 0);
   EXPECT_EQ(bbs.Read("EXITINFO.BBS")[1156], 0) << "language 0 goes back to the BBS";
+}
+
+}  // namespace
+}  // namespace sessiontest
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace sessiontest {
+namespace {
+
+// What the door wrote last reaches the caller before the line is released at the end.
+TEST_F(LifecycleTest, RemoteCallerGetsTheLastText) {
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  setenv("BIXO_COM1", ("fd:" + std::to_string(sv[1])).c_str(), 1);
+  bbs.spec.baud = 2400;
+  bbs.spec.comLine = "COM1";
+  Boot();
+  ASSERT_EQ(Start(), -1) << Screen();
+  EXPECT_FALSE(Lib.LocalMode);
+  door::console::Write("Tot ziens!");
+  EXPECT_EQ(End(), 0);
+  std::string got;
+  char buf[4096];
+  ssize_t n;
+  while ((n = recv(sv[0], buf, sizeof buf, MSG_DONTWAIT)) > 0) got.append(buf, size_t(n));
+  EXPECT_NE(got.find("Tot ziens!"), std::string::npos) << got;
+  EXPECT_EQ(bbs.Read("EXITINFO.BBS")[1308], '1');
+  EXPECT_FALSE(bbs.Exists("UserDoes.1"));
+  close(sv[0]);
+  close(sv[1]);
 }
 
 }  // namespace
