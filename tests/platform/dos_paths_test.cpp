@@ -60,7 +60,10 @@ TEST_F(DosPaths, ExistingComponentsFoundWithoutRegardToCase) {
       {root + "/RA/NODES/../config.ra", root + "/RA/Nodes/../Config.Ra"},
       {root + "/ra/config.ra" + std::string(1, '\0') + "junk", root + "/RA/Config.Ra"},
   };
-  for (auto& c : cases) EXPECT_EQ(platform::MapPath(c.in), c.want) << c.in;
+  for (auto& c : cases) {
+    EXPECT_EQ(platform::MapPath(c.in), c.want) << c.in;
+    EXPECT_EQ(platform::MapPath(c.want), c.want) << "mapping twice changes nothing";
+  }
 }
 
 TEST_F(DosPaths, MissingPartsKeptAsGivenInTheDirectoryFound) {
@@ -69,7 +72,10 @@ TEST_F(DosPaths, MissingPartsKeptAsGivenInTheDirectoryFound) {
       {root + "\\ra\\NoDir\\Sub\\FILE.TXT", root + "/RA/NoDir/Sub/FILE.TXT"},
       {root + "/ra/config.ra/x", root + "/RA/Config.Ra/x"},  // a file is no directory
   };
-  for (auto& c : cases) EXPECT_EQ(platform::MapPath(c.in), c.want) << c.in;
+  for (auto& c : cases) {
+    EXPECT_EQ(platform::MapPath(c.in), c.want) << c.in;
+    EXPECT_EQ(platform::MapPath(c.want), c.want) << "mapping twice changes nothing";
+  }
 }
 
 TEST_F(DosPaths, DriveLettersThroughTheirSetting) {
