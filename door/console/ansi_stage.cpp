@@ -35,6 +35,7 @@ void CursorPosition() {
   if (P(1) == 0) P(1) = 1;
   if (P(2) == 0) P(2) = 1;
   platform::GotoXY(P(2), P(1));
+  stages.wrapAmbiguous = false;
 }
 void CursorUp() {
   int n = FirstParam(1);
@@ -53,7 +54,10 @@ void CursorLeft() {
   if (n < platform::WhereX()) platform::GotoXY(platform::WhereX() - n, platform::WhereY());
 }
 void EraseDisplay() {
-  if (P(1) == 2) platform::ClrScr();
+  if (P(1) == 2) {
+    platform::ClrScr();
+    stages.wrapAmbiguous = false;
+  }
 }
 void EraseLine() { platform::ClrEol(); }
 int WindowHeight() { return platform::screen.winBottom - platform::screen.winTop + 1; }
@@ -69,7 +73,10 @@ void SaveCursor() {
   stages.AnsiSavedX = uint8_t(platform::WhereX());
   stages.AnsiSavedY = uint8_t(platform::WhereY());
 }
-void RestoreCursor() { platform::GotoXY(stages.AnsiSavedX, stages.AnsiSavedY); }
+void RestoreCursor() {
+  platform::GotoXY(stages.AnsiSavedX, stages.AnsiSavedY);
+  stages.wrapAmbiguous = false;
+}
 
 // Select graphic rendition: the parameters in order, each changing TextAttr.
 void GraphicRendition() {
@@ -147,7 +154,7 @@ void AnsiStage(uint8_t c) {
   }
   if (!stages.AnsiEscape) {
     if (stages.AvatarInsertMode && !Passive(c)) InsertBlankAtCursor();
-    platform::ConsoleWrite(c);
+    DrawLocal(c);
     return;
   }
   if (c == '[') {

@@ -37,7 +37,10 @@ void CursorDown(Seq) { platform::GotoXY(platform::WhereX(), platform::WhereY() +
 void CursorLeft(Seq) { platform::GotoXY(platform::WhereX() - 1, platform::WhereY()); }
 void CursorRight(Seq) { platform::GotoXY(platform::WhereX() + 1, platform::WhereY()); }
 void ClearEol(Seq) { platform::ClrEol(); }
-void CursorTo(Seq s) { platform::GotoXY(B(s, 3), B(s, 2)); }
+void CursorTo(Seq s) {
+  platform::GotoXY(B(s, 3), B(s, 2));
+  stages.wrapAmbiguous = false;
+}
 void InsertOn(Seq) { stages.AvatarInsertMode = true; }
 
 // ^V ^J / ^V ^K n top left bottom right: scrolls (or with n = 0 clears) a rectangle.
@@ -152,9 +155,10 @@ std::string AvatarStage(uint8_t c) {
     platform::screen.TextAttr = 3;
     screenControl.RemoteAttr = 3;
     platform::ClrScr();
+    stages.wrapAmbiguous = false;
     link::RemoteSend("\x16\x01\x03\x0C");
   } else if (s1 == kCtrlY) {
-    for (int i = 0; i < B(cmd, 2); ++i) platform::ConsoleWrite(B(cmd, 1));
+    for (int i = 0; i < B(cmd, 2); ++i) DrawLocal(B(cmd, 1));
     link::RemoteSend(cmd);
   } else if (B(cmd, 1) == kCtrlY) {
     size_t k = B(cmd, 2);

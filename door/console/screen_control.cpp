@@ -54,8 +54,9 @@ std::string AnsiColorChange(uint8_t r, uint8_t a) {
   return "\x1b[" + text + "m";
 }
 
-// The ANSI cursor-move candidates from (cx, cy) to (x, y), shortest first by list order.
-std::string AnsiMove(int cx, int cy, int x, int y) {
+// The ANSI cursor-move candidates from (cx, cy) to (x, y), shortest first by list order;
+// with absoluteOnly the relative forms are left out.
+std::string AnsiMove(int cx, int cy, int x, int y, bool absoluteOnly) {
   std::string best = "\x1b[" + Num(y) + ";" + Num(x) + "H";
   auto consider = [&best](const std::string& s) {
     if (s.size() < best.size()) best = s;
@@ -63,6 +64,7 @@ std::string AnsiMove(int cx, int cy, int x, int y) {
   if (x == 1) consider("\x1b[" + Num(y) + "H");
   if (y == 1) consider("\x1b[;" + Num(x) + "H");
   if (x == 1 && y == 1) consider("\x1b[H");
+  if (absoluteOnly) return best;
   if (x == cx) {
     if (y < cy) consider("\x1b[" + Num(cy - y) + "A");
     if (y > cy) consider("\x1b[" + Num(y - cy) + "B");
@@ -74,7 +76,8 @@ std::string AnsiMove(int cx, int cy, int x, int y) {
   return best;
 }
 
-std::string AvatarMove(int cx, int cy, int x, int y) {
+std::string AvatarMove(int cx, int cy, int x, int y, bool absoluteOnly) {
+  if (absoluteOnly) return std::string("\x16\x08") + char(y) + char(x);
   if (x == cx && y == cy + 1) return "\x16\x04";
   if (x == cx && y == cy - 1) return "\x16\x03";
   if (y == cy && x == cx + 1) return "\x16\x06";
@@ -142,18 +145,23 @@ void DoorGotoXY(uint8_t xIn, uint8_t yIn) {
   if (x < 1) x = 1;   // column and row 0 do not exist on either screen
   if (y < 1) y = 1;
   int cx = platform::WhereX(), cy = platform::WhereY();
-  if (x == cx && y == cy) return;
+  // After a character in column 80 the caller's cursor may still be there: only an absolute
+  // move is sure to land, and even a move to the local position has to be sent.
+  bool unsure = stages.wrapAmbiguous && RemoteCodes() && Graphics();
+  if (x == cx && y == cy && !unsure) return;
   if (!RemoteCodes()) {
     platform::GotoXY(x, y);
     return;
   }
   if (Lib.AvatarMode) {
     stages.AvatarInsertMode = false;
-    link::RemoteSend(AvatarMove(cx, cy, x, y));
+    link::RemoteSend(AvatarMove(cx, cy, x, y, unsure));
     platform::GotoXY(x, y);
+    stages.wrapAmbiguous = false;
   } else if (Lib.AnsiMode) {
-    link::RemoteSend(AnsiMove(cx, cy, x, y));
+    link::RemoteSend(AnsiMove(cx, cy, x, y, unsure));
     platform::GotoXY(x, y);
+    stages.wrapAmbiguous = false;
   } else {
     // A plain terminal only goes down (line ends), right (blanks) and left (backspaces).
     std::string moves;
@@ -180,6 +188,7 @@ void DoorClrScr() {
       Attr() = 3;
       screenControl.RemoteAttr = 3;
       platform::ClrScr();
+      stages.wrapAmbiguous = false;
       if (Lib.AnsiMode && !Lib.AvatarMode) {
         link::RemoteSend("\x1b[0;36m\x1b[2J\x1b[H");
       } else {
@@ -195,11 +204,15 @@ void DoorClrScr() {
 void DoorClrEol() {
   platform::ClrEol();
   if (!RemoteCodes()) return;
+  int cx = platform::WhereX(), cy = platform::WhereY();
+  // A caller still in column 80 of the row above would lose the character written there.
+  bool unsure = stages.wrapAmbiguous && Graphics();
+  stages.wrapAmbiguous = false;
   if (Lib.AvatarMode) {
     stages.AvatarInsertMode = false;
-    link::RemoteSend("\x16\x07");
+    link::RemoteSend((unsure ? AvatarMove(cx, cy, cx, cy, true) : "") + "\x16\x07");
   } else if (Lib.AnsiMode) {
-    link::RemoteSend("\x1b[K");
+    link::RemoteSend((unsure ? AnsiMove(cx, cy, cx, cy, true) : "") + "\x1b[K");
   } else {
     int x = platform::WhereX();
     if (x < platform::kScreenCols) Write(std::string(size_t(platform::kScreenCols - x), ' '));

@@ -13,6 +13,15 @@ TerminalStagesState stages;
 // Everything empty or off, as at program start.
 void ResetTerminalStages() { stages = TerminalStagesState{}; }
 
+// Draws a byte at the cursor; a printable one in column 80 leaves the caller's cursor in doubt.
+void DrawLocal(uint8_t c) {
+  bool control = c == 7 || c == 8 || c == 10 || c == 13;
+  bool atEdge = platform::screen.cursorX == platform::kScreenCols &&
+                platform::screen.winRight == platform::kScreenCols;
+  platform::ConsoleWrite(c);
+  if (!control) stages.wrapAmbiguous = atEdge;
+}
+
 // Pushes the cursor row one cell right from the cursor, leaving a blank in TextAttr there.
 void InsertBlankAtCursor() {
   int row = platform::screen.cursorY - 1;

@@ -25,6 +25,10 @@ struct TerminalStagesState {
   uint8_t AnsiParams[101] = {};   // 1..100
   uint8_t AnsiSavedX = 1, AnsiSavedY = 1;
   int repeatDepth = 0;            // repeat patterns being written out right now
+  // A character went into column 80 and the local cursor wrapped to the next row at once; a
+  // caller's terminal with deferred wrap (xterm, VT100) still sits in column 80. Until an
+  // absolute move or a printable character settles it, cursor moves are sent in absolute form.
+  bool wrapAmbiguous = false;
 };
 
 extern TerminalStagesState stages;
@@ -32,6 +36,9 @@ void ResetTerminalStages();
 
 std::string AvatarStage(uint8_t c);
 void AnsiStage(uint8_t c);
+
+// Draws one byte through the local writer and keeps wrapAmbiguous up to date.
+void DrawLocal(uint8_t c);
 
 // Cell operations shared by the stages (absolute cursor, cells written directly).
 void InsertBlankAtCursor();       // cursor..79 move right one cell; column 80 is lost

@@ -81,6 +81,30 @@ TEST_F(ConsoleTest, AnsiCallersScreenEqualsTheLocalScreen) {
   EXPECT_EQ(caller.CursorRow() + 1, platform::WhereY());
 }
 
+// A terminal with deferred wrap keeps its cursor in column 80 after a full row; the door's
+// cursor is already on the next row. Moves and clears after a full row must land all the same.
+TEST_F(ConsoleTest, FullRowsDoNotPutTheCallerOffByOne) {
+  StartDoor(Caller::Ansi);
+  testsupport::VtermScreen caller;
+  DoorClrScr();
+  DoorGotoXY(1, 5);
+  Write(std::string(80, '#'));
+  DoorGotoXY(1, 7);                              // a row down from the local cursor
+  Write("x");
+  DoorGotoXY(1, 9);
+  Write(std::string(80, '='));
+  DoorClrEol();                                  // on the next row, not over column 80
+  Write("after");
+  DoorGotoXY(1, 11);
+  Write(std::string(80, '-'));
+  DoorGotoXY(1, 12);                             // the local cursor is there already
+  Write("here");
+  caller.Feed(Sent());
+  EXPECT_EQ(testsupport::CompareWithLocalScreen(caller), "") << caller.Dump();
+  EXPECT_EQ(caller.CursorCol() + 1, platform::WhereX());
+  EXPECT_EQ(caller.CursorRow() + 1, platform::WhereY());
+}
+
 TEST_F(ConsoleTest, ClearScreenLeavesBothScreensInCyan) {
   StartDoor(Caller::Ansi);
   testsupport::VtermScreen caller;
