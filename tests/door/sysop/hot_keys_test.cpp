@@ -51,6 +51,15 @@ std::string ReadFile(const std::filesystem::path& p) {
   return ss.str();
 }
 
+// Runs the handler of an extended key code, as key input would; the exit code when it ended the
+// door, else -1.
+int Press(uint8_t code) {
+  door::console::HotKeyHandler h = keys.HotKeyTable[code];
+  EXPECT_NE(h, nullptr) << int(code);
+  if (!h) return -1;
+  return testenv::RunUntilHalt(h);
+}
+
 std::vector<uint16_t> warnings;
 void RecordWarning(uint16_t minutesLeft) { warnings.push_back(minutesLeft); }
 
@@ -83,14 +92,6 @@ class HotKeysTest : public ::testing::Test {
     door::sysop::InstallSysopKeys();
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  // Runs the handler of an extended key code; the exit code when it ended the door, else -1.
-  int Press(uint8_t code) {
-    door::console::HotKeyHandler h = keys.HotKeyTable[code];
-    EXPECT_NE(h, nullptr) << int(code);
-    if (!h) return -1;
-    return testenv::RunUntilHalt(h);
-  }
 
   std::filesystem::path dir_;
 };
@@ -323,39 +324,79 @@ TEST(LineNoiseTest, DrawRules) {
   }
 }
 
-// Alt-H with a caller on the line: DTR drops, the handler returns, and the session guard then
-// finds the carrier gone and ends the door.
-TEST(HangUpTest, RemoteHangUpEndsThroughTheCarrier) {
-  testenv::ResetDoor();
-  int sv[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-  setenv("BIXO_COM1", ("fd:" + std::to_string(sv[1])).c_str(), 1);
-  {
-    testenv::BbsTree bbs;
-    bbs.spec.baud = 2400;
-    bbs.spec.comLine = "COM1";
-    bbs.Write();
+// A remote session for the keys that act on the line: DoorStart in a temporary BBS tree, the
+// caller on the far end of a socket pair handed to the door as COM1.
+class RemoteHotKeysTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testenv::ResetDoor();
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    caller_ = sv[0];
+    setenv("BIXO_COM1", ("fd:" + std::to_string(sv[1])).c_str(), 1);
+    bbs_.spec.baud = 2400;
+    bbs_.spec.comLine = "COM1";
+    bbs_.Write();
     door::session::InitDoorLibrary();
-    bbs.Enter();
+    bbs_.Enter();
     ASSERT_EQ(testenv::RunUntilHalt([] { door::session::DoorStart(); }), -1);
     ASSERT_FALSE(Lib.LocalMode);
-
-    EXPECT_EQ(testenv::RunUntilHalt(keys.HotKeyTable[kAltH]), -1);
-    char buf[4096];
-    ssize_t n;
-    do {
-      pollfd p{sv[0], POLLIN, 0};
-      ASSERT_GT(poll(&p, 1, 10000), 0) << "the line stayed up";  // a bound, not a pause
-      n = read(sv[0], buf, sizeof buf);
-    } while (n > 0);
-    EXPECT_EQ(n, 0);
-
-    EXPECT_EQ(testenv::RunUntilHalt([] { door::session::CheckSession(); }), 0);
-    EXPECT_NE(bbs.ReadText("RA.LOG").find("RA01 Carrier lost.\r\n"), std::string::npos);
+  }
+  void TearDown() override {
+    unsetenv("BIXO_COM1");
+    close(caller_);
     testenv::ResetDoor();
   }
-  unsetenv("BIXO_COM1");
-  close(sv[0]);
+
+  // Everything the caller gets up to the hang-up; false when the line stays up.
+  bool CallerReadsToHangUp(std::string& got) {
+    char buf[4096];
+    for (;;) {
+      pollfd p{caller_, POLLIN, 0};
+      if (poll(&p, 1, 10000) <= 0) return false;  // a bound, not a pause
+      ssize_t n = read(caller_, buf, sizeof buf);
+      if (n <= 0) return n == 0;
+      got.append(buf, size_t(n));
+    }
+  }
+
+  uint16_t Stored(size_t at) {
+    std::vector<uint8_t> b = bbs_.Read("EXITINFO.BBS");
+    EXPECT_EQ(b.size(), 2363u);
+    return b.size() > at + 1 ? uint16_t(b[at] | b[at + 1] << 8) : 0;
+  }
+
+  testenv::BbsTree bbs_;
+  int caller_ = -1;
+};
+
+// Alt-H: DTR drops and the handler returns; the session guard then finds the carrier gone and
+// ends the door.
+TEST_F(RemoteHotKeysTest, HangUpEndsThroughTheCarrier) {
+  EXPECT_EQ(Press(kAltH), -1);
+  std::string got;
+  EXPECT_TRUE(CallerReadsToHangUp(got));
+  EXPECT_EQ(testenv::RunUntilHalt([] { door::session::CheckSession(); }), 0);
+  EXPECT_NE(bbs_.ReadText("RA.LOG").find("RA01 Carrier lost.\r\n"), std::string::npos);
+}
+
+// Alt-L: the caller reads the lock-out text, then the line drops; the session record goes back
+// with security 0 and no time left.
+TEST_F(RemoteHotKeysTest, LockOutHangsUpWithNoTimeLeft) {
+  uint16_t timeLeft = ExitInfo().TimeLeft();
+  int16_t elapsed = ExitInfo().ElapsedToday();
+  EXPECT_EQ(Press(kAltL), 0);
+  std::string got;
+  EXPECT_TRUE(CallerReadsToHangUp(got));
+  EXPECT_NE(got.find("Sorry, but your access to this system has been suspended by the sysop."),
+            std::string::npos)
+      << got;
+  EXPECT_EQ(Stored(691), 0);    // security
+  EXPECT_EQ(Stored(1293), 0);   // time left
+  EXPECT_EQ(int16_t(Stored(721)), elapsed + timeLeft);
+  EXPECT_NE(bbs_.ReadText("RA.LOG").find("User disconnected after lockout message."),
+            std::string::npos);
+  EXPECT_EQ(bbs_.ReadText("RA.LOG").find("Carrier lost."), std::string::npos);
 }
 
 }  // namespace
