@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <regex>
@@ -32,17 +34,22 @@ const std::string kBlock = kHalf + kFull + kFull + kFull + kFull + kFull + kHalf
 // bbs_standin --listen 0 on a test tree, its report lines collected as they come.
 class Standin {
  public:
-  explicit Standin(const DoorInstall& install) {
+  explicit Standin(const DoorInstall& install, std::vector<std::string> extra = {}) {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) return;
+    std::string prog = BuildDir() + "/bbs_standin";
+    std::vector<std::string> args = {prog, "--listen", "0", "--quiet", "--root", install.root,
+                                     "--door", install.program};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
       dup2(out[1], 1);
       int null = open("/dev/null", O_RDWR);
       dup2(null, 0);
-      std::string prog = BuildDir() + "/bbs_standin";
-      execl(prog.c_str(), prog.c_str(), "--listen", "0", "--quiet", "--root",
-            install.root.c_str(), "--door", install.program.c_str(), nullptr);
+      execv(prog.c_str(), argv.data());
       _exit(127);
     }
     close(out[1]);
@@ -213,6 +220,107 @@ std::string StripTelnet(Caller& c, const char* p, size_t n) {
     }
   }
   return out;
+}
+
+// A connected caller that reads what arrives into a terminal (telnet commands taken out when
+// the line speaks telnet) and keeps the raw bytes.
+struct RawCaller {
+  explicit RawCaller(int port) {
+    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      close(fd);
+      fd = -1;
+    }
+  }
+  ~RawCaller() {
+    if (fd >= 0) close(fd);
+  }
+  void Send(std::string_view s) { send(fd, s.data(), s.size(), MSG_NOSIGNAL); }
+  bool WaitFor(const std::function<bool()>& cond, int ms, bool telnet) {
+    const uint64_t until = NowMs() + uint64_t(ms);
+    while (!cond()) {
+      if (NowMs() >= until || closed) return cond();
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, 20) <= 0) continue;
+      char buf[8192];
+      ssize_t got = recv(fd, buf, sizeof buf, 0);
+      if (got <= 0) {
+        closed = true;
+        continue;
+      }
+      raw.append(buf, size_t(got));
+      screen.Feed(telnet ? StripTelnet(state, buf, size_t(got)) : std::string(buf, size_t(got)));
+    }
+    return true;
+  }
+  int fd = -1;
+  bool closed = false;
+  std::string raw;
+  Caller state;
+  VtermTerminal screen;
+};
+
+TEST(Listener, AnswersTypedAheadReachTheDoorWhole) {
+  DoorInstall install(kEmptyWords);
+  Standin bbs(install);
+  ASSERT_GT(bbs.port(), 0) << bbs.output();
+  RawCaller c(bbs.port());
+  ASSERT_GE(c.fd, 0);
+  // Name, character set and the first menu key in one go, the line end split as telnet does.
+  c.Send("Fast Caller\r");
+  c.Send(std::string("\0u3", 3));
+  ASSERT_TRUE(c.WaitFor([&] { return c.screen.Contains("Wat is RapToets..."); }, 20000, true))
+      << c.screen.Text(0, 24);
+  ASSERT_TRUE(c.WaitFor([&] { return !c.screen.Contains("Wat is RapToets"); }, 15000, true));
+  c.Send("4");
+  EXPECT_TRUE(c.WaitFor([&] { return c.closed; }, 15000, true));
+  EXPECT_TRUE(bbs.WaitFor([&] { return bbs.Count("node 1: exit code 0") == 1; }, 10000)) << bbs.output();
+  EXPECT_NE(bbs.output().find("node 1: Fast Caller connected"), std::string::npos) << bbs.output();
+  EXPECT_NE(bbs.output().find("node 1: EXITINFO.BBS TimeOfCreation "), std::string::npos)
+      << bbs.output();
+}
+
+TEST(Listener, OptionsSetTheSessionRecordAndTheLine) {
+  DoorInstall install(kEmptyWords);
+  const std::string consoleLog = install.tmp.path + "console*N.log";
+  Standin bbs(install, {"--name", "Avatar Caller", "--charset", "cp437", "--line", "fd",
+                        "--graphics", "avatar", "--time", "7", "--baud", "9600",
+                        "--console-log", consoleLog});
+  ASSERT_GT(bbs.port(), 0) << bbs.output();
+  RawCaller c(bbs.port());
+  ASSERT_GE(c.fd, 0);
+  // Nothing is asked; the first menu key goes straight to the door.
+  ASSERT_TRUE(c.WaitFor([&] { return c.raw.find("4. Stoppen") != std::string::npos; }, 20000, false))
+      << c.raw;
+  door::session::ExitInfoRecord rec;
+  ASSERT_TRUE(tools::ReadNodeExitInfo(install.root, 1, rec));
+  EXPECT_EQ(rec.UserName(), "Avatar Caller");
+  EXPECT_EQ(rec.TimeLeft(), 7);
+  EXPECT_EQ(rec.BaudRate(), 9600);
+  EXPECT_EQ(rec.UserAttributes2() & 0x02, 0x02);
+  c.Send("4");
+  EXPECT_TRUE(c.WaitFor([&] { return c.closed; }, 15000, false));
+  EXPECT_TRUE(bbs.WaitFor([&] { return bbs.Count("node 1: exit code 0") == 1; }, 10000)) << bbs.output();
+  // A raw line: no telnet; AVATAR codes (^V); code page 437 bytes, not UTF-8 (the frame's ═).
+  EXPECT_EQ(c.raw.find('\xFF'), std::string::npos);
+  EXPECT_NE(c.raw.find('\x16'), std::string::npos);
+  EXPECT_NE(c.raw.find('\xCD'), std::string::npos);
+  EXPECT_EQ(c.raw.find(Utf8(0x2550)), std::string::npos);
+  // The sysop's console, logged raw: its status line showed the session's time and speed.
+  std::ifstream log(install.tmp.path + "console1.log", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes.empty());
+  VtermTerminal sysop;
+  bool shown = false;
+  for (size_t at = 0; at < bytes.size() && !shown; at += 256) {
+    sysop.Feed(std::string_view(bytes).substr(at, 256));
+    shown = sysop.RowContains(24, "Time: 7 mins") && sysop.RowContains(23, "9600");
+  }
+  EXPECT_TRUE(shown) << sysop.Text(0, 24);
 }
 
 TEST(Listener, FiftyCallersAtOnceEachFinishAGame) {
