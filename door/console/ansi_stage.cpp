@@ -15,6 +15,7 @@ namespace {
 constexpr uint8_t kEsc = 0x1B;
 constexpr uint8_t kNoMoreParams = kAnsiMaxParams + 1;  // index past the last kept parameter
 
+// Parameter i (1..100).
 uint8_t& P(int i) { return stages.AnsiParams[i]; }
 
 // With no parameter given, parameter 1 becomes dflt.
@@ -26,53 +27,66 @@ int FirstParam(uint8_t dflt) {
   return P(1);
 }
 
+// "[": a new parameter list, all zero.
 void OpenBracket() {
   stages.AnsiParamIndex = 0;
   for (auto& p : stages.AnsiParams) p = 0;
 }
 
+// "H", "f": cursor to (parameter 2, parameter 1), zeros taken as 1.
 void CursorPosition() {
   if (P(1) == 0) P(1) = 1;
   if (P(2) == 0) P(2) = 1;
   platform::GotoXY(P(2), P(1));
   stages.wrapAmbiguous = false;
 }
+// "A": up n rows, only while that stays below row 1.
 void CursorUp() {
   int n = FirstParam(1);
   if (n < platform::WhereY()) platform::GotoXY(platform::WhereX(), platform::WhereY() - n);
 }
+// "B": down n rows (a move off the window does nothing).
 void CursorDown() {
   int n = FirstParam(1);
   platform::GotoXY(platform::WhereX(), platform::WhereY() + n);
 }
+// "C": right n columns (a move off the window does nothing).
 void CursorRight() {
   int n = FirstParam(1);
   platform::GotoXY(platform::WhereX() + n, platform::WhereY());
 }
+// "D": left n columns, only while that stays right of column 1.
 void CursorLeft() {
   int n = FirstParam(1);
   if (n < platform::WhereX()) platform::GotoXY(platform::WhereX() - n, platform::WhereY());
 }
+// "J": only parameter 2 clears the window.
 void EraseDisplay() {
   if (P(1) == 2) {
     platform::ClrScr();
     stages.wrapAmbiguous = false;
   }
 }
+// "K": clear to the end of the line, whatever the parameter.
 void EraseLine() { platform::ClrEol(); }
+// Rows of the current window (more inserted or deleted lines change nothing).
 int WindowHeight() { return platform::screen.winBottom - platform::screen.winTop + 1; }
+// "L": insert n blank lines at the cursor row.
 void InsertLines() {
   int n = FirstParam(1);
   for (int i = 0; i < n && i < WindowHeight(); ++i) platform::InsLine();
 }
+// "M": delete n lines at the cursor row.
 void DeleteLines() {
   int n = FirstParam(1);
   for (int i = 0; i < n && i < WindowHeight(); ++i) platform::DelLine();
 }
+// "s": remember the cursor.
 void SaveCursor() {
   stages.AnsiSavedX = uint8_t(platform::WhereX());
   stages.AnsiSavedY = uint8_t(platform::WhereY());
 }
+// "u": back to the remembered cursor.
 void RestoreCursor() {
   platform::GotoXY(stages.AnsiSavedX, stages.AnsiSavedY);
   stages.wrapAmbiguous = false;
@@ -137,11 +151,13 @@ bool AddDigit(uint8_t d) {
   return false;
 }
 
+// ";": on to the next parameter (those past the hundredth are ignored).
 void NextParam() {
   if (stages.AnsiParamIndex == 0) stages.AnsiParamIndex = 1;
   if (stages.AnsiParamIndex < kNoMoreParams) ++stages.AnsiParamIndex;
 }
 
+// Bytes that insert mode does not push the line for.
 bool Passive(uint8_t c) { return c == 7 || c == 8 || c == 9 || c == 10 || c == 13; }
 
 }  // namespace

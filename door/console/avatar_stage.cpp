@@ -22,25 +22,32 @@ constexpr int kMaxRepeatNesting = 2;
 using Seq = std::string_view;
 using AvatarAction = void (*)(Seq s);
 
+// Byte i of the command.
 uint8_t B(Seq s, size_t i) { return uint8_t(s[i]); }
 
+// ^V ^A a: attribute a without blink.
 void SetAttr(Seq s) {
   platform::screen.TextAttr = B(s, 2) & 0x7F;
   screenControl.RemoteAttr = platform::screen.TextAttr;
 }
+// ^V ^B: blink on.
 void BlinkOn(Seq) {
   platform::screen.TextAttr |= 0x80;
   screenControl.RemoteAttr = platform::screen.TextAttr;
 }
+// ^V ^C, ^V ^D, ^V ^E, ^V ^F: one step up, down, left, right (not off the window).
 void CursorUp(Seq) { platform::GotoXY(platform::WhereX(), platform::WhereY() - 1); }
 void CursorDown(Seq) { platform::GotoXY(platform::WhereX(), platform::WhereY() + 1); }
 void CursorLeft(Seq) { platform::GotoXY(platform::WhereX() - 1, platform::WhereY()); }
 void CursorRight(Seq) { platform::GotoXY(platform::WhereX() + 1, platform::WhereY()); }
+// ^V ^G: clear to the end of the line.
 void ClearEol(Seq) { platform::ClrEol(); }
+// ^V ^H row column: cursor to the position.
 void CursorTo(Seq s) {
   platform::GotoXY(B(s, 3), B(s, 2));
   stages.wrapAmbiguous = false;
 }
+// ^V ^I: insert mode on.
 void InsertOn(Seq) { stages.AvatarInsertMode = true; }
 
 // ^V ^J / ^V ^K n top left bottom right: scrolls (or with n = 0 clears) a rectangle.
@@ -90,6 +97,7 @@ void FillArea(Seq s) {
   FillAreaAtCursor(a, B(s, 3), B(s, 4), B(s, 5));
 }
 
+// ^V ^N: delete the character under the cursor.
 void DeleteChar(Seq) { DeleteCharAtCursor(); }
 
 struct AvatarCommand {
@@ -106,6 +114,7 @@ constexpr AvatarCommand kCommands[0x1A] = {
     {0, nullptr},      {0, nullptr},     {0, nullptr},    {0, nullptr},    {0, nullptr},
     {0, nullptr} /* 19h: repeat pattern, see below */};
 
+// Whether a ^V command starts with this second byte.
 bool IsVCommand(uint8_t s2) { return (s2 >= 1 && s2 <= 14) || s2 == kCtrlY; }
 
 // Writes the pattern n times through the output channel (the caller gets the text, not the code).

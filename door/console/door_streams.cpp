@@ -70,6 +70,7 @@ struct StreamsState {
   std::ios_base::fmtflags savedFlags{};
 };
 
+// The one set of door stream buffers of the program.
 StreamsState& Streams() {
   static StreamsState s;
   return s;

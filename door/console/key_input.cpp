@@ -27,8 +27,10 @@ namespace {
 
 using session::Lib;
 
+// Appends a byte to a ring.
 void Put(KeyRing& r, uint8_t b) { r.buf[r.writeIndex++] = b; }
 
+// Takes the byte at the front of a ring.
 uint8_t Take(KeyRing& r) { return r.buf[r.readIndex++]; }
 
 // Runs a sysop hot key's handler with further hot keys off and the stop keys set aside.

@@ -19,6 +19,7 @@ namespace {
 constexpr size_t kMaxLine = 255;
 constexpr long kMaxFile = 1 << 20;   // a message file is a few lines; more is not read
 
+// NODE<n>.RA in the semaphore directory, or in the system directory when none is set.
 std::string NodeMessagePath() {
   std::string dir = util::Trim(session::RaConfig().SemaphoreDir());
   dir = dir.empty() ? session::Lib.RaSystemDir : util::AddBackslash(dir);

@@ -29,6 +29,7 @@ void Transfer() {
   OutputUnit(unit);
 }
 
+// Whether output can be stopped, whether it is, and whether k stops it.
 bool StopKeysArmed() { return !output.StopKeys.empty(); }
 bool OutputStopped() { return StopKeysArmed() && output.StopKeys[0] == '\0'; }
 bool IsStopKey(uint8_t k) { return output.StopKeys.find(char(k)) != std::string::npos; }

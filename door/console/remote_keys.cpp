@@ -17,10 +17,12 @@ constexpr int kNulChecks = 255;
 constexpr int kEscChecks = 10;
 constexpr unsigned kEscCheckMs = 10;
 
+// The line, or what a test put in its place.
 bool Ready() { return keys.source.CharReady ? keys.source.CharReady() : link::RemoteCharReady(); }
 uint8_t Receive() { return keys.source.Receive ? keys.source.Receive() : link::RemoteReceive(); }
 void Sleep(unsigned ms) { keys.source.Sleep ? keys.source.Sleep(ms) : platform::SleepMs(ms); }
 
+// Appends a byte to RemoteKeyRing.
 void Put(uint8_t b) {
   KeyRing& r = keys.RemoteKeyRing;
   r.buf[r.writeIndex++] = b;
@@ -74,6 +76,7 @@ void EscThen(uint8_t x) {
   }
 }
 
+// The byte after ESC [: a cursor key, or the three bytes as typed.
 void FinishBracket(uint8_t x) {
   keys.RemoteBracketPending = false;
   if (uint8_t scan = kCursorKeys[x]) {
@@ -90,6 +93,7 @@ void FinishBracket(uint8_t x) {
   }
 }
 
+// After ESC: waits up to about 100 ms for the next byte.
 void AfterEscape() {
   for (int i = 0; i < kEscChecks; ++i) {
     if (Ready()) {

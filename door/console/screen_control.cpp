@@ -24,10 +24,14 @@ namespace {
 
 using session::Lib;
 
+// Whether codes go to the caller at all (door started, caller not muted).
 bool RemoteCodes() { return Lib.DoorStarted && !Lib.RemoteMuted; }
+// Whether the caller has ANSI or AVATAR graphics.
 bool Graphics() { return Lib.AnsiMode || Lib.AvatarMode; }
+// The local attribute, TextAttr.
 uint8_t& Attr() { return platform::screen.TextAttr; }
 
+// A number in decimal.
 std::string Num(int n) { return std::to_string(n); }
 
 // The ANSI select-graphic-rendition text that takes the caller from r to a.
@@ -76,6 +80,7 @@ std::string AnsiMove(int cx, int cy, int x, int y, bool absoluteOnly) {
   return best;
 }
 
+// The AVATAR cursor move from (cx, cy) to (x, y): a one-step code when it fits.
 std::string AvatarMove(int cx, int cy, int x, int y, bool absoluteOnly) {
   if (absoluteOnly) return std::string("\x16\x08") + char(y) + char(x);
   if (x == cx && y == cy + 1) return "\x16\x04";
@@ -221,7 +226,7 @@ void DoorClrEol() {
 
 // n copies of c through the output channel; AVATAR callers get the repeat code.
 void DoorRepeatChar(char c, uint8_t n) {
-  if (Lib.AvatarMode && n >= 3) {
+  if (Lib.AvatarMode && n >= 3 && output.installed) {
     Write(std::string{'\x19', c, char(n)});
   } else {
     Write(std::string(n, c));

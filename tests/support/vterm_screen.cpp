@@ -38,6 +38,7 @@ int PcColour(VTermScreen* screen, VTermColor c, int dflt, bool& bright) {
 
 }  // namespace
 
+// An emulator of rows x cols in UTF-8 with bold shown bright.
 VtermScreen::VtermScreen(int rows, int cols) : rows_(rows), cols_(cols) {
   vt_ = vterm_new(rows, cols);
   vterm_set_utf8(vt_, 1);
@@ -47,6 +48,7 @@ VtermScreen::VtermScreen(int rows, int cols) : rows_(rows), cols_(cols) {
   vterm_screen_reset(screen_, 1);
 }
 
+// Frees the emulator.
 VtermScreen::~VtermScreen() { vterm_free(vt_); }
 
 // Feeds bytes as a CP437 terminal receives them.
@@ -62,6 +64,7 @@ void VtermScreen::Feed(std::string_view bytes) {
   FeedRaw(utf8);
 }
 
+// Feeds bytes to libvterm as they are.
 void VtermScreen::FeedRaw(std::string_view bytes) {
   vterm_input_write(vt_, bytes.data(), bytes.size());
 }
@@ -88,30 +91,35 @@ VtermCell VtermScreen::At(int col, int row) const {
   return out;
 }
 
+// One row as CP437 bytes.
 std::string VtermScreen::Row(int row) const {
   std::string s;
   for (int c = 0; c < cols_; ++c) s.push_back(char(At(c, row).ch));
   return s;
 }
 
+// Every row, each with a line end.
 std::string VtermScreen::Dump() const {
   std::string s;
   for (int r = 0; r < rows_; ++r) s += Row(r) + "\n";
   return s;
 }
 
+// The cursor column, 0-based.
 int VtermScreen::CursorCol() const {
   VTermPos p;
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
   return p.col;
 }
 
+// The cursor row, 0-based.
 int VtermScreen::CursorRow() const {
   VTermPos p;
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
   return p.row;
 }
 
+// Differences between the terminal and the local screen, one line per cell.
 std::string CompareWithLocalScreen(const VtermScreen& term, int firstRow, int lastRow) {
   std::string diff;
   int shown = 0;
