@@ -26,16 +26,12 @@ int main(int argc, char** argv) {
   }
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  tools::BbsSpec spec;
-  if (portable) {
-    spec.logFile = "RA.LOG";
-  } else {
-    std::string abs = std::filesystem::absolute(dir).lexically_normal().string();
+  std::string abs;
+  if (!portable) {
+    abs = std::filesystem::absolute(dir).lexically_normal().string();
     if (abs.back() != '/') abs += '/';
-    spec.systemDir = abs;
-    spec.logFile = abs + "RA.LOG";
-    spec.languages[0].ralFile = abs + spec.ralName;
   }
+  tools::BbsSpec spec = tools::DemoSpec(abs);
   if (!tools::WriteBbsTree(dir, spec)) {
     std::fprintf(stderr, "make_demo_bbs: cannot write %s\n", dir.c_str());
     return 1;

@@ -25,9 +25,7 @@ BbsTree::BbsTree() {
   if (const char* v = getenv("BIXOOPT")) { hadOpt_ = true; oldOpt_ = v; }
   unsetenv("BIXOOPT");
   unsetenv("bixoopt");
-  spec.systemDir = dir;
-  spec.logFile = dir + "RA.LOG";
-  spec.languages[0].ralFile = dir + spec.ralName;
+  spec = tools::DemoSpec(dir);
 }
 
 BbsTree::~BbsTree() {

@@ -153,6 +153,15 @@ bool WriteFileBytes(const std::string& path, const void* data, size_t size) {
   return bool(f.flush());
 }
 
+// The demo's values: paths into absDir, or bare names for a portable tree.
+BbsSpec DemoSpec(const std::string& absDir) {
+  BbsSpec spec;
+  spec.systemDir = absDir;
+  spec.logFile = absDir + "RA.LOG";
+  spec.languages[0].ralFile = absDir + spec.ralName;
+  return spec;
+}
+
 // Every file the spec asks for, under RemoteAccess's upper-case names.
 bool WriteBbsTree(const std::string& dir, const BbsSpec& s) {
   std::error_code ec;

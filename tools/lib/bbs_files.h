@@ -103,6 +103,11 @@ bool WriteRecordFile(const std::string& path, const Rec& rec) {
   return WriteFileBytes(path, rec.bytes.data(), rec.bytes.size());
 }
 
+// The demo BBS's values. With an absolute directory (ending in '/') CONFIG.RA and LANGUAGE.RA
+// name files there; with an empty one the tree is portable (no system directory, bare names)
+// and works when the door starts inside it.
+BbsSpec DemoSpec(const std::string& absDir);
+
 // Writes the whole tree into dir (created when missing); false on any error.
 bool WriteBbsTree(const std::string& dir, const BbsSpec& s);
 

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <algorithm>
 
 #include "tests/support/bbs_tree.h"
+#include "tools/lib/bbs_files.h"
 #include "tests/support/tmux_session.h"
 
 namespace {
@@ -95,6 +97,30 @@ TEST_F(DemoRunTest, StdioLineShowsSysopScreenOnConsole) {
   ASSERT_TRUE(tmuxtest::WaitForExit(caller, 20000, &status)) << tmuxtest::Capture(caller);
   EXPECT_EQ(status, 0);
   EXPECT_FALSE(bbs.Exists("UserDoes.1"));
+}
+
+}  // namespace
+
+namespace {
+
+// The committed demo BBS is what the generator writes today (make_demo_bbs --portable).
+TEST(DemoTree, CommittedTreeMatchesGenerator) {
+  const char* source = std::getenv("RAPTOETS_SOURCE_DIR");
+  if (!source) GTEST_SKIP() << "run through ctest (RAPTOETS_SOURCE_DIR)";
+  char tmpl[] = "/tmp/bixo-gen-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  fs::path gen = tmpl;
+  ASSERT_TRUE(tools::WriteBbsTree(gen.string(), tools::DemoSpec("")));
+  fs::path committed = fs::path(source) / "demo" / "bbs";
+  std::vector<std::string> names, committedNames;
+  for (const auto& e : fs::directory_iterator(gen)) names.push_back(e.path().filename());
+  for (const auto& e : fs::directory_iterator(committed)) committedNames.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  std::sort(committedNames.begin(), committedNames.end());
+  EXPECT_EQ(names, committedNames);
+  for (const auto& n : names)
+    EXPECT_EQ(ReadAll(gen / n), ReadAll(committed / n)) << n << ": run make_demo_bbs --portable demo/bbs";
+  fs::remove_all(gen);
 }
 
 }  // namespace
