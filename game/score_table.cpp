@@ -57,7 +57,7 @@ void SetScoreEntry(int entry, std::string_view name, int32_t score) {
   size_t n = std::min(name.size(), kNameCapacity);
   std::memset(field, 0, kNameField);
   field[0] = uint8_t(n);
-  std::memcpy(field + 1, name.data(), n);
+  if (n) std::memcpy(field + 1, name.data(), n);
   uint8_t* p = &scoreTable.record[ScoreOffset(entry)];
   for (int i = 0; i < 4; ++i) p[i] = uint8_t(uint32_t(score) >> (8 * i));
 }

@@ -29,11 +29,11 @@ std::string Record(const std::vector<Entry>& entries, std::string_view spare = {
   std::string r(440, '\0');
   for (size_t i = 0; i < entries.size(); ++i) {
     r[36 * i] = char(entries[i].name.size());
-    std::memcpy(&r[36 * i + 1], entries[i].name.data(), entries[i].name.size());
+    entries[i].name.copy(&r[36 * i + 1], entries[i].name.size());
     uint32_t v = uint32_t(entries[i].score);
     for (int b = 0; b < 4; ++b) r[360 + 4 * i + b] = char(v >> (8 * b));
   }
-  std::memcpy(&r[400], spare.data(), std::min<size_t>(spare.size(), 40));
+  if (!spare.empty()) std::memcpy(&r[400], spare.data(), std::min<size_t>(spare.size(), 40));
   return r;
 }
 
