@@ -30,7 +30,7 @@ void GameTest::SetUp() {
   game::ResetGameState();
   game::ResetScoreTable();
   onWait = nullptr;
-  platform::AddFlushHook(&RunOnWait);
+  WatchWaits();
   char tmpl[] = "/tmp/raptoets-game-XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   dir = tmpl;
@@ -43,6 +43,8 @@ void GameTest::SetUp() {
   ei.SetTimeLeft(600);
   ei.SetStr(241, 35, "Jan Jansen");
 }
+
+void GameTest::WatchWaits() { platform::AddFlushHook(&RunOnWait); }
 
 void GameTest::TearDown() {
   onWait = nullptr;

@@ -24,6 +24,8 @@ class GameTest : public ::testing::Test {
   void WriteWordFile(std::string_view bytes);
   // A word file of a header line, the words (CR LF each) and an end line.
   void WriteWords(std::initializer_list<std::string_view> words);
+  // Makes onWait run at every wait (again, after a test resets the door itself).
+  static void WatchWaits();
   std::string PathOf(std::string_view name) const { return dir + "/" + std::string(name); }
   std::string ReadFile(std::string_view name) const;
   void WriteFile(std::string_view name, std::string_view bytes) const;
