@@ -145,19 +145,23 @@ PassOutcome Step() {
 
 }  // namespace
 
+// Back to the state of a new run.
 void ResetGameState() { gameState = GameState{}; }
 
+// Seeds the generator from the time of day: hours, minutes, seconds, hundredths.
 void Randomize() {
   platform::DateTime t = platform::Now();
   gameState.RandSeed = uint32_t(t.hour) << 24 | uint32_t(t.minute) << 16 |
                        uint32_t(t.second) << 8 | uint32_t(t.hundredths);
 }
 
+// The next number of the linear congruential generator, scaled to 0..range-1.
 uint16_t Random(uint16_t range) {
   gameState.RandSeed = gameState.RandSeed * 134775813u + 1;
   return uint16_t((uint64_t(gameState.RandSeed) * range) >> 32);
 }
 
+// Sets Level and StepDelay from the score (the last row reached wins).
 void ApplySpeedTable() {
   auto& g = gameState;
   if (g.Score == 0) {
@@ -172,6 +176,7 @@ void ApplySpeedTable() {
   }
 }
 
+// Writes Level and Score into the level/score box.
 void ShowLevelAndScore() {
   DoorTextBackground(1);
   DoorTextColor(14);
@@ -185,11 +190,13 @@ void ShowLevelAndScore() {
   DoorTextColor(11);
 }
 
+// True when the word file gives words: readable, three lines or more.
 bool WordFileUsable() {
   int32_t n = 0;
   return CountWordLines(n) && n >= 3;
 }
 
+// The message for a word file without words, for three seconds.
 void ShowWordFileProblem() {
   DoorTextBackground(0);
   DoorTextColor(12);
@@ -203,6 +210,7 @@ void ShowWordFileProblem() {
   DoorTextColor(11);
 }
 
+// Counts the lines, draws one of lines 2 to n - 1 and a row, and reads the word.
 bool PickWord() {
   auto& g = gameState;
   g.CurrentWord.clear();
@@ -219,6 +227,7 @@ bool PickWord() {
   return true;
 }
 
+// The word comes in from the right edge, one more letter per step.
 void SlideIn() {
   auto& g = gameState;
   std::string_view word = g.CurrentWord;
@@ -230,8 +239,10 @@ void SlideIn() {
   }
 }
 
+// One pass: a waiting key is typed, else the word steps left.
 PassOutcome RunPass() { return DoorKeyPressed() ? TypeKey() : Step(); }
 
+// Clears the row, shows the banner, and enters the score in the top 10.
 void GameOver() {
   RestoreWordRow();
   for (int i = 0; i < 4; ++i) {
@@ -244,6 +255,7 @@ void GameOver() {
   EnterScore(gameState.Score);
 }
 
+// Word after word until one reaches the margin and is cut to nothing.
 void PlayGame() {
   bool firstWord = true;
   for (;;) {

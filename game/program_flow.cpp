@@ -64,11 +64,14 @@ constexpr std::string_view kDigits[3][6] = {
     {" \xDC\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDC  ", "\xDB\xDB\xDF   \xDF\xDB\xDB\xDB\xDB ",
      "    \xDC\xDC\xDC\xDB\xDB\xDB\xDF ", "    \xDF\xDF\xDF\xDB\xDB\xDB\xDC ",
      "\xDB\xDB\xDC   \xDC\xDB\xDB\xDB\xDB ", " \xDF\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDF  "},
-    {" \xDC\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDC  ", "\xDB\xDB\xDB\xDF\xDF\xDF\xDB\xDB\xDB\xDB\xDB ",
+    {" \xDC\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDC  ",
+     "\xDB\xDB\xDB\xDF\xDF\xDF\xDB\xDB\xDB\xDB\xDB ",
      "    \xDC\xDB\xDB\xDB\xDB\xDF  ", "  \xDC\xDB\xDB\xDB\xDB\xDF    ",
-     "\xDC\xDB\xDB\xDB\xDB\xDB\xDC\xDC\xDC\xDC\xDC ", "\xDF\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDF "},
+     "\xDC\xDB\xDB\xDB\xDB\xDB\xDC\xDC\xDC\xDC\xDC ",
+     "\xDF\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDF "},
     {"    \xDC\xDB\xDB\xDC    ", "  \xDC\xDB\xDB\xDB\xDB\xDB    ", "  \xDF\xDF\xDB\xDB\xDB\xDB    ",
-     "    \xDB\xDB\xDB\xDB    ", "   \xDC\xDB\xDB\xDB\xDB\xDC   ", "  \xDF\xDB\xDB\xDB\xDB\xDB\xDB\xDF  "},
+     "    \xDB\xDB\xDB\xDB    ", "   \xDC\xDB\xDB\xDB\xDB\xDC   ",
+     "  \xDF\xDB\xDB\xDB\xDB\xDB\xDB\xDF  "},
 };
 
 // Upper case for a to z only.
@@ -106,6 +109,7 @@ void WriteAt(uint8_t x, uint8_t y, std::string_view text) {
 
 }  // namespace
 
+// Runs the menu and the chosen item, again and again; "4" ends the program.
 void MenuLoop() {
   for (;;) {
     RunMenu();
@@ -137,12 +141,15 @@ void MenuLoop() {
   }
 }
 
+// A single-line frame at (x, y), w columns inside, h rows from top to bottom edge.
 void DrawBox(int32_t x, int32_t y, int32_t w, int32_t h) { DrawFrame(x, y, w, h, kSingle); }
 
+// The same frame in double lines.
 void DrawDoubleBox(int32_t x, int32_t y, int32_t w, int32_t h) {
   DrawFrame(x, y, w, h, kDouble);
 }
 
+// The three frames and their texts, drawn once per run.
 void ShowTitleScreen() {
   DoorClrScr();
   DoorTextBackground(0);
@@ -161,6 +168,7 @@ void ShowTitleScreen() {
   DoorTextBackground(0);
 }
 
+// Cycles the menu's colours every half second until a key waits (the key stays unread).
 void RunMenu() {
   int32_t c = 1;
   for (;;) {
@@ -177,13 +185,16 @@ void RunMenu() {
   }
 }
 
+// The information text for five seconds.
 void ShowInfo() {
   DoorTextColor(10);
   for (const InfoLine& line : kInfo) WriteAt(line.column, line.row, line.text);
   util::DoorDelay(5000);
-  for (const InfoLine& line : kInfo) WriteAt(line.column, line.row, std::string(line.text.size(), ' '));
+  for (const InfoLine& line : kInfo)
+    WriteAt(line.column, line.row, std::string(line.text.size(), ' '));
 }
 
+// The digits 3, 2 and 1, a second each.
 void CountDown() {
   DoorTextColor(4);
   for (const auto& digit : kDigits) {
@@ -193,6 +204,7 @@ void CountDown() {
   for (int i = 0; i < 6; ++i) WriteAt(35, uint8_t(9 + i), std::string(12, ' '));
 }
 
+// Clears the screen and waits a moment before the end.
 void ShowFarewell() {
   DoorTextBackground(0);
   DoorClrScr();
@@ -200,6 +212,7 @@ void ShowFarewell() {
   util::DoorDelay(1500);
 }
 
+// The program: start the door, lock the status line, title screen, menu.
 void RunRapToets() {
   door::session::DoorStart();
   door::sysop::DrawStatusLine(1);

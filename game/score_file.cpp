@@ -41,14 +41,17 @@ int OpenWithRetry(Open open) {
 
 }  // namespace
 
+// raptoets.sco in the program directory.
 std::string ScoreFilePath() {
   return platform::MapPath(door::session::Lib.ProgramDir + "raptoets.sco");
 }
 
+// raptoets.lck beside it.
 std::string ScoreLockPath() {
   return platform::MapPath(door::session::Lib.ProgramDir + "raptoets.lck");
 }
 
+// Takes the lock file exclusively (counted, so nested callers share it).
 void LockScoreFile() {
   auto& s = scoreTable;
   if (s.lockDepth++ > 0) return;
@@ -64,6 +67,7 @@ void LockScoreFile() {
   s.lockFd = fd;
 }
 
+// Lets go of the lock when the outermost holder is done.
 void UnlockScoreFile() {
   auto& s = scoreTable;
   if (s.lockDepth == 0 || --s.lockDepth > 0) return;
@@ -71,8 +75,10 @@ void UnlockScoreFile() {
   s.lockFd = -1;
 }
 
+// True while this node holds the lock.
 bool ScoreFileLocked() { return scoreTable.lockDepth > 0; }
 
+// Reads the record, creating a missing file first.
 void ReadScoreRecord(std::array<uint8_t, 440>& record) {
   std::string path = ScoreFilePath();
   if (!platform::FileExists(path)) WriteScoreRecord(record);
@@ -92,6 +98,7 @@ void ReadScoreRecord(std::array<uint8_t, 440>& record) {
   record = got;
 }
 
+// Replaces the file by a complete new one.
 void WriteScoreRecord(const std::array<uint8_t, 440>& record) {
   std::string_view bytes(reinterpret_cast<const char*>(record.data()), record.size());
   std::string path = ScoreFilePath();

@@ -35,23 +35,27 @@ void Blanks(uint8_t x, uint8_t y, size_t n) {
 
 }  // namespace
 
+// An empty table and no lock held (tests).
 void ResetScoreTable() {
   if (scoreTable.lockFd >= 0) platform::CloseFile(scoreTable.lockFd);
   scoreTable = ScoreTableState{};
 }
 
+// The name of entry 1 to 10.
 std::string ScoreName(int entry) {
   const uint8_t* field = &scoreTable.record[NameOffset(entry)];
   size_t n = std::min<size_t>(field[0], kNameCapacity);
   return std::string(reinterpret_cast<const char*>(field + 1), n);
 }
 
+// The score of entry 1 to 10.
 int32_t ScoreValue(int entry) {
   const uint8_t* p = &scoreTable.record[ScoreOffset(entry)];
   return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
                  uint32_t(p[3]) << 24);
 }
 
+// Writes entry 1 to 10; the bytes behind a name become zeros.
 void SetScoreEntry(int entry, std::string_view name, int32_t score) {
   uint8_t* field = &scoreTable.record[NameOffset(entry)];
   size_t n = std::min(name.size(), kNameCapacity);
@@ -62,12 +66,14 @@ void SetScoreEntry(int entry, std::string_view name, int32_t score) {
   for (int i = 0; i < 4; ++i) p[i] = uint8_t(uint32_t(score) >> (8 * i));
 }
 
+// Reads raptoets.sco, creating it from the in-memory table when missing.
 void LoadScoreTable() {
   LockScoreFile();
   ReadScoreRecord(scoreTable.record);
   UnlockScoreFile();
 }
 
+// Enters score with PlayerName below every equal or higher one; the tenth falls out.
 void InsertScore(int32_t score) {
   int position = 0;
   for (int k = 10; k >= 2 && position == 0; --k)
@@ -83,12 +89,14 @@ void InsertScore(int32_t score) {
   SetScoreEntry(position, scoreTable.PlayerName, score);
 }
 
+// Writes the table to raptoets.sco.
 void SaveScoreTable() {
   LockScoreFile();
   WriteScoreRecord(scoreTable.record);
   UnlockScoreFile();
 }
 
+// Load, insert and save with the table locked throughout.
 void EnterScore(int32_t score) {
   LockScoreFile();
   LoadScoreTable();
@@ -97,6 +105,7 @@ void EnterScore(int32_t score) {
   UnlockScoreFile();
 }
 
+// The ten entries for two and a half seconds, then blanked again.
 void ShowTopTen() {
   DoorTextColor(14);
   DoorGotoXY(30, 6);

@@ -53,10 +53,12 @@ bool Open(LineReader& r) {
 
 }  // namespace
 
+// raptoets.dat in the program directory.
 std::string WordFilePath() {
   return platform::MapPath(door::session::Lib.ProgramDir + "raptoets.dat");
 }
 
+// Counts lines until the end of the data.
 bool CountWordLines(int32_t& lines) {
   lines = 0;
   LineReader r;
@@ -70,6 +72,7 @@ bool CountWordLines(int32_t& lines) {
   return !r.failed;
 }
 
+// Reads k lines; the last one read is the result.
 bool ReadWordLine(int32_t k, std::string& line) {
   line.clear();
   LineReader r;
@@ -79,6 +82,7 @@ bool ReadWordLine(int32_t k, std::string& line) {
   return !r.failed;
 }
 
+// Line 2 for draws 0 and 1, else the draw plus one.
 int32_t ChosenLine(uint16_t r) { return (r == 0 ? 1 : int32_t(r)) + 1; }
 
 }  // namespace game

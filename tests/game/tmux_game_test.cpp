@@ -53,7 +53,10 @@ bool WaitFor(const tmuxtest::Session& s, const std::function<bool(const Rows&)>&
   }
 }
 
-Rows Grab(const tmuxtest::Session& s) { return tmuxtest::ParseStyled(tmuxtest::CaptureWithEscapes(s)); }
+// The pane's cells now.
+Rows Grab(const tmuxtest::Session& s) {
+  return tmuxtest::ParseStyled(tmuxtest::CaptureWithEscapes(s));
+}
 
 // Glyph and PC colours of one cell.
 void ExpectCell(const Rows& rows, int col, int row, std::string_view cp437, int fg, int bg) {
