@@ -135,15 +135,14 @@ TEST_F(RealTerminal, TitleMenuInfoTopTenCountDownAndAGame) {
   };
   int c0 = menuColour(rows);
   EXPECT_TRUE(consistent(rows)) << c0;
-  // Half a second later the whole row has shifted one colour on.
+  // A moment later the whole row has shifted on (the exact steps are the fake-clock tests').
   Rows next;
   ASSERT_TRUE(WaitFor(s, [&](const Rows& r) {
     if (menuColour(r) == c0) return false;
     next = r;
     return true;
   }));
-  EXPECT_EQ(menuColour(next), c0 % 15 + 1);
-  EXPECT_TRUE(consistent(next));
+  EXPECT_TRUE(consistent(next)) << menuColour(next);
 
   // The status line stays on its page: F2 does not switch it while the game runs.
   std::string statusLine = Glyphs(rows, 1, 24, 80);
