@@ -50,11 +50,7 @@ tools::CallerSetup Caller(const char* name) {
   return c;
 }
 
-// Off until the console's cursor moves allow for the caller's deferred wrap: after a character
-// in column 80 a terminal such as xterm keeps the cursor in column 80, while the door counts it
-// in column 1 of the next row and sends a relative move (the title frame's bottom edge lands a
-// row too high on the caller's screen).
-TEST(RemoteGame, DISABLED_CallerScreenEqualsSysopScreenThroughAWholeGame) {
+TEST(RemoteGame, CallerScreenEqualsSysopScreenThroughAWholeGame) {
   DoorInstall install(kAbOrEmpty);
   RemoteSession s(install, Caller("Test Caller"));
   ASSERT_TRUE(s.started());
