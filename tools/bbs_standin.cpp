@@ -29,7 +29,8 @@ const char kUsage[] =
     "  --graphics MODE      ansi (default), avatar or none\n"
     "  --baud N             connection speed in the session record (default 38400)\n"
     "  --line telnet|fd     BIXO_COM1=telnet:N (default) or fd:N (raw socket)\n"
-    "  --name NAME          do not ask the caller's name\n"
+    "  --name NAME          do not ask the caller's name (on nodes 2 and up the node\n"
+    "                       number is added: the door finds its node by the name)\n"
     "  --charset utf8|cp437 do not ask the caller's character set\n"
     "  --console-log FILE   append the raw console bytes to FILE (*N: node number)\n"
     "  --quiet              do not show the door's console on this terminal\n";
@@ -107,7 +108,7 @@ int main(int argc, char** argv) {
   }
   if (socketFd >= 0) {
     s.caller.node = 1;
-    if (o.watch && isatty(0) && isatty(1)) {
+    if (o.watch && tools::TerminalFitsConsole()) {
       s.watchFd = 1;
       s.keysFd = 0;
     }

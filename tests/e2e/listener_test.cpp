@@ -284,6 +284,31 @@ TEST(Listener, AnswersTypedAheadReachTheDoorWhole) {
       << bbs.output();
 }
 
+TEST(Listener, ANameOnAnotherLineIsAskedAgain) {
+  DoorInstall install(kEmptyWords);
+  Standin bbs(install);
+  ASSERT_GT(bbs.port(), 0) << bbs.output();
+  RawCaller first(bbs.port());
+  first.Send("Twin\r\nu");
+  ASSERT_TRUE(first.WaitFor([&] { return first.screen.Contains("4. Stoppen"); }, 20000, true))
+      << first.screen.Text(0, 24);
+  RawCaller second(bbs.port());
+  second.Send("Twin\r\n");
+  ASSERT_TRUE(second.WaitFor([&] { return second.screen.Contains("on another line already"); },
+                             10000, true))
+      << second.screen.Text(0, 24);
+  second.Send("Twin Two\r\nu");
+  ASSERT_TRUE(second.WaitFor([&] { return second.screen.Contains("4. Stoppen"); }, 20000, true))
+      << second.screen.Text(0, 24);
+  first.Send("4");
+  second.Send("4");
+  EXPECT_TRUE(first.WaitFor([&] { return first.closed; }, 15000, true));
+  EXPECT_TRUE(second.WaitFor([&] { return second.closed; }, 15000, true));
+  EXPECT_TRUE(bbs.WaitFor([&] { return bbs.Count(": exit code 0") == 2; }, 10000)) << bbs.output();
+  EXPECT_NE(bbs.output().find("node 1: Twin connected"), std::string::npos) << bbs.output();
+  EXPECT_NE(bbs.output().find("node 2: Twin Two connected"), std::string::npos) << bbs.output();
+}
+
 TEST(Listener, OptionsSetTheSessionRecordAndTheLine) {
   DoorInstall install(kEmptyWords);
   const std::string consoleLog = install.tmp.path + "console*N.log";

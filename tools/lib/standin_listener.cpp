@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,6 +87,18 @@ int Listen(const std::string& bind, int port, int* boundPort) {
 
 }  // namespace
 
+// Whether our own terminal can show the 80 x 25 console; says so when it is too small.
+bool TerminalFitsConsole() {
+  if (!isatty(0) || !isatty(1)) return false;
+  winsize ws{};
+  if (ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && (ws.ws_col < 80 || ws.ws_row < 25)) {
+    std::fprintf(stderr, "bbs_standin: the sysop's view needs a terminal of 80 x 25 (this one is "
+                         "%d x %d); not shown\n", ws.ws_col, ws.ws_row);
+    return false;
+  }
+  return true;
+}
+
 // One caller, from the first prompt to the hang-up after the door.
 int ServeCaller(int fd, const SessionOptions& o, int reportFd) {
   CallerSetup caller = o.caller;
@@ -107,8 +120,14 @@ int ServeCaller(int fd, const SessionOptions& o, int reportFd) {
         return leave("caller left");
       while (!name.empty() && name.back() == ' ') name.pop_back();
       while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+      if (!name.empty() && NameOnline(o.root, name, node)) {
+        SendText(fd, "That name is on another line already.\r\n");
+        name.clear();
+      }
     }
     caller.name = name;
+  } else if (node > 1) {
+    caller.name += " " + std::to_string(node);  // one name for every caller: keep nodes apart
   }
   if (charset.empty()) {
     char key = 0;
@@ -182,7 +201,7 @@ int RunListener(const ListenerOptions& o) {
   }
   std::printf("listening on %d\n", port);
   std::fflush(stdout);
-  const bool canWatch = o.watch && isatty(0) && isatty(1);
+  const bool canWatch = o.watch && TerminalFitsConsole();
 
   if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) return 1;
   int reports[2];

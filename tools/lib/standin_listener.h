@@ -45,6 +45,10 @@ struct ListenerOptions {
   SessionOptions session;
 };
 
+// Whether the stand-in's own terminal (standard input and output) can show the door's 80 x 25
+// console; a note on standard error when it is a terminal but too small.
+bool TerminalFitsConsole();
+
 // Runs the listener until SIGINT/SIGTERM (or, with once, the first caller's end). Exit code.
 int RunListener(const ListenerOptions& options);
 

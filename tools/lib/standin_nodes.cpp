@@ -104,6 +104,15 @@ void ClearUserOn(const std::string& root, int node) {
           blank.bytes.data(), blank.bytes.size());
 }
 
+bool NameOnline(const std::string& root, const std::string& name, int exceptNode) {
+  std::ifstream f(SystemDir(root) + "USERON.BBS", std::ios::binary);
+  door::session::UserOnRecordType rec;
+  auto* p = reinterpret_cast<char*>(rec.bytes.data());
+  for (int index = 0; f.read(p, std::streamsize(rec.bytes.size())); ++index)
+    if (index + 1 != exceptNode && rec.Str(0, 35) == name) return true;
+  return false;
+}
+
 bool ReadNodeExitInfo(const std::string& root, int node, ExitInfoRecord& out) {
   std::ifstream f(NodeDir(root, node) + "EXITINFO.BBS", std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());

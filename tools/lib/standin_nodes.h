@@ -36,6 +36,9 @@ bool LayOutSystem(const std::string& root);
 bool LayOutNode(const std::string& root, const CallerSetup& caller);
 // Empties the node's USERON.BBS record (the caller has left).
 void ClearUserOn(const std::string& root, int node);
+// Whether a node other than this one has a caller of that name in USERON.BBS. The door finds
+// its node by the caller's name there, so two callers of one name would share a node.
+bool NameOnline(const std::string& root, const std::string& name, int exceptNode);
 
 // The caller's session record as the stand-in writes it.
 door::session::ExitInfoRecord MakeCallerExitInfo(const CallerSetup& caller);
