@@ -144,9 +144,11 @@ TEST_F(RealTerminal, TitleMenuInfoTopTenCountDownAndAGame) {
   }));
   EXPECT_TRUE(consistent(next)) << menuColour(next);
 
-  // The status line stays on its page: F2 does not switch it while the game runs.
+  // The status line stays on its page: F2 does not switch it while the game runs, and Alt-S
+  // puts no security prompt on it.
   std::string statusLine = Glyphs(rows, 1, 24, 80);
   tmuxtest::SendKey(s, "F2");
+  tmuxtest::SendKey(s, "M-s");
 
   // Information.
   tmuxtest::SendKeys(s, "3");
