@@ -84,6 +84,7 @@ std::string DoorInstall::Log() const { return ReadAll(tools::LogPath(root)); }
 RemoteSession::RemoteSession(const DoorInstall& inst, const tools::CallerSetup& who,
                              const std::string& charset)
     : install(inst), caller(who) {
+  callerScreen.cp437 = charset != "utf8";
   tools::LayOutNode(install.root, caller);
   // Mark the record so a write-back shows.
   door::session::ExitInfoRecord rec;

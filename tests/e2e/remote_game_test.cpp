@@ -121,6 +121,21 @@ TEST(RemoteGame, CallerScreenEqualsSysopScreenThroughAWholeGame) {
   EXPECT_EQ(scores[0].score, finalScore);
 }
 
+TEST(RemoteGame, CodePage437CallerSeesTheSysopScreen) {
+  DoorInstall install(kOnlyAb);
+  RemoteSession s(install, Caller("Pc Caller"), "cp437");
+  ASSERT_TRUE(s.started());
+  const VtermTerminal& caller = s.callerScreen;
+  ASSERT_TRUE(s.WaitForSameScreens([&] { return MenuShown(caller); }, 20000)) << s.ScreenDiff();
+  s.Type("3");
+  ASSERT_TRUE(s.WaitForSameScreens([&] { return caller.RowContains(7, "Wat is RapToets..."); },
+                                   5000))
+      << s.ScreenDiff();
+  // The frame went out as CP437 bytes (═ is CDh), not as UTF-8.
+  EXPECT_NE(s.callerBytes.find('\xCD'), std::string::npos);
+  EXPECT_EQ(s.callerBytes.find(Utf8(0x2550)), std::string::npos);
+}
+
 TEST(RemoteGame, HangUpMidGameEndsTheDoorWithoutEnteringTheScore) {
   DoorInstall install(kOnlyAb);
   RemoteSession s(install, Caller("Hang Up"));

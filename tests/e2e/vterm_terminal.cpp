@@ -4,6 +4,8 @@
 
 #include <vterm.h>
 
+#include "platform/cp437.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -73,7 +75,16 @@ VtermTerminal::VtermTerminal(int rows, int cols) : rows_(rows), cols_(cols) {
 VtermTerminal::~VtermTerminal() { vterm_free(vt_); }
 
 void VtermTerminal::Feed(std::string_view bytes) {
-  if (!bytes.empty()) vterm_input_write(vt_, bytes.data(), bytes.size());
+  if (cp437) {
+    std::string utf8;
+    for (char c : bytes) {
+      if (uint8_t(c) < 0x80) utf8 += c;
+      else utf8 += platform::Cp437ToUtf8(uint8_t(c));
+    }
+    if (!utf8.empty()) vterm_input_write(vt_, utf8.data(), utf8.size());
+  } else if (!bytes.empty()) {
+    vterm_input_write(vt_, bytes.data(), bytes.size());
+  }
   vterm_screen_flush_damage(screen_);
 }
 

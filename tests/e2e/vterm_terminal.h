@@ -20,7 +20,10 @@ class VtermTerminal {
   VtermTerminal(const VtermTerminal&) = delete;
   VtermTerminal& operator=(const VtermTerminal&) = delete;
 
+  // Bytes as they came; with cp437 set, bytes 80h-FFh are CP437 glyphs (a terminal with a PC
+  // font), otherwise the stream is UTF-8.
   void Feed(std::string_view bytes);
+  bool cp437 = false;
 
   struct Cell {
     uint32_t ch = ' ';
