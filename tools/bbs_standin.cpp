@@ -35,6 +35,7 @@ const char kUsage[] =
     "  --console-log FILE   append the raw console bytes to FILE (*N: node number)\n"
     "  --quiet              do not show the door's console on this terminal\n";
 
+// This program's directory, where the door is by default.
 std::string ProgramDir() {
   char buf[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -43,6 +44,7 @@ std::string ProgramDir() {
   return p.substr(0, p.rfind('/') + 1);
 }
 
+// The usage text (after a reason), exit code 2.
 int Usage(const char* why) {
   if (why) std::fprintf(stderr, "bbs_standin: %s\n", why);
   std::fputs(kUsage, stderr);
@@ -51,6 +53,7 @@ int Usage(const char* why) {
 
 }  // namespace
 
+// Options, the BBS tree, then one caller or the listener.
 int main(int argc, char** argv) {
   tools::ListenerOptions o;
   tools::SessionOptions& s = o.session;

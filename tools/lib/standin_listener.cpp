@@ -40,6 +40,7 @@ void Report(int fd, int node, const std::string& text) {
   (void)ignored;
 }
 
+// Wakes the listener loop from a signal handler.
 void Wake() {
   if (wakePipe[1] >= 0) {
     char c = 0;
@@ -48,10 +49,12 @@ void Wake() {
   }
 }
 
+// SIGINT, SIGTERM, SIGHUP in the listener: stop taking callers, end the sessions.
 void OnStop(int) {
   stopRequested = 1;
   Wake();
 }
+// A session ended: the loop reaps it.
 void OnChild(int) { Wake(); }
 
 // In a session: a stop or hang-up of the stand-in ends the door the way the system would.
@@ -60,12 +63,14 @@ void OnSessionSignal(int sig) {
   RestoreTerminal();
 }
 
+// The console log name of a node: "*N" becomes the node number.
 std::string ReplaceNode(std::string path, int node) {
   if (size_t at = path.find("*N"); at != std::string::npos)
     path.replace(at, 2, std::to_string(node));
   return path;
 }
 
+// A listening TCP socket on bind:port; the descriptor and the port it got, or -1.
 int Listen(const std::string& bind, int port, int* boundPort) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;

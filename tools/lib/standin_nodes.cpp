@@ -20,11 +20,13 @@ using door::session::ExitInfoRecord;
 
 namespace {
 
+// The directory with one trailing slash.
 std::string Slashed(std::string d) {
   if (d.empty() || d.back() != '/') d += '/';
   return d;
 }
 
+// The absolute, normalised form of a directory, with a trailing slash.
 std::string Absolute(const std::string& p) {
   std::error_code ec;
   auto a = std::filesystem::absolute(p, ec).lexically_normal().string();
@@ -64,6 +66,7 @@ bool WriteAt(const std::string& path, long offset, const void* p, size_t n) {
 
 }  // namespace
 
+// Where the tree's parts lie.
 std::string SystemDir(const std::string& root) { return Absolute(root) + "system/"; }
 std::string NodeDir(const std::string& root, int node) {
   return Absolute(root) + "node" + std::to_string(node) + "/";
@@ -78,6 +81,7 @@ bool LayOutSystem(const std::string& root) {
   return WriteBbsTree(SystemDir(root), s);
 }
 
+// The session record LayOutNode writes for the caller.
 door::session::ExitInfoRecord MakeCallerExitInfo(const CallerSetup& caller) {
   return MakeExitInfo(SpecFor("/", &caller));
 }
@@ -104,6 +108,7 @@ void ClearUserOn(const std::string& root, int node) {
           blank.bytes.data(), blank.bytes.size());
 }
 
+// Looks for the name in the other nodes' USERON.BBS records.
 bool NameOnline(const std::string& root, const std::string& name, int exceptNode) {
   std::ifstream f(SystemDir(root) + "USERON.BBS", std::ios::binary);
   door::session::UserOnRecordType rec;
@@ -113,6 +118,7 @@ bool NameOnline(const std::string& root, const std::string& name, int exceptNode
   return false;
 }
 
+// The first 2363 bytes of the node's EXITINFO.BBS.
 bool ReadNodeExitInfo(const std::string& root, int node, ExitInfoRecord& out) {
   std::ifstream f(NodeDir(root, node) + "EXITINFO.BBS", std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());

@@ -28,6 +28,7 @@ struct RawState {
 };
 RawState raw;
 
+// Milliseconds of the monotonic clock.
 uint64_t NowMs() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
