@@ -149,9 +149,11 @@ TEST(RemoteGame, HangUpMidGameEndsTheDoorWithoutEnteringTheScore) {
   ASSERT_TRUE(s.WaitFor([&] { return WordShown(caller); }, 10000));
 
   s.HangUp();
+  const uint64_t hungUpAt = NowMs();
   // The door ends within a second of the hang-up; the bound here only keeps a broken door from
-  // hanging the test.
+  // hanging the test (the time it took is recorded, not judged).
   ASSERT_TRUE(s.WaitExit(10000)) << "the door still runs after the caller hung up";
+  RecordProperty("HangUpToExitMs", int(NowMs() - hungUpAt));
   EXPECT_EQ(s.exitCode(), 0);
   EXPECT_NE(install.Log().find("Carrier lost."), std::string::npos) << install.Log();
   EXPECT_NE(s.ExitInfoNow().TimeOfCreation(), kUnwrittenTime) << "EXITINFO.BBS not written back";
@@ -168,6 +170,7 @@ TEST_P(DoorSignal, WritesExitInfoBackAndRestoresTheTerminal) {
   EXPECT_TRUE(s.sysopScreen.altScreen) << "the console was never taken over";
   s.Signal(GetParam());
   ASSERT_TRUE(s.WaitExit(10000)) << "the door did not end on the signal";
+  RecordProperty("ExitCode", s.exitCode());
   EXPECT_NE(s.ExitInfoNow().TimeOfCreation(), kUnwrittenTime) << "EXITINFO.BBS not written back";
   EXPECT_FALSE(s.sysopScreen.altScreen) << "still on the alternate screen";
   EXPECT_TRUE(s.sysopScreen.cursorVisible) << "cursor left hidden";
