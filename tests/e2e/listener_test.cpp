@@ -225,6 +225,7 @@ std::string StripTelnet(Caller& c, const char* p, size_t n) {
 // A connected caller that reads what arrives into a terminal (telnet commands taken out when
 // the line speaks telnet) and keeps the raw bytes.
 struct RawCaller {
+  RawCaller() = default;  // fd set by the test
   explicit RawCaller(int port) {
     fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
@@ -346,6 +347,43 @@ TEST(Listener, OptionsSetTheSessionRecordAndTheLine) {
     shown = sysop.RowContains(24, "Time: 7 mins") && sysop.RowContains(23, "9600");
   }
   EXPECT_TRUE(shown) << sysop.Text(0, 24);
+}
+
+TEST(Listener, ServesOneSocketItWasHanded) {
+  DoorInstall install(kEmptyWords);
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+  int out[2];
+  ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+  std::string prog = BuildDir() + "/bbs_standin";
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(sv[1], 3);  // dup2 leaves the copy open across exec
+    dup2(out[1], 1);
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    execl(prog.c_str(), prog.c_str(), "--socket", "3", "--quiet", "--name", "Handed Over",
+          "--charset", "utf8", "--root", install.root.c_str(), "--door", install.program.c_str(),
+          nullptr);
+    _exit(127);
+  }
+  close(sv[1]);
+  close(out[1]);
+  RawCaller c;
+  c.fd = sv[0];
+  ASSERT_TRUE(c.WaitFor([&] { return c.screen.Contains("4. Stoppen"); }, 20000, true))
+      << c.screen.Text(0, 24);
+  c.Send("4");
+  EXPECT_TRUE(c.WaitFor([&] { return c.closed; }, 15000, true));
+  int st = 0;
+  ASSERT_TRUE(tools::WaitForExit(pid, 15000, &st)) << "the stand-in did not end";
+  EXPECT_EQ(tools::ExitCodeOf(st), 0);
+  std::string report;
+  char buf[4096];
+  for (ssize_t got; (got = read(out[0], buf, sizeof buf)) > 0;) report.append(buf, size_t(got));
+  close(out[0]);
+  EXPECT_NE(report.find("node 1: Handed Over connected"), std::string::npos) << report;
+  EXPECT_NE(report.find("node 1: exit code 0"), std::string::npos) << report;
 }
 
 TEST(Listener, FiftyCallersAtOnceEachFinishAGame) {
