@@ -171,6 +171,9 @@ void DoorExitHandler() {
                ":" + Hex16(ex.errorOffset) + " within door, back to the BBS.");
     if (carrier) link::DrainOutput();
     if (!local) link::FossilDeinit();
+    // The line is released: the messages of a failed write-back below must not count as a
+    // lost carrier, which would log it and cut the end short.
+    Lib.LocalMode = true;
     texts::ClosePrompts();
     if (!WriteExitInfoOrReport()) {
       // The session record could not be handed back: end at once, with exit code 0.

@@ -282,3 +282,31 @@ TEST_F(LifecycleTest, RemoteCallerGetsTheLastText) {
 
 }  // namespace
 }  // namespace sessiontest
+
+namespace sessiontest {
+namespace {
+
+// EXITINFO.BBS gone by the end of a remote session: the line is already released when the
+// messages are written, which must not count as a lost carrier that cuts the end short.
+TEST_F(LifecycleTest, ExitInfoNotWritableAtEndOfRemoteSession) {
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  setenv("BIXO_COM1", ("fd:" + std::to_string(sv[1])).c_str(), 1);
+  bbs.spec.baud = 2400;
+  bbs.spec.comLine = "COM1";
+  Boot();
+  ASSERT_EQ(Start(), -1) << Screen();
+  bbs.Remove("EXITINFO.BBS");
+  uint32_t bells = platform::screen.bells;
+  EXPECT_EQ(End(), 0);
+  std::string screen = Screen();
+  EXPECT_NE(screen.find("Please check this out and run again."), std::string::npos) << screen;
+  EXPECT_EQ(platform::screen.bells - bells, 3u);
+  EXPECT_FALSE(bbs.Exists("RA.LOG")) << bbs.ReadText("RA.LOG");
+  EXPECT_FALSE(bbs.Exists("EXITINFO.BBS"));
+  close(sv[0]);
+  close(sv[1]);
+}
+
+}  // namespace
+}  // namespace sessiontest
