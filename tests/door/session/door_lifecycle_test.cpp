@@ -11,6 +11,7 @@
 #include "door/texts/prompts.h"
 #include "platform/files.h"
 #include "tests/door/session/door_fixture.h"
+#include "tests/support/remote_caller.h"
 
 namespace sessiontest {
 namespace {
@@ -218,12 +219,6 @@ TEST_F(LifecycleTest, InitialisationSetsOptionAndDirectories) {
   EXPECT_EQ(Lib.ComPort, 0);
 }
 
-}  // namespace
-}  // namespace sessiontest
-
-namespace sessiontest {
-namespace {
-
 // The chosen .RAL opens but its count can't be read: a run-time error, logged by the handler,
 // with the session handed back all the same.
 TEST_F(LifecycleTest, UnreadableRalEndsWithRuntimeError) {
@@ -248,54 +243,23 @@ TEST_F(LifecycleTest, ShortLanguageFileFallsBack) {
   EXPECT_EQ(bbs.Read("EXITINFO.BBS")[1156], 0) << "language 0 goes back to the BBS";
 }
 
-}  // namespace
-}  // namespace sessiontest
-
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace sessiontest {
-namespace {
-
 // What the door wrote last reaches the caller before the line is released at the end.
 TEST_F(LifecycleTest, RemoteCallerGetsTheLastText) {
-  int sv[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-  setenv("BIXO_COM1", ("fd:" + std::to_string(sv[1])).c_str(), 1);
-  bbs.spec.baud = 2400;
-  bbs.spec.comLine = "COM1";
-  Boot();
-  ASSERT_EQ(Start(), -1) << Screen();
-  EXPECT_FALSE(Lib.LocalMode);
+  testenv::RemoteCaller caller;
+  ASSERT_TRUE(caller.StartDoor(bbs)) << Screen();
   door::console::Write("Tot ziens!");
   EXPECT_EQ(End(), 0);
-  std::string got;
-  char buf[4096];
-  ssize_t n;
-  while ((n = recv(sv[0], buf, sizeof buf, MSG_DONTWAIT)) > 0) got.append(buf, size_t(n));
+  std::string got = caller.Available();
   EXPECT_NE(got.find("Tot ziens!"), std::string::npos) << got;
   EXPECT_EQ(bbs.Read("EXITINFO.BBS")[1308], '1');
   EXPECT_FALSE(bbs.Exists("UserDoes.1"));
-  close(sv[0]);
-  close(sv[1]);
 }
-
-}  // namespace
-}  // namespace sessiontest
-
-namespace sessiontest {
-namespace {
 
 // EXITINFO.BBS gone by the end of a remote session: the line is already released when the
 // messages are written, which must not count as a lost carrier that cuts the end short.
 TEST_F(LifecycleTest, ExitInfoNotWritableAtEndOfRemoteSession) {
-  int sv[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-  setenv("BIXO_COM1", ("fd:" + std::to_string(sv[1])).c_str(), 1);
-  bbs.spec.baud = 2400;
-  bbs.spec.comLine = "COM1";
-  Boot();
-  ASSERT_EQ(Start(), -1) << Screen();
+  testenv::RemoteCaller caller;
+  ASSERT_TRUE(caller.StartDoor(bbs)) << Screen();
   bbs.Remove("EXITINFO.BBS");
   uint32_t bells = platform::screen.bells;
   EXPECT_EQ(End(), 0);
@@ -304,8 +268,6 @@ TEST_F(LifecycleTest, ExitInfoNotWritableAtEndOfRemoteSession) {
   EXPECT_EQ(platform::screen.bells - bells, 3u);
   EXPECT_FALSE(bbs.Exists("RA.LOG")) << bbs.ReadText("RA.LOG");
   EXPECT_FALSE(bbs.Exists("EXITINFO.BBS"));
-  close(sv[0]);
-  close(sv[1]);
 }
 
 }  // namespace

@@ -1,11 +1,7 @@
 // The session guard with the fake clock: minutes taken as they pass, the warnings and the end
 // when the time is used up, midnight, frozen time, and the status line fields it keeps current.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/screen.h"
 #include "tests/support/bbs_tree.h"
+#include "tests/support/remote_caller.h"
 #include "tests/support/test_env.h"
 #include "util/delay.h"
 
@@ -319,47 +316,7 @@ class RemoteSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testenv::ResetDoor();
-    int sv[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-    caller_ = sv[0];
-    setenv("BIXO_COM1", ("fd:" + std::to_string(sv[1])).c_str(), 1);
-    bbs_.spec.baud = 2400;
-    bbs_.spec.comLine = "COM1";
-    bbs_.Write();
-    door::session::InitDoorLibrary();
-    bbs_.Enter();
-    ASSERT_EQ(testenv::RunUntilHalt([] { door::session::DoorStart(); }), -1);
-    ASSERT_FALSE(Lib.LocalMode);
-  }
-  void TearDown() override {
-    unsetenv("BIXO_COM1");
-    if (caller_ >= 0) close(caller_);
-    testenv::ResetDoor();
-  }
-
-  // What the caller has received so far, without waiting.
-  std::string CallerAvailable() {
-    std::string got;
-    pollfd p{caller_, POLLIN, 0};
-    char buf[4096];
-    while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
-      ssize_t n = read(caller_, buf, sizeof buf);
-      if (n <= 0) break;
-      got.append(buf, size_t(n));
-    }
-    return got;
-  }
-
-  // Everything up to the end of the line (the door hung up); false when it stays open.
-  bool CallerReadsToHangUp(std::string& got) {
-    char buf[4096];
-    for (;;) {
-      pollfd p{caller_, POLLIN, 0};
-      if (poll(&p, 1, 10000) <= 0) return false;  // a bound, not a pause
-      ssize_t n = read(caller_, buf, sizeof buf);
-      if (n <= 0) return n == 0;
-      got.append(buf, size_t(n));
-    }
+    ASSERT_TRUE(caller_.StartDoor(bbs_));
   }
 
   uint16_t StoredTimeLeft() {
@@ -369,7 +326,7 @@ class RemoteSessionTest : public ::testing::Test {
   }
 
   testenv::BbsTree bbs_;
-  int caller_ = -1;
+  testenv::RemoteCaller caller_;  // after bbs_: the door is reset before the tree goes
 };
 
 // The caller hangs up: the next check logs it and ends the door, and the session record with the
@@ -380,8 +337,7 @@ TEST_F(RemoteSessionTest, CarrierLossEndsTheDoor) {
   uint16_t timeLeft = ExitInfo().TimeLeft();
   ASSERT_EQ(timeLeft, bbs_.spec.timeLeft - 2);
 
-  close(caller_);
-  caller_ = -1;
+  caller_.HangUp();
   EXPECT_EQ(testenv::RunUntilHalt([] { CheckSession(); }), 0);
   EXPECT_NE(bbs_.ReadText("RA.LOG").find("RA01 Carrier lost.\r\n"), std::string::npos)
       << bbs_.ReadText("RA.LOG");
@@ -391,7 +347,7 @@ TEST_F(RemoteSessionTest, CarrierLossEndsTheDoor) {
 // An idle caller, with the door waiting for a key as it always does: the warning after three
 // idle minutes, the goodbye, the log line, the line dropped and the end after four.
 TEST_F(RemoteSessionTest, InactivityWarnsThenDisconnects) {
-  CallerAvailable();  // the start-up screen
+  caller_.Available();  // the start-up screen
   uint32_t start = platform::BiosTicks();
   uint32_t warnedAt = 0, endedAt = 0;
   std::string seen;
@@ -400,7 +356,7 @@ TEST_F(RemoteSessionTest, InactivityWarnsThenDisconnects) {
       endedAt = platform::BiosTicks() - start;
       door::console::DoorKeyPressed();
       util::ReleaseTimeSlice();
-      seen += CallerAvailable();
+      seen += caller_.Available();
       if (!warnedAt && seen.find("You are about to be disconnected for inactivity!") !=
                            std::string::npos)
         warnedAt = platform::BiosTicks() - start;
@@ -412,7 +368,7 @@ TEST_F(RemoteSessionTest, InactivityWarnsThenDisconnects) {
   EXPECT_GE(endedAt, 4 * kMinute);
   EXPECT_LE(endedAt, 4 * kMinute + 5);
 
-  EXPECT_TRUE(CallerReadsToHangUp(seen)) << "the line stayed up";
+  EXPECT_TRUE(caller_.ReadToHangUp(seen)) << "the line stayed up";
   size_t warning = seen.find("You are about to be disconnected for inactivity!\x07");
   size_t goodbye = seen.find("* User Inactivity Timeout, Disconnecting *\x07");
   EXPECT_NE(warning, std::string::npos);

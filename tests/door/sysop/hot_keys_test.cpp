@@ -1,12 +1,8 @@
 // The sysop's hot keys, run from the hot-key table as key input would run them, with scripted
 // local keys, the fake clock and a temporary RemoteAccess system directory.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -24,6 +20,7 @@
 #include "platform/screen.h"
 #include "platform/wait.h"
 #include "tests/support/bbs_tree.h"
+#include "tests/support/remote_caller.h"
 #include "tests/support/test_env.h"
 #include "util/text_helpers.h"
 
@@ -330,34 +327,7 @@ class RemoteHotKeysTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testenv::ResetDoor();
-    int sv[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-    caller_ = sv[0];
-    setenv("BIXO_COM1", ("fd:" + std::to_string(sv[1])).c_str(), 1);
-    bbs_.spec.baud = 2400;
-    bbs_.spec.comLine = "COM1";
-    bbs_.Write();
-    door::session::InitDoorLibrary();
-    bbs_.Enter();
-    ASSERT_EQ(testenv::RunUntilHalt([] { door::session::DoorStart(); }), -1);
-    ASSERT_FALSE(Lib.LocalMode);
-  }
-  void TearDown() override {
-    unsetenv("BIXO_COM1");
-    close(caller_);
-    testenv::ResetDoor();
-  }
-
-  // Everything the caller gets up to the hang-up; false when the line stays up.
-  bool CallerReadsToHangUp(std::string& got) {
-    char buf[4096];
-    for (;;) {
-      pollfd p{caller_, POLLIN, 0};
-      if (poll(&p, 1, 10000) <= 0) return false;  // a bound, not a pause
-      ssize_t n = read(caller_, buf, sizeof buf);
-      if (n <= 0) return n == 0;
-      got.append(buf, size_t(n));
-    }
+    ASSERT_TRUE(caller_.StartDoor(bbs_));
   }
 
   uint16_t Stored(size_t at) {
@@ -367,7 +337,7 @@ class RemoteHotKeysTest : public ::testing::Test {
   }
 
   testenv::BbsTree bbs_;
-  int caller_ = -1;
+  testenv::RemoteCaller caller_;  // after bbs_: the door is reset before the tree goes
 };
 
 // Alt-H: DTR drops and the handler returns; the session guard then finds the carrier gone and
@@ -375,7 +345,7 @@ class RemoteHotKeysTest : public ::testing::Test {
 TEST_F(RemoteHotKeysTest, HangUpEndsThroughTheCarrier) {
   EXPECT_EQ(Press(kAltH), -1);
   std::string got;
-  EXPECT_TRUE(CallerReadsToHangUp(got));
+  EXPECT_TRUE(caller_.ReadToHangUp(got));
   EXPECT_EQ(testenv::RunUntilHalt([] { door::session::CheckSession(); }), 0);
   EXPECT_NE(bbs_.ReadText("RA.LOG").find("RA01 Carrier lost.\r\n"), std::string::npos);
 }
@@ -387,7 +357,7 @@ TEST_F(RemoteHotKeysTest, LockOutHangsUpWithNoTimeLeft) {
   int16_t elapsed = ExitInfo().ElapsedToday();
   EXPECT_EQ(Press(kAltL), 0);
   std::string got;
-  EXPECT_TRUE(CallerReadsToHangUp(got));
+  EXPECT_TRUE(caller_.ReadToHangUp(got));
   EXPECT_NE(got.find("Sorry, but your access to this system has been suspended by the sysop."),
             std::string::npos)
       << got;
