@@ -190,22 +190,6 @@ void BuildPageSeven(std::string& l1, std::string& l2) {
   Add(l2, requests);
 }
 
-// Reads a two-digit part of a date (blanks around the digits allowed); anything that is not a
-// number counts as 0.
-int DatePart(std::string_view date, size_t at) {
-  if (date.size() <= at) return 0;
-  std::string_view part = date.substr(at, 2);
-  while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
-  while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
-  if (part.empty()) return 0;
-  int value = 0;
-  for (char c : part) {
-    if (c < '0' || c > '9') return 0;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
-
 }  // namespace
 
 // The status attribute: CONFIG.RA's status foreground plus 16 times its background.
@@ -288,15 +272,12 @@ void DrawStatusLine(uint8_t p) {
 // The caller's age in whole years from the session record's birth date (MM-DD-YY); 0 for a
 // malformed date. A two-digit year above this year's is one of the previous century.
 uint8_t CallerAge() {
-  std::string birth = ExitInfo().BirthDate();
-  int month = DatePart(birth, 0);
-  int day = DatePart(birth, 3);
-  int year = DatePart(birth, 6);
+  const texts::DateParts birth = texts::SplitDate(ExitInfo().BirthDate());
   platform::DateTime today = platform::Now();
   int cy = today.year % 100;
-  if (year > 99 || month < 1 || month > 12 || day < 1 || day > 31 || year == cy) return 0;
-  int age = (cy > year ? cy : cy + 100) - year - 1;
-  if (today.month > month || (today.month == month && today.day >= day)) ++age;
+  if (!birth.Valid() || birth.year == cy) return 0;
+  int age = (cy > birth.year ? cy : cy + 100) - birth.year - 1;
+  if (today.month > birth.month || (today.month == birth.month && today.day >= birth.day)) ++age;
   return uint8_t(age);
 }
 

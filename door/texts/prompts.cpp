@@ -141,18 +141,6 @@ bool Opens(const std::string& path) {
   return true;
 }
 
-// A two-character part of a date as a number; blanks around it are ignored, anything else is 0.
-int DatePart(std::string_view date, size_t at) {
-  std::string part = at < date.size() ? util::Trim(date.substr(at, 2)) : std::string();
-  if (part.empty()) return 0;
-  int v = 0;
-  for (char c : part) {
-    if (c < '0' || c > '9') return 0;
-    v = v * 10 + (c - '0');
-  }
-  return v;
-}
-
 // Characters from..to (1-based, inclusive) of a date, blank where the date is shorter.
 std::string DateChars(std::string_view date, size_t from, size_t to) {
   std::string out;
@@ -290,10 +278,16 @@ void ClosePrompts() {
   prompts.PromptCount = 0;
 }
 
+// Month, day and year of a MM-DD-YY date; a part that is missing or not a number is 0.
+DateParts SplitDate(std::string_view date) {
+  auto part = [&](size_t at) { return at < date.size() ? int(util::StrToInt(date.substr(at, 2))) : 0; };
+  return DateParts{part(0), part(3), part(6)};
+}
+
 // A MM-DD-YY date in one of the four date styles (0: the caller's), 9 characters.
 std::string DateText(std::string_view date, uint8_t style) {
-  int month = DatePart(date, 0), day = DatePart(date, 3), year = DatePart(date, 6);
-  if (month < 1 || month > 12 || day < 1 || day > 31 || year > 99) return "Invalid  ";
+  const DateParts parts = SplitDate(date);
+  if (!parts.Valid()) return "Invalid  ";
   if (style == 0) style = session::ExitInfo().DateFormat();
   if (style < 1 || style > 4) style = 4;
   std::string mm = DateChars(date, 1, 2), dd = DateChars(date, 4, 5), yy = DateChars(date, 7, 8);
@@ -302,7 +296,7 @@ std::string DateText(std::string_view date, uint8_t style) {
     case 2: return mm + "-" + dd + "-" + yy + " ";
     case 3: return yy + "-" + mm + "-" + dd + " ";
     default:
-      return DateChars(date, 4, 6) + GetPrompt(uint16_t(383 + month)) + DateChars(date, 6, 8);
+      return DateChars(date, 4, 6) + GetPrompt(uint16_t(383 + parts.month)) + DateChars(date, 6, 8);
   }
 }
 

@@ -24,6 +24,17 @@ void ClosePrompts();
 // The built-in text of a prompt number, empty when there is none.
 std::string DefaultPrompt(uint16_t code);
 std::string DateText(std::string_view date, uint8_t style);
+
+// The parts of a MM-DD-YY date: characters 1-2, 4-5 and 7-8 as numbers (blanks around them
+// ignored, a part that is not a number is 0). Shared by DateText and the status line's age.
+struct DateParts {
+  int month = 0, day = 0, year = 0;
+  // Month 1..12, day 1..31, two-digit year 0..99.
+  bool Valid() const {
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31 && year >= 0 && year <= 99;
+  }
+};
+DateParts SplitDate(std::string_view date);
 std::string FlagText(uint8_t b);
 
 }  // namespace door::texts

@@ -229,7 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"01-05-26", 7, 0, "05-Jan-26"}, DateCase{"13-01-95", 1, 0, "Invalid  "},
                       DateCase{"00-01-95", 1, 0, "Invalid  "}, DateCase{"12-32-95", 1, 0, "Invalid  "},
                       DateCase{"xx-01-95", 1, 0, "Invalid  "}, DateCase{" 1-05-26", 1, 0, "05- 1-26 "},
-                      DateCase{"12-25", 1, 0, "25-12-   "}, DateCase{"", 4, 0, "Invalid  "}));
+                      DateCase{"12-25", 1, 0, "25-12-   "}, DateCase{"", 4, 0, "Invalid  "},
+                      DateCase{"12-25--1", 1, 0, "Invalid  "}));
 
 TEST(FlagText, BitsFromBitZero) {
   EXPECT_EQ(door::texts::FlagText(5), "X-X-----");
