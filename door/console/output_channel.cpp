@@ -40,18 +40,23 @@ void StopOutput() {
   if (output.StopKeys.size() > 255) output.StopKeys.pop_back();
 }
 
-// During output: a waiting key is read; a stop key stops the output and is put back.
-void CheckStopKey() {
-  if (!DoorKeyPressed()) return;
+// Reads a waiting key, if any: a stop key is put back where it came from and gives true;
+// an extended key (read whole) or any other key is dropped.
+bool TakeStopKey() {
+  if (!DoorKeyPressed()) return false;
   uint8_t k = DoorReadKey();
   if (k == 0) {
     DoorReadKey();
-    return;
+    return false;
   }
-  if (IsStopKey(k)) {
-    StopOutput();
-    UnreadKey(k);
-  }
+  if (!IsStopKey(k)) return false;
+  UnreadKey(k);
+  return true;
+}
+
+// During output: a stop key among the waiting keys stops the output.
+void CheckStopKey() {
+  if (TakeStopKey()) StopOutput();
 }
 
 // Characters that belong to a backtick code after the backtick.
@@ -159,15 +164,7 @@ void SetStopKeys(std::string_view k) {
 bool StopKeyHit() {
   if (!StopKeysArmed()) return DoorKeyPressed();
   if (OutputStopped()) return true;
-  if (!DoorKeyPressed()) return false;
-  uint8_t k = DoorReadKey();
-  if (k == 0) {
-    DoorReadKey();
-    return false;
-  }
-  if (!IsStopKey(k)) return false;
-  UnreadKey(k);
-  return true;
+  return TakeStopKey();
 }
 
 // Waits for a stop key, throws away what the line still holds, disarms the stop keys.

@@ -66,14 +66,19 @@ void NulKey() {
     }
 }
 
-// ESC, then x passed on as typed (a NUL there starts an extended key of its own).
-void EscThen(uint8_t x) {
-  Put(kEsc);
+// A byte passed on as typed after ESC or ESC [ (a NUL there starts an extended key of its own).
+void PutTyped(uint8_t x) {
   if (x == 0) {
     NulKey();
   } else {
     Put(x);
   }
+}
+
+// ESC, then x passed on as typed.
+void EscThen(uint8_t x) {
+  Put(kEsc);
+  PutTyped(x);
 }
 
 // The byte after ESC [: a cursor key, or the three bytes as typed.
@@ -85,11 +90,7 @@ void FinishBracket(uint8_t x) {
   } else {
     Put(kEsc);
     Put('[');
-    if (x == 0) {
-      NulKey();
-    } else {
-      Put(x);
-    }
+    PutTyped(x);
   }
 }
 
