@@ -81,6 +81,19 @@ TEST_F(ConsoleTest, NothingIsSentBeforeTheDoorStartsOrWhileMuted) {
   DoorGotoXY(1, 1);
   EXPECT_EQ(Sent(), "");
   EXPECT_EQ(screenControl.RemoteAttr, 0x07);
+
+  // A muted plain caller gets no imitating blanks, so the local text stays and the cursor
+  // goes only where it was sent.
+  StartDoor(Caller::Plain);
+  Write("keep this text");
+  platform::GotoXY(1, 1);
+  door::session::Lib.RemoteMuted = true;
+  DoorGotoXY(10, 1);
+  EXPECT_EQ(LocalRow(1).substr(0, 14), "keep this text");
+  EXPECT_EQ(platform::WhereX(), 10);
+  DoorClrEol();
+  EXPECT_EQ(LocalRow(1).substr(0, 14), "keep this     ");
+  EXPECT_EQ(platform::WhereX(), 10);
 }
 
 struct MoveCase {
@@ -135,16 +148,21 @@ TEST_F(ConsoleTest, MovesStayAboveTheStatusLine) {
   EXPECT_EQ(platform::WhereY(), 23);
 }
 
-TEST_F(ConsoleTest, ClearScreenForAnsiAndAvatarCallers) {
-  for (Caller caller : {Caller::Ansi, Caller::Avatar}) {
-    StartDoor(caller);
+TEST_F(ConsoleTest, ClearScreenForEveryCaller) {
+  // A plain caller is cleared too (clearing is on always), with the AVATAR codes.
+  const struct {
+    Caller caller;
+    const char* codes;
+  } cases[] = {{Caller::Ansi, ":\b \b\x1b[0;36m\x1b[2J\x1b[H"},
+               {Caller::Avatar, ":\b \b\x16\x01\x03\x0c"},
+               {Caller::Plain, ":\b \b\x16\x01\x03\x0c"}};
+  for (const auto& c : cases) {
+    StartDoor(c.caller);
     Write("junk");
     DoorTextColor(12);
     Sent().clear();
     DoorClrScr();
-    const char* codes = caller == Caller::Ansi ? ":\b \b\x1b[0;36m\x1b[2J\x1b[H"
-                                               : ":\b \b\x16\x01\x03\x0c";
-    EXPECT_EQ(Visible(Sent()), Visible(codes));
+    EXPECT_EQ(Visible(Sent()), Visible(c.codes));
     EXPECT_EQ(platform::screen.TextAttr, 3);
     EXPECT_EQ(screenControl.RemoteAttr, 3);
     EXPECT_EQ(LocalRow(1), std::string(80, ' '));
