@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -30,6 +31,21 @@ constexpr const char* kEmptyWords = "\r\n\r\n\r\n\r\n";
 // The start of the game-over banner's first row (the count-down's digits have no such row).
 const std::string kHalf = Utf8(0x2584), kFull = Utf8(0x2588);
 const std::string kBlock = kHalf + kFull + kFull + kFull + kFull + kFull + kHalf + " " + kHalf;
+
+// The local time of day in minutes, as the door stamps EXITINFO.BBS.
+int MinuteOfDay() {
+  time_t now = time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  return local.tm_hour * 60 + local.tm_min;
+}
+
+// Whether an "HH:MM" stamp lies between two minutes of the day (across midnight, too).
+bool StampedBetween(const std::string& hhmm, int from, int to) {
+  if (hhmm.size() != 5 || hhmm[2] != ':') return false;
+  int m = std::atoi(hhmm.c_str()) * 60 + std::atoi(hhmm.c_str() + 3);
+  return from <= to ? m >= from && m <= to : m >= from || m <= to;
+}
 
 // bbs_standin --listen 0 on a test tree, its report lines collected as they come.
 class Standin {
@@ -71,11 +87,18 @@ class Standin {
     char buf[4096];
     ssize_t got = read(out_, buf, sizeof buf);
     if (got <= 0) {
+      text_ += partial_;
+      partial_.clear();
       close(out_);
       out_ = -1;
       return;
     }
-    text_.append(buf, size_t(got));
+    // Only whole lines count: a check never sees half a report line.
+    partial_.append(buf, size_t(got));
+    size_t end = partial_.rfind('\n');
+    if (end == std::string::npos) return;
+    text_.append(partial_, 0, end + 1);
+    partial_.erase(0, end + 1);
     if (port_ == 0) {
       size_t at = text_.find("listening on ");
       size_t end = text_.find('\n', at);
@@ -114,6 +137,7 @@ class Standin {
   int port_ = 0;
   bool exited_ = false;
   std::string text_;
+  std::string partial_;  // the start of a line still on its way
 };
 
 TEST(Listener, SystemTelnetClientPlaysAGameAndQuits) {
@@ -266,6 +290,7 @@ struct RawCaller {
 };
 
 TEST(Listener, AnswersTypedAheadReachTheDoorWhole) {
+  const int startedAt = MinuteOfDay();
   DoorInstall install(kEmptyWords);
   Standin bbs(install);
   ASSERT_GT(bbs.port(), 0) << bbs.output();
@@ -279,10 +304,23 @@ TEST(Listener, AnswersTypedAheadReachTheDoorWhole) {
   ASSERT_TRUE(c.WaitFor([&] { return !c.screen.Contains("Wat is RapToets"); }, 15000, true));
   c.Send("4");
   EXPECT_TRUE(c.WaitFor([&] { return c.closed; }, 15000, true));
-  EXPECT_TRUE(bbs.WaitFor([&] { return bbs.Count("node 1: exit code 0") == 1; }, 10000)) << bbs.output();
-  EXPECT_NE(bbs.output().find("node 1: Fast Caller connected"), std::string::npos) << bbs.output();
-  EXPECT_NE(bbs.output().find("node 1: EXITINFO.BBS TimeOfCreation "), std::string::npos)
+  ASSERT_TRUE(bbs.WaitFor([&] { return bbs.Count("node 1: exit code 0\n") == 1; }, 10000))
       << bbs.output();
+  EXPECT_NE(bbs.output().find("node 1: Fast Caller connected"), std::string::npos) << bbs.output();
+  // The door has ended, so the record is final: stamped with the time of its writing. The
+  // stand-in reports the changed fields after the exit code; wait for that line itself. When
+  // the door wrote at the very minute the stand-in's record names, nothing changed at all.
+  door::session::ExitInfoRecord rec;
+  ASSERT_TRUE(tools::ReadNodeExitInfo(install.root, 1, rec));
+  const std::string written = rec.TimeOfCreation();
+  EXPECT_TRUE(StampedBetween(written, startedAt, MinuteOfDay())) << written;
+  const std::string laidOut = tools::MakeCallerExitInfo(tools::CallerSetup{}).TimeOfCreation();
+  const std::string report = written == laidOut
+                                 ? "node 1: EXITINFO.BBS unchanged\n"
+                                 : "node 1: EXITINFO.BBS TimeOfCreation " + laidOut + " -> " +
+                                       written + "\n";
+  EXPECT_TRUE(bbs.WaitFor([&] { return bbs.Count(report) == 1; }, 10000))
+      << report << bbs.output();
 }
 
 TEST(Listener, ANameOnAnotherLineIsAskedAgain) {
