@@ -190,9 +190,9 @@ TEST_F(RealTerminal, TitleMenuInfoTopTenCountDownAndAGame) {
   ASSERT_TRUE(WaitFor(s, [&](const Rows& r) {
     for (int row = 6; row <= 17; ++row)
       if (Glyphs(r, 77, row, 3) == "KAT") wordRow = row;
+    rows = r;  // its first step comes a third of a second later
     return wordRow != 0;
   })) << tmuxtest::Capture(s);
-  rows = Grab(s);
   ExpectCell(rows, 77, wordRow, "K", 11, 0);
   ExpectCell(rows, 80, wordRow, "\xBA", 12, 0);
   EXPECT_EQ(Glyphs(rows, 64, 21, 1), "1");
@@ -202,9 +202,29 @@ TEST_F(RealTerminal, TitleMenuInfoTopTenCountDownAndAGame) {
   ExpectCell(rows, 64, 22, "1", 14, 1);
   ExpectCell(rows, 65, 22, "3", 14, 1);
 
-  // Nothing more is typed: the next word reaches the margin and the game is over.
+  // The next word steps left: the row behind it cleared, the right-hand edge drawn again.
+  int stepRow = 0, stepCol = 0;
+  ASSERT_TRUE(WaitFor(s, [&](const Rows& r) {
+    for (int row = 6; row <= 17; ++row)
+      for (int col = 70; col <= 74; ++col)
+        if (Glyphs(r, col, row, 3) == "KAT") stepRow = row, stepCol = col;
+    rows = r;  // the word goes on moving: look at this very screen
+    return stepRow != 0;
+  })) << tmuxtest::Capture(s);
+  EXPECT_EQ(Glyphs(rows, 1, stepRow, 1), Utf8("\xBA"));
+  EXPECT_EQ(Glyphs(rows, 2, stepRow, 79), std::string(size_t(stepCol - 2), ' ') + "KAT" +
+                                               std::string(size_t(77 - stepCol), ' ') +
+                                               Utf8("\xBA"));
+  ExpectCell(rows, stepCol, stepRow, "K", 11, 0);
+  ExpectCell(rows, 80, stepRow, "\xBA", 12, 0);
+  // Its letters typed: the bonus; the word after it is the file's empty middle line, which ends
+  // the game at the first step (the walk to the margin and its cuts are the fake-clock tests';
+  // at level 1 it would take half a minute here).
+  std::ofstream(prog + "raptoets.dat", std::ios::binary | std::ios::trunc)
+      << "WOORDEN\r\n\r\nEINDE\r\n";
+  tmuxtest::SendKeys(s, "kat");
   const std::string banner = Utf8("\xDC\xDB\xDB\xDB\xDB\xDB\xDC \xDC\xDB\xDB\xDB\xDB\xDB\xDC");
-  ASSERT_TRUE(WaitFor(s, [&](const Rows& r) { return Glyphs(r, 7, 10, 15) == banner; }, 60000))
+  ASSERT_TRUE(WaitFor(s, [&](const Rows& r) { return Glyphs(r, 7, 10, 15) == banner; }))
       << tmuxtest::Capture(s);
   rows = Grab(s);
   ExpectCell(rows, 7, 10, "\xDC", 11, 0);
@@ -215,7 +235,7 @@ TEST_F(RealTerminal, TitleMenuInfoTopTenCountDownAndAGame) {
   tmuxtest::SendKeys(s, "2");
   ASSERT_TRUE(tmuxtest::WaitForText(s, "Naam"));
   rows = Grab(s);
-  EXPECT_EQ(Glyphs(rows, 28, 9, 27), "Sysop Demo" + std::string(15, ' ') + "13");
+  EXPECT_EQ(Glyphs(rows, 28, 9, 27), "Sysop Demo" + std::string(15, ' ') + "26");
   EXPECT_EQ(Glyphs(rows, 28, 10, 26), std::string(25, ' ') + "0");
   ASSERT_TRUE(WaitFor(s, [](const Rows& r) { return Glyphs(r, 30, 6, 4) == "    "; }));
 
