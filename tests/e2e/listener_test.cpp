@@ -19,6 +19,7 @@
 #include <regex>
 #include <set>
 
+#include "platform/cp437.h"
 #include "tests/e2e/door_rig.h"
 
 namespace e2e {
@@ -29,7 +30,7 @@ namespace {
 constexpr const char* kEmptyWords = "\r\n\r\n\r\n\r\n";
 
 // The start of the game-over banner's first row (the count-down's digits have no such row).
-const std::string kHalf = Utf8(0x2584), kFull = Utf8(0x2588);
+const std::string kHalf = platform::Cp437ToUtf8(0xDC), kFull = platform::Cp437ToUtf8(0xDB);
 const std::string kBlock = kHalf + kFull + kFull + kFull + kFull + kFull + kHalf + " " + kHalf;
 
 // The local time of day in minutes, as the door stamps EXITINFO.BBS.
@@ -373,7 +374,7 @@ TEST(Listener, OptionsSetTheSessionRecordAndTheLine) {
   EXPECT_EQ(c.raw.find('\xFF'), std::string::npos);
   EXPECT_NE(c.raw.find('\x16'), std::string::npos);
   EXPECT_NE(c.raw.find('\xCD'), std::string::npos);
-  EXPECT_EQ(c.raw.find(Utf8(0x2550)), std::string::npos);
+  EXPECT_EQ(c.raw.find(platform::Cp437ToUtf8(0xCD)), std::string::npos);
   // The sysop's console, logged raw: its status line showed the session's time and speed.
   std::ifstream log(install.tmp.path + "console1.log", std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());

@@ -34,24 +34,9 @@ uint32_t Rgb(const VTermScreen* screen, VTermColor c) {
 
 }  // namespace
 
-std::string Utf8(uint32_t cp) {
-  std::string s;
-  if (cp < 0x80) {
-    s += char(cp);
-  } else if (cp < 0x800) {
-    s += char(0xC0 | (cp >> 6));
-    s += char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    s += char(0xE0 | (cp >> 12));
-    s += char(0x80 | ((cp >> 6) & 0x3F));
-    s += char(0x80 | (cp & 0x3F));
-  } else {
-    s += char(0xF0 | (cp >> 18));
-    s += char(0x80 | ((cp >> 12) & 0x3F));
-    s += char(0x80 | ((cp >> 6) & 0x3F));
-    s += char(0x80 | (cp & 0x3F));
-  }
-  return s;
+std::string Glyph(uint32_t cp) {
+  int b = platform::UnicodeToCp437(char32_t(cp));
+  return b < 0 ? std::string("?") : platform::Cp437ToUtf8(uint8_t(b));
 }
 
 VtermTerminal::VtermTerminal(int rows, int cols) : rows_(rows), cols_(cols) {
@@ -103,7 +88,7 @@ VtermTerminal::Cell VtermTerminal::At(int row, int col) const {
 
 std::string VtermTerminal::Row(int row) const {
   std::string s;
-  for (int col = 0; col < cols_; ++col) s += Utf8(At(row, col).ch);
+  for (int col = 0; col < cols_; ++col) s += Glyph(At(row, col).ch);
   return s;
 }
 

@@ -3,7 +3,9 @@
 // everything the caller received, or the sysop's terminal fed with the console pty's output.
 // Cells are compared as a person sees them: the character, and the foreground and background
 // as colours (so "bold red" and "bright red" are the same light red, as on a PC screen) and
-// blink. What the terminal answers to queries is collected in replies.
+// blink. What the terminal answers to queries is collected in replies. (tests/support's
+// VtermScreen reads a caller's terminal back as CP437 cells for the door's own screen; this one
+// compares two terminals, and knows the alternate screen and the cursor's visibility.)
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -53,6 +55,7 @@ class VtermTerminal {
 // the first differences with both screens' rows.
 std::string DiffRows(const VtermTerminal& a, const VtermTerminal& b, int first, int last);
 
-std::string Utf8(uint32_t cp);
+// A cell's character as UTF-8: both screens show only code page 437 glyphs ("?" for others).
+std::string Glyph(uint32_t cp);
 
 }  // namespace e2e
