@@ -328,9 +328,11 @@ TEST(Listener, ANameOnAnotherLineIsAskedAgain) {
   DoorInstall install(kEmptyWords);
   Standin bbs(install);
   ASSERT_GT(bbs.port(), 0) << bbs.output();
+  // The name is taken from the moment it is given: the first caller still has the character
+  // set to answer when the second one asks for the same name.
   RawCaller first(bbs.port());
-  first.Send("Twin\r\nu");
-  ASSERT_TRUE(first.WaitFor([&] { return first.screen.Contains("4. Stoppen"); }, 20000, true))
+  first.Send("Twin\r\n");
+  ASSERT_TRUE(first.WaitFor([&] { return first.screen.Contains("[U]"); }, 10000, true))
       << first.screen.Text(0, 24);
   RawCaller second(bbs.port());
   second.Send("Twin\r\n");
@@ -338,6 +340,9 @@ TEST(Listener, ANameOnAnotherLineIsAskedAgain) {
                              10000, true))
       << second.screen.Text(0, 24);
   second.Send("Twin Two\r\nu");
+  first.Send("u");
+  ASSERT_TRUE(first.WaitFor([&] { return first.screen.Contains("4. Stoppen"); }, 20000, true))
+      << first.screen.Text(0, 24);
   ASSERT_TRUE(second.WaitFor([&] { return second.screen.Contains("4. Stoppen"); }, 20000, true))
       << second.screen.Text(0, 24);
   first.Send("4");

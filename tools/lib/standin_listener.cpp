@@ -110,8 +110,10 @@ int ServeCaller(int fd, const SessionOptions& o, int reportFd) {
   const int node = caller.node;
   CallerTelnet t;
   std::string charset = o.charset;
+  bool claimed = false;  // the node's USERON.BBS record holds the caller's name
   auto leave = [&](const char* why) {
     Report(reportFd, node, why);
+    if (claimed) ClearUserOn(o.root, node);
     close(fd);
     return -1;
   };
@@ -125,12 +127,14 @@ int ServeCaller(int fd, const SessionOptions& o, int reportFd) {
         return leave("caller left");
       while (!name.empty() && name.back() == ' ') name.pop_back();
       while (!name.empty() && name.front() == ' ') name.erase(0, 1);
-      if (!name.empty() && NameOnline(o.root, name, node)) {
+      if (name.empty()) continue;
+      caller.name = name;
+      claimed = ClaimName(o.root, caller);
+      if (!claimed) {
         SendText(fd, "That name is on another line already.\r\n");
         name.clear();
       }
     }
-    caller.name = name;
   } else if (node > 1) {
     caller.name += " " + std::to_string(node);  // one name for every caller: keep nodes apart
   }

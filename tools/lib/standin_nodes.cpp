@@ -4,9 +4,11 @@
 #include "tools/lib/standin_nodes.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -116,6 +118,23 @@ bool NameOnline(const std::string& root, const std::string& name, int exceptNode
   for (int index = 0; f.read(p, std::streamsize(rec.bytes.size())); ++index)
     if (index + 1 != exceptNode && rec.Str(0, 35) == name) return true;
   return false;
+}
+
+// Looks and writes under the stand-in sessions' lock (the doors take none on USERON.BBS).
+bool ClaimName(const std::string& root, const CallerSetup& caller) {
+  const std::string path = SystemDir(root) + "USERON.BBS";
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  bool ok = !NameOnline(root, caller.name, caller.node);
+  if (ok) {
+    auto on = MakeUserOn({caller.name, caller.name, caller.location, uint8_t(caller.node)});
+    ok = pwrite(fd, on.bytes.data(), on.bytes.size(),
+                off_t(on.bytes.size()) * (caller.node - 1)) == ssize_t(on.bytes.size());
+  }
+  close(fd);  // lets go of the lock
+  return ok;
 }
 
 // The first 2363 bytes of the node's EXITINFO.BBS.

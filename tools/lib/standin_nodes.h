@@ -39,6 +39,10 @@ void ClearUserOn(const std::string& root, int node);
 // Whether a node other than this one has a caller of that name in USERON.BBS. The door finds
 // its node by the caller's name there, so two callers of one name would share a node.
 bool NameOnline(const std::string& root, const std::string& name, int exceptNode);
+// Puts the caller's name on the node's USERON.BBS record unless another node has it; the look
+// and the write hold an exclusive lock on the file, so two sessions asking at once never both
+// get one name. False when the name is taken (or the file cannot be written).
+bool ClaimName(const std::string& root, const CallerSetup& caller);
 
 // The caller's session record as the stand-in writes it.
 door::session::ExitInfoRecord MakeCallerExitInfo(const CallerSetup& caller);
