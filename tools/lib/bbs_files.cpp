@@ -162,6 +162,17 @@ BbsSpec DemoSpec(const std::string& absDir) {
   return spec;
 }
 
+// A file of records, one made from each entry, in order.
+template <typename Entry, typename Make>
+bool WriteRecords(const std::string& path, const std::vector<Entry>& entries, Make make) {
+  std::vector<uint8_t> bytes;
+  for (const Entry& e : entries) {
+    auto r = make(e);
+    bytes.insert(bytes.end(), r.bytes.begin(), r.bytes.end());
+  }
+  return WriteFileBytes(path, bytes.data(), bytes.size());
+}
+
 // Every file the spec asks for, under RemoteAccess's upper-case names.
 bool WriteBbsTree(const std::string& dir, const BbsSpec& s) {
   std::error_code ec;
@@ -175,34 +186,13 @@ bool WriteBbsTree(const std::string& dir, const BbsSpec& s) {
     std::string dor = MakeDorInfo(s);
     ok &= WriteFileBytes(d + "DORINFO1.DEF", dor.data(), dor.size());
   }
-  if (s.writeLanguage) {
-    std::vector<uint8_t> bytes;
-    for (const auto& e : s.languages) {
-      auto r = MakeLanguage(e);
-      bytes.insert(bytes.end(), r.bytes.begin(), r.bytes.end());
-    }
-    ok &= WriteFileBytes(d + "LANGUAGE.RA", bytes.data(), bytes.size());
-  }
+  if (s.writeLanguage) ok &= WriteRecords(d + "LANGUAGE.RA", s.languages, MakeLanguage);
   if (s.writeRal) {
     auto ral = MakeRal(EnglishPrompts());
     ok &= WriteFileBytes(d + s.ralName, ral.data(), ral.size());
   }
-  if (s.writeLimits) {
-    std::vector<uint8_t> bytes;
-    for (const auto& e : s.limits) {
-      auto r = MakeLimits(e);
-      bytes.insert(bytes.end(), r.bytes.begin(), r.bytes.end());
-    }
-    ok &= WriteFileBytes(d + "LIMITS.RA", bytes.data(), bytes.size());
-  }
-  if (s.writeUserOn) {
-    std::vector<uint8_t> bytes;
-    for (const auto& e : s.usersOn) {
-      auto r = MakeUserOn(e);
-      bytes.insert(bytes.end(), r.bytes.begin(), r.bytes.end());
-    }
-    ok &= WriteFileBytes(d + "USERON.BBS", bytes.data(), bytes.size());
-  }
+  if (s.writeLimits) ok &= WriteRecords(d + "LIMITS.RA", s.limits, MakeLimits);
+  if (s.writeUserOn) ok &= WriteRecords(d + "USERON.BBS", s.usersOn, MakeUserOn);
   return ok;
 }
 
