@@ -106,6 +106,9 @@ void OpenRemoteLink() {
 
 // Takes the caller's session over from the BBS.
 void DoorStart() {
+  // Once the session is taken over, starting again would zero the records it was read into
+  // without reading them again, and the caller's session would not go back to the BBS.
+  if (Lib.DoorStarted) return;
   Lib.RemoteMuted = false;
   Lib.ConfigLoaded = false;
   Lib.ExitInfoLoaded = false;
@@ -121,7 +124,6 @@ void DoorStart() {
   Lib.AnsiMode = true;
   DetectBbs();
   // Direct video and snow checking (offsets 1475, 1476) mean nothing for the cell screen.
-  if (Lib.DoorStarted) return;
   Lib.DoorStarted = true;
   platform::screen.TextAttr = 7;
   console::screenControl.RemoteAttr = 7;

@@ -272,3 +272,23 @@ TEST_F(LifecycleTest, ExitInfoNotWritableAtEndOfRemoteSession) {
 
 }  // namespace
 }  // namespace sessiontest
+
+namespace sessiontest {
+namespace {
+
+// A second DoorStart leaves the running session as it is: the record read at the start still
+// goes back to the BBS with the time the caller used.
+TEST_F(LifecycleTest, SecondStartKeepsTheSession) {
+  Boot();
+  ASSERT_EQ(Start(), -1);
+  ExitInfo().SetTimeLeft(17);
+  ASSERT_EQ(Start(), -1);
+  EXPECT_EQ(ExitInfo().UserName(), "Sysop Demo");
+  EXPECT_EQ(door::session::RaConfig().LogFileName(), bbs.dir + "RA.LOG");
+  EXPECT_EQ(End(), 0);
+  auto after = bbs.Read("EXITINFO.BBS");
+  EXPECT_EQ(after[1293], 17);
+}
+
+}  // namespace
+}  // namespace sessiontest
