@@ -24,6 +24,7 @@
 #include "platform/exit.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "platform/wait.h"
 #include "util/delay.h"
 #include "util/text_helpers.h"
 
@@ -46,9 +47,14 @@ constexpr SysopKey SysopKeyTable[] = {
 };
 
 // Waits for a key of the local keyboard only: while the sysop answers a prompt on the status
-// rows, the session guard and the caller's input stand still.
+// rows, the session guard and the caller's input stand still. Nothing reads the line meanwhile,
+// so a byte from the caller would keep it readable and every wait would return at once: the
+// line is left out of the waits until the key has come.
 platform::BiosKey ReadLocalKey() {
+  const int lineFd = link::LineFd();
+  if (lineFd >= 0) platform::UnwatchFd(lineFd);
   while (!platform::BiosKeyAvailable()) util::ReleaseTimeSlice();
+  if (lineFd >= 0) platform::WatchFd(lineFd);
   return platform::BiosReadKey();
 }
 
