@@ -46,6 +46,12 @@ class DemoRunTest : public ::testing::Test {
 TEST_F(DemoRunTest, QuitFromMenuHandsTheSessionBack) {
   auto before = ReadAll(dir / "EXITINFO.BBS");
   ASSERT_EQ(before.size(), 2363u);
+  // A stamp no clock can give, so a record that was not written back shows.
+  std::copy_n("--:--", 5, before.begin() + 1308);
+  {
+    std::ofstream f(dir / "EXITINFO.BBS", std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(before.data()), std::streamsize(before.size()));
+  }
   tmuxtest::Session s;
   ASSERT_TRUE(tmuxtest::Start(s, "cd '" + dir.string() + "' && RA='" + dir.string() + "' exec '" +
                                      program.string() + "'"));
