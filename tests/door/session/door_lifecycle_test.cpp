@@ -65,6 +65,8 @@ TEST_P(StartFailureTest, ShowsMessageAndEndsWithZero) {
   if (row.exitInfoRewritten) {
     auto after = bbs.Read("EXITINFO.BBS");
     for (size_t off : DiffOffsets(exitBefore, after)) EXPECT_TRUE(off >= 1307 && off <= 1312) << off;
+    ASSERT_EQ(after.size(), 2363u);
+    EXPECT_EQ(std::string(after.begin() + 1308, after.begin() + 1310), "12") << "stamped at the end";
   } else if (bbs.spec.writeExitInfo) {
     EXPECT_EQ(bbs.Read("EXITINFO.BBS"), exitBefore);
   } else {
