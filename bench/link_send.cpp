@@ -1,7 +1,8 @@
 // The caller's line under load, over a socket pair with a reading thread as the caller:
-// throughput of RemoteSend with DrainOutput, and how long a byte waits in the transmit buffer
-// while the door is busy and never waits (the goal: at most 20 ms, plus scheduling). Reports
-// the figures and never fails.
+// throughput of RemoteSend with DrainOutput, how long a byte waits in the transmit buffer
+// while the door is busy and never waits (the goal: at most 20 ms, plus scheduling), and what
+// the line's part of one key poll costs (the carrier check and the receive check, as the session
+// guard and the key input make them after every output unit). Reports the figures, never fails.
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -67,6 +68,19 @@ int main() {
     while (NowMs() < next) {}  // the door computing
   }
   door::link::DrainOutput();
+
+  // Key polls on a quiet line: both checks answered by one poll() of the line.
+  const int polls = 200000;
+  double pollStart = NowMs();
+  int ready = 0;
+  for (int i = 0; i < polls; ++i) {
+    if (!door::link::CarrierPresent()) break;
+    ready += door::link::RemoteCharReady();
+  }
+  double pollMs = NowMs() - pollStart;
+  std::printf("link_send: %d key polls of a quiet line (CarrierPresent + RemoteCharReady): "
+              "%.2f us each, %d found input\n", polls, pollMs * 1000.0 / polls, ready);
+
   door::link::FossilDeinit();
   shutdown(sv[0], SHUT_RDWR);
   reader.join();

@@ -4,7 +4,9 @@
 // 0), so a loss shows in the first check after the kernel knows of it. A line that died stays
 // dead: only DCD of a real serial line may come back. Dropping DTR hangs up: the DTR line of a
 // serial device, shutdown of a socket, and for a pseudo-terminal or pipe our end of it let go
-// (replaced by /dev/null, so the descriptor numbers stay taken).
+// (replaced by /dev/null, so the descriptor numbers stay taken). The session guard's check also
+// notes whether its poll found the input empty, so that the receive check of the same key poll
+// costs no second system call.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -20,11 +22,16 @@ namespace door::link {
 
 namespace {
 
-bool SocketAlive(int fd) {
+// Each check below polls once; *readable (when asked) tells whether that poll found input, so
+// the receive check of the same key poll can do without a read that would find nothing.
+bool SocketAlive(int fd, bool* readable) {
   pollfd p{fd, POLLIN | POLLRDHUP, 0};
   if (poll(&p, 1, 0) < 0) return errno == EINTR;
   if (p.revents & (POLLHUP | POLLERR | POLLRDHUP | POLLNVAL)) return false;
-  if (!(p.revents & POLLIN)) return true;
+  if (!(p.revents & POLLIN)) {
+    if (readable) *readable = false;
+    return true;
+  }
   char c;
   ssize_t r = recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
   if (r == 0) return false;
@@ -32,14 +39,16 @@ bool SocketAlive(int fd) {
 }
 
 // Input side of a terminal, pipe or file.
-bool InputAlive(int fd, FdKind kind) {
+bool InputAlive(int fd, FdKind kind, bool* readable) {
   if (kind == FdKind::File) {
     int left = 0;  // a file at its end is a caller who has gone
     return ioctl(fd, FIONREAD, &left) != 0 || left > 0;
   }
   pollfd p{fd, POLLIN, 0};
   if (poll(&p, 1, 0) < 0) return errno == EINTR;
-  return !(p.revents & (POLLHUP | POLLERR | POLLNVAL));
+  if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return false;
+  if (readable && !(p.revents & POLLIN)) *readable = false;
+  return true;
 }
 
 bool OutputAlive(int fd) {
@@ -48,18 +57,21 @@ bool OutputAlive(int fd) {
   return !(p.revents & (POLLHUP | POLLERR | POLLNVAL));
 }
 
-bool Alive(int fd, FdKind kind, bool input) {
+// Whether one side of the line lives; readable is only reported for the input side.
+bool Alive(int fd, FdKind kind, bool input, bool* readable) {
   switch (kind) {
-    case FdKind::Socket: return SocketAlive(fd);
+    case FdKind::Socket: return SocketAlive(fd, readable);
     case FdKind::Serial: {
-      pollfd p{fd, POLLOUT, 0};
-      if (poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLNVAL))) return false;
+      pollfd p{fd, short(input ? POLLIN | POLLOUT : POLLOUT), 0};
+      if (poll(&p, 1, 0) < 0) return true;
+      if (p.revents & (POLLHUP | POLLNVAL)) return false;
+      if (input && readable && !(p.revents & POLLIN)) *readable = false;
       return true;  // DCD is checked by the caller, it is not lasting
     }
     case FdKind::Pty:
     case FdKind::Pipe:
     case FdKind::File:
-      return input ? InputAlive(fd, kind) : OutputAlive(fd);
+      return input ? InputAlive(fd, kind, readable) : OutputAlive(fd);
     case FdKind::None:
       return false;
   }
@@ -81,15 +93,20 @@ void LetGo(int fd) {
 
 }  // namespace
 
-// True while the line is alive; marks it lost for good when it is not.
-bool LineAlive() {
+// True while the line is alive; marks it lost for good when it is not. With noteQuiet (the
+// session guard's check) it also remembers whether its poll found the input empty.
+bool LineAlive(bool noteQuiet) {
   LineState& l = line;
+  l.inputQuiet = false;
   if (!l.open || l.lost) return false;
-  if (!Alive(l.inFd, l.inKind, true) || (l.outFd != l.inFd && !Alive(l.outFd, l.outKind, false))) {
+  bool readable = true;
+  if (!Alive(l.inFd, l.inKind, true, noteQuiet ? &readable : nullptr) ||
+      (l.outFd != l.inFd && !Alive(l.outFd, l.outKind, false, nullptr))) {
     MarkLost();
     return false;
   }
   if (l.inKind == FdKind::Serial && !DcdUp(l.inFd)) return false;
+  l.inputQuiet = !readable;
   return true;
 }
 

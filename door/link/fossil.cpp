@@ -56,6 +56,10 @@ size_t FillReceive() {
   LineState& l = line;
   if (!l.open) return 0;
   if (l.rxHead == l.rxLen) l.rxHead = l.rxLen = 0;
+  if (l.inputQuiet && l.rxHead == l.rxLen) {
+    l.inputQuiet = false;  // the carrier check of this key poll just found nothing to read
+    return 0;
+  }
   for (int reads = 0; reads < kReadsPerFill; ++reads) {
     if (l.rxLen == kReceiveChunk || l.lost || l.rxHead < l.rxLen) break;
     uint8_t raw[kReceiveChunk];
@@ -139,6 +143,7 @@ uint8_t RemoteReceive() {
     FlushTransmit();  // whatever asks for this key must be visible first
     pollfd pf{l.inFd, POLLIN, 0};
     poll(&pf, 1, kReceivePollMs);
+    platform::CheckPendingSignals();  // SIGHUP/SIGTERM end even a wait for a key
   }
   return l.rx[l.rxHead++];
 }
@@ -149,8 +154,9 @@ bool RemoteCharReady() {
   return RxWaiting() || FillReceive() > 0;
 }
 
-// Whether the caller is still there.
-bool CarrierPresent() { return PortUsable() && LineAlive(); }
+// Whether the caller is still there (its poll also tells the next receive check of this key
+// poll whether there is anything to read).
+bool CarrierPresent() { return PortUsable() && LineAlive(true); }
 
 // Sends everything queued and waits until it has left, carrier is gone, or 30 s passed.
 void DrainOutput() {

@@ -48,6 +48,12 @@ struct LineState {
   bool telnet = false;
   bool utf8 = false;              // BIXO_CHARSET=utf8
   bool lost = false;              // carrier gone for good (EOF, reset, hang-up, write error)
+  // The last carrier check's poll of the input found nothing to read, and no wait has come
+  // since: the receive check right after it (the same key poll) need not ask the kernel again.
+  bool inputQuiet = false;
+  // A write gave up on a caller who reads nothing: later writes don't wait again until the
+  // kernel takes bytes once more, so a stuck caller costs one stall, not one per block.
+  bool stalled = false;
   // Terminal modes as we found them, put back on release.
   bool inTermiosSaved = false, outTermiosSaved = false;
   termios inTermios{}, outTermios{};
@@ -75,7 +81,7 @@ void ForgetParkedLine();                        // closes a parked descriptor (t
 FdKind KindOfFd(int fd);
 
 // carrier.cpp
-bool LineAlive();                               // cheap non-blocking check, sets line.lost
+bool LineAlive(bool noteQuiet = false);         // cheap non-blocking check, sets line.lost
 void MarkLost();
 void HangUp();
 void RaiseDtr();
@@ -83,7 +89,8 @@ void RaiseDtr();
 // transmit_buffer.cpp
 void QueueByte(uint8_t c);                      // converted, escaped, into line.tx
 void QueueRaw(std::string_view bytes);          // as they are (telnet replies)
-bool WriteAll(const uint8_t* p, size_t n);      // blocks while carrier lasts; false when lost
+// Blocks while carrier lasts, until deadlineMs (MonotonicMs, 0: none); false when not all went.
+bool WriteAll(const uint8_t* p, size_t n, uint64_t deadlineMs = 0);
 size_t KernelOutputQueued();
 void ResetTransmit();
 void DrainLine();                               // flush, then wait for the kernel queue

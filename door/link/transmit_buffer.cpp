@@ -4,7 +4,8 @@
 // oldest byte has waited 20 ms of busy work. A full kernel queue makes the write wait in poll,
 // as the FOSSIL's transmit-with-wait did, but only while the line lives, and a write that makes
 // no progress at all for the stall limit (a caller whose terminal stopped reading) is given up,
-// so the door itself never hangs on its caller.
+// so the door itself never hangs on its caller; until that caller reads again, later writes
+// don't wait at all.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -48,8 +49,9 @@ void Append(std::string_view bytes) {
 
 }  // namespace
 
-// Writes n bytes, waiting for room while the line lives; false when it died or stalled.
-bool WriteAll(const uint8_t* p, size_t n) {
+// Writes n bytes, waiting for room while the line lives; false when it died, stalled or the
+// deadline passed. After one stall the next writes wait no more until the kernel takes bytes.
+bool WriteAll(const uint8_t* p, size_t n, uint64_t deadlineMs) {
   LineState& l = line;
   uint64_t stalledMs = 0;
   while (n > 0) {
@@ -59,6 +61,7 @@ bool WriteAll(const uint8_t* p, size_t n) {
       p += r;
       n -= size_t(r);
       stalledMs = 0;
+      l.stalled = false;
       continue;
     }
     if (r < 0 && errno == EINTR) continue;
@@ -66,6 +69,8 @@ bool WriteAll(const uint8_t* p, size_t n) {
       MarkLost();  // EPIPE, ECONNRESET, EIO: the other side is gone
       return false;
     }
+    if (l.stalled) return false;  // the caller still reads nothing
+    if (deadlineMs != 0 && platform::MonotonicMs() >= deadlineMs) return false;
     pollfd pf{l.outFd, POLLOUT, 0};
     int ready = poll(&pf, 1, kWritePollMs);
     if (ready <= 0) platform::CheckPendingSignals();  // SIGHUP/SIGTERM end even a stuck send
@@ -74,7 +79,10 @@ bool WriteAll(const uint8_t* p, size_t n) {
     if (ready == 0) {
       if (!LineAlive()) return false;
       stalledMs += kWritePollMs;
-      if (stalledMs >= l.stallLimitMs) return false;
+      if (stalledMs >= l.stallLimitMs) {
+        l.stalled = true;
+        return false;
+      }
     }
   }
   return true;
@@ -109,9 +117,13 @@ void QueueRaw(std::string_view bytes) {
   if (line.tx.size() >= kTransmitCapacity) FlushTransmit();
 }
 
-// Hands the transmit buffer to the kernel; dropped when the line is gone.
-void FlushTransmit() {
+namespace {
+
+// Hands the transmit buffer to the kernel, by deadlineMs at the latest (0: no deadline);
+// dropped when the line is gone.
+void Flush(uint64_t deadlineMs) {
   LineState& l = line;
+  l.inputQuiet = false;  // this runs before every wait: what a poll saw before it is stale
   if (!l.open || l.tx.empty()) return;
   if (!LineAlive()) {
     l.tx.clear();
@@ -119,12 +131,17 @@ void FlushTransmit() {
   }
   std::string out;
   out.swap(l.tx);  // a hook that runs while we wait sees an empty buffer
-  WriteAll(reinterpret_cast<const uint8_t*>(out.data()), out.size());
+  WriteAll(reinterpret_cast<const uint8_t*>(out.data()), out.size(), deadlineMs);
   if (l.tx.empty()) {  // keep the buffer's room
     out.clear();
     l.tx.swap(out);
   }
 }
+
+}  // namespace
+
+// Hands the transmit buffer to the kernel now.
+void FlushTransmit() { Flush(0); }
 
 // Bytes the kernel still holds for the other side (0 when it cannot tell).
 size_t KernelOutputQueued() {
@@ -136,10 +153,11 @@ size_t KernelOutputQueued() {
   return size_t(queued);
 }
 
-// Empties our buffer, then waits until the kernel's queue is empty, carrier is gone, or 30 s.
+// Empties our buffer, then waits until the kernel's queue is empty or carrier is gone; both
+// together take no longer than 30 s.
 void DrainLine() {
-  FlushTransmit();
   uint64_t start = platform::MonotonicMs();
+  Flush(start + kDrainLimitMs);
   for (uint64_t waited = 0; waited < kDrainLimitMs; waited += kDrainStepMs) {
     if (!LineAlive() || KernelOutputQueued() == 0) return;
     if (platform::MonotonicMs() - start >= kDrainLimitMs) return;

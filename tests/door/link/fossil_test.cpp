@@ -4,6 +4,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
+#include <chrono>
 #include <thread>
 
 #include "door/link/fossil.h"
@@ -11,6 +14,7 @@
 #include "door/session/library_state.h"
 #include "door/session/ra_files.h"
 #include "platform/clock.h"
+#include "platform/exit.h"
 #include "platform/screen.h"
 #include "platform/wait.h"
 #include "tests/door/link/line_fixture.h"
@@ -112,6 +116,30 @@ TEST_P(RawLine, DrainReturnsOnceTheCallerHasEverything) {
   reader.join();
   EXPECT_EQ(got.size(), big.size());
   EXPECT_TRUE(got == big);
+}
+
+TEST_P(RawLine, KeyPollFindsInputAroundItsCarrierCheck) {
+  Line& l = Open();
+  // Input already there at the carrier check is found by the same poll's receive check.
+  WriteBytes(l.caller, "a");
+  ASSERT_TRUE(Readable(LineFd(), kGenerousMs));
+  ASSERT_TRUE(CarrierPresent());
+  EXPECT_TRUE(RemoteCharReady());
+  EXPECT_EQ(RemoteReceive(), 'a');
+  // Input that comes just after a check that found none is not hidden past the next look.
+  ASSERT_TRUE(CarrierPresent());
+  WriteBytes(l.caller, "b");
+  ASSERT_TRUE(Readable(LineFd(), kGenerousMs));
+  bool first = RemoteCharReady();
+  EXPECT_TRUE(first || RemoteCharReady());
+  EXPECT_EQ(RemoteReceive(), 'b');
+  // Nor past a wait: the flush before it forgets what the check saw.
+  ASSERT_TRUE(CarrierPresent());
+  WriteBytes(l.caller, "c");
+  ASSERT_TRUE(Readable(LineFd(), kGenerousMs));
+  platform::RunFlushHooks();
+  EXPECT_TRUE(RemoteCharReady());
+  EXPECT_EQ(RemoteReceive(), 'c');
 }
 
 TEST_P(RawLine, PurgeDropsWhatIsQueued) {
@@ -314,6 +342,58 @@ TEST_F(Fossil, DrainGivesUpAfterThirtySecondsOfAStuckCaller) {
   EXPECT_GE(waited, 30000u);
   EXPECT_LT(waited, 31000u);
   EXPECT_EQ(ReadBytes(l.caller, 1000).size(), 1000u);  // but everything reached the kernel
+}
+
+TEST_F(Fossil, ACallerWhoReadsNothingCostsOneStallNotOneForEveryBlock) {
+  Line& l = Keep(SocketPairLine());
+  OpenDoorLine(l.spec);
+  line.stallLimitMs = 200;
+  auto start = std::chrono::steady_clock::now();
+  RemoteSend(std::string(2 << 20, 's'));  // far more than the kernel holds for the caller
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // Some 200 blocks wait for room; a wait per block would take 40 s.
+  EXPECT_LT(seconds, 10.0);
+  EXPECT_TRUE(line.stalled);
+  EXPECT_TRUE(CarrierPresent());
+  // Once the caller reads again, output flows again.
+  EXPECT_FALSE(ReadAvailable(l.caller).empty());
+  RemoteSend("again");
+  FlushTransmit();
+  EXPECT_EQ(ReadBytes(l.caller, 5), "again");
+  EXPECT_FALSE(line.stalled);
+}
+
+TEST_F(Fossil, EndRequestEndsAWaitForAKey) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  Line& l = Keep(SocketPairLine());
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(ready[0]);
+    platform::InstallEndOfProgram();
+    OpenDoorLine(l.spec);
+    ssize_t w = write(ready[1], "r", 1);
+    (void)w;
+    try {
+      RemoteReceive();  // the caller types nothing
+    } catch (const testenv::Halted& h) {
+      _exit(h.code == 0 ? 42 : 43);
+    }
+    _exit(44);
+  }
+  close(ready[1]);
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  kill(pid, SIGTERM);
+  pollfd ended{ready[0], POLLIN, 0};  // the child's end of the pipe closes when it leaves
+  bool left = poll(&ended, 1, kGenerousMs) == 1;
+  close(ready[0]);
+  if (!left) kill(pid, SIGKILL);
+  int status = -1;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(left) << "the wait for a key did not end";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 42);
 }
 
 TEST_F(Fossil, DrainWithoutCarrierReturnsAtOnce) {
