@@ -46,6 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourCase{Caller::Ansi, 0x07, 0x87, "\x1b[5m"},
                       ColourCase{Caller::Ansi, 0x8C, 0x0C, "\x1b[0;1;31m"},
                       ColourCase{Caller::Ansi, 0x07, 0x70, "\x1b[30;47m"},
+                      ColourCase{Caller::Ansi, 0x0F, 0x17, "\x1b[0;44m"},   // background after a reset
                       ColourCase{Caller::Ansi, 0x1E, 0x1E, ""},
                       ColourCase{Caller::Avatar, 0x07, 0x87, "\x16\x02"},
                       ColourCase{Caller::Avatar, 0x07, 0x1E, "\x16\x01\x1e"},

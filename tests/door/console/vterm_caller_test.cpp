@@ -1,6 +1,9 @@
 // The caller's screen is the door's screen: a real terminal emulator fed everything the line
 // was given for a run of screen operations and writes shows, cell for cell, the characters
 // and colours of the door's local screen.
+#include <algorithm>
+#include <random>
+
 #include "console_fixture.h"
 #include "tests/support/vterm_screen.h"
 
@@ -116,6 +119,40 @@ TEST_F(ConsoleTest, ClearScreenLeavesBothScreensInCyan) {
   caller.Feed(Sent());
   EXPECT_EQ(testsupport::CompareWithLocalScreen(caller), "");
   EXPECT_EQ(caller.At(0, 0).attr, 3);
+}
+
+// Seeded runs of the game's kind of screen work: moves, colours, text, clears, repeats; text
+// often fills its row to column 80. No line end follows such a row and no text fills row 25:
+// there a terminal with deferred wrap shows one row less (or does not scroll yet), whatever
+// the door sends.
+TEST_F(ConsoleTest, RandomScreenWorkLeavesBothScreensEqual) {
+  for (unsigned seed = 1; seed <= 200; ++seed) {
+    StartDoor(Caller::Ansi);
+    testsupport::VtermScreen caller;
+    std::mt19937 rng(seed);
+    std::string ops;
+    // Room left on the row: up to column 80, on the last row up to column 79.
+    auto room = [] { return std::max(0, (platform::WhereY() < 25 ? 81 : 80) - platform::WhereX()); };
+    for (int i = 0; i < 40; ++i) {
+      uint8_t x = uint8_t(1 + rng() % 80), y = uint8_t(1 + rng() % 25);
+      switch (rng() % 9) {
+        case 0: DoorGotoXY(x, y); ops += "G"; break;
+        case 1: Write(std::string(std::min<size_t>(rng() % 90, size_t(room())), 'a')); ops += "W"; break;
+        case 2: DoorTextColor(uint8_t(rng() % 32)); ops += "C"; break;
+        case 3: DoorTextBackground(uint8_t(rng() % 8)); ops += "B"; break;
+        case 4: DoorClrEol(); ops += "E"; break;
+        case 5: if (!stages.wrapAmbiguous) WriteLn(); ops += "L"; break;
+        case 6: DoorRepeatChar('-', uint8_t(std::min<int>(rng() % 10, room()))); ops += "R"; break;
+        case 7: rng() % 2 ? DoorLowVideo() : DoorHighVideo(); ops += "V"; break;
+        case 8: if (rng() % 5 == 0) DoorClrScr(); ops += "S"; break;
+      }
+    }
+    caller.Feed(Sent());
+    ASSERT_EQ(testsupport::CompareWithLocalScreen(caller), "") << "seed " << seed << " " << ops;
+    if (stages.wrapAmbiguous) continue;   // the caller's cursor may still be in column 80
+    ASSERT_EQ(caller.CursorCol() + 1, platform::WhereX()) << "seed " << seed << " " << ops;
+    ASSERT_EQ(caller.CursorRow() + 1, platform::WhereY()) << "seed " << seed << " " << ops;
+  }
 }
 
 }  // namespace
