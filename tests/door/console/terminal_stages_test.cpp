@@ -61,6 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
         AnsiCase{"reverse and reset", {"\x1b[7mR\x1b[0mN"}, 3, 1, 0x07, "RN"},
         AnsiCase{"blink kept by colour", {"\x1b[5;31m"}, 1, 1, 0x84, nullptr},
         AnsiCase{"25 takes colour before", {"\x1b[1;32m\x1b[5;25m"}, 1, 1, 0x0A, nullptr},
+        AnsiCase{"25 ignores changes earlier in the sequence", {"\x1b[1;32m\x1b[31;22;25m"}, 1, 1,
+                 0x0A, nullptr},
+        AnsiCase{"4 is blue without bright and blink", {"\x1b[1;5;44m\x1b[4m"}, 1, 1, 0x11, nullptr},
+        AnsiCase{"8 is black on black", {"\x1b[1;5;44m\x1b[8m"}, 1, 1, 0x00, nullptr},
         AnsiCase{"more than 100 parameters", {"\x1b[" + std::string(150, ';') + "1mZ"}, 2, 1, 0x07,
                  "Z"}));
 
@@ -190,6 +194,13 @@ TEST_F(ConsoleTest, AvatarCommandsOnTheLocalScreen) {
   EXPECT_EQ(LocalRow(1).substr(0, 7), "a===== ");
   Write("\x16\x01\x9e\x16\x02");                 // attribute without blink, then blink
   EXPECT_EQ(platform::screen.TextAttr, 0x9e);
+  Write("\x16\x08\x03\x4f\x16\x0c\x9f\x01\x05");   // clear area: columns 79-80, no blink
+  EXPECT_EQ(platform::CellAt(79, 2).attr, 0x1f);
+  EXPECT_EQ(platform::screen.TextAttr, 0x1f);
+  EXPECT_EQ(screenControl.RemoteAttr, 0x1f);
+  platform::screen.TextAttr = 0x4e;                            // a local-only colour
+  Write("\x16\x08\x01\x4f\x16\x0e");             // delete at column 79
+  EXPECT_EQ(platform::CellAt(79, 0).attr, 0x1f);             // the blank takes RemoteAttr
   Write("\x16\x08\x05\x05\x16\x03\x16\x05");     // up, left
   EXPECT_EQ(platform::WhereX(), 4);
   EXPECT_EQ(platform::WhereY(), 4);
@@ -221,6 +232,18 @@ TEST_F(ConsoleTest, AvatarScrollAreaMovesOnlyTheRectangle) {
   EXPECT_EQ(LocalRow(2).substr(0, 4), "   3");
   Write("\x16\x0a\x00\x01\x01\x01\x50"s);          // n = 0 clears the area
   EXPECT_EQ(LocalRow(1), std::string(80, ' '));
+}
+
+TEST_F(ConsoleTest, AvatarScrollAreaStaysAboveTheStatusLine) {
+  StartDoor(Caller::Avatar);
+  door::session::ExitInfo().SetStatusLinePage(2);
+  for (int r = 20; r <= 25; ++r) platform::CellAt(0, r - 1).ch = uint8_t('a' + r - 20);
+  Write("\x16\x0a\x01\x14\x01\x19\x50");        // up 1: rows 20-25 asked, 20-23 moved
+  EXPECT_EQ(LocalRow(20)[0], 'b');
+  EXPECT_EQ(LocalRow(22)[0], 'd');
+  EXPECT_EQ(LocalRow(23)[0], ' ');
+  EXPECT_EQ(LocalRow(24)[0], 'e');                          // the status line is left alone
+  EXPECT_EQ(LocalRow(25)[0], 'f');
 }
 
 TEST_F(ConsoleTest, AnsiStageRunsForAvatarCallersToo) {
