@@ -4,6 +4,7 @@
 #include "door/session/session_guard.h"
 #include "platform/clock.h"
 #include "platform/wait.h"
+#include "tests/support/bbs_tree.h"
 
 using namespace consoletest;
 using namespace door::console;
@@ -227,10 +228,18 @@ void IdleFor(double minutes) {
 
 TEST_F(ConsoleTest, InactivityHookIsAskedEachMinuteAndEndsTheDoor) {
   StartDoor(Caller::Ansi);
+  testenv::BbsTree bbs;
+  door::session::RaConfig().SetLogFileName(bbs.dir + "RA.LOG");
   hookCalls.clear();
   door::session::guard.InactivityHook = DisconnectAtFour;
   DoorKeyPressed();
-  IdleFor(3.5);
+  platform::AdvanceFakeClock(kTicksPerMinute);   // a minute exactly is not more than a minute
+  DoorKeyPressed();
+  EXPECT_TRUE(hookCalls.empty());
+  platform::AdvanceFakeClock(1);
+  DoorKeyPressed();
+  EXPECT_EQ(hookCalls, (std::vector<uint16_t>{1}));
+  IdleFor(2.5);
   EXPECT_EQ(hookCalls, (std::vector<uint16_t>{1, 2, 3}));
   platform::ScriptKeys("k");             // a key restarts the count
   DoorKeyPressed();
@@ -240,6 +249,8 @@ TEST_F(ConsoleTest, InactivityHookIsAskedEachMinuteAndEndsTheDoor) {
   int code = testenv::RunUntilHalt([] { IdleFor(1); });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(hookCalls.back(), 4);
+  EXPECT_NE(bbs.ReadText("RA.LOG").find("Keyboard inactivity timeout. User disconnected.\r\n"),
+            std::string::npos);
 }
 
 TEST_F(ConsoleTest, NoInactivityHookNeverDisconnects) {
