@@ -210,6 +210,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FunctionKeys,
                                            FunctionKeyCase{61, true, 2},
                                            FunctionKeyCase{66, false, 8},   // F8
                                            FunctionKeyCase{66, true, 2},
+                                           FunctionKeyCase{67, false, 9},   // F9
+                                           FunctionKeyCase{67, true, 2},
                                            FunctionKeyCase{68, false, 10}));  // F10: off
 
 std::vector<uint16_t> hookCalls;

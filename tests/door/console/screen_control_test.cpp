@@ -254,6 +254,12 @@ TEST_F(ConsoleTest, SavedAreaComesBackWithCursorAndColour) {
 TEST_F(ConsoleTest, WholeScreenRestoreRedrawsTheStatusLine) {
   StartDoor(Caller::Ansi);
   door::session::ExitInfo().SetStatusLinePage(2);
+  SavedScreenArea part = SaveScreenArea(1, 1, 80, 24);
+  door::session::ExitInfo().SetStatusLinePage(10);
+  RestoreScreenArea(part);                       // not the whole screen: the status line stays
+  EXPECT_EQ(door::session::ExitInfo().StatusLinePage(), 10);
+
+  door::session::ExitInfo().SetStatusLinePage(2);
   SavedScreenArea block = SaveScreenArea(1, 1, 80, 25);
   ASSERT_EQ(block.size(), 8u + 2 * 80 * 25);
   door::session::ExitInfo().SetStatusLinePage(10);
@@ -287,13 +293,15 @@ TEST_F(NodeMessages, ShownWaitingForEnterThenDeletedAndCleared) {
   cfg.SetU8(1538, 1);                                  // multi-line system
   cfg.SetStr(3027, 60, dir_.string());                 // semaphore directory
   door::session::Lib.NodeNumber = 2;
-  { std::ofstream(dir_ / "NODE2.RA") << "Hello\x01" "Bye\r\n"; }
+  // A line keeps its first 255 characters; ^Z ends the text.
+  const std::string longLine(300, 'x');
+  { std::ofstream(dir_ / "NODE2.RA") << "Hello\x01" "Bye\r\n" + longLine + "\n\x1a" "junk\r\n"; }
   platform::ScriptKeys("x\r");
   door::link::fossil.SendCharHook = WatchForBye;
   DoorClrScr();
   EXPECT_FALSE(fs::exists(dir_ / "NODE2.RA"));
   const std::string clear = ":\b \b\x1b[0;36m\x1b[2J\x1b[H";
-  EXPECT_EQ(Visible(Sent()), Visible(clear + "HelloBye\r\n" + clear));
+  EXPECT_EQ(Visible(Sent()), Visible(clear + "HelloBye\r\n" + longLine.substr(0, 255) + "\r\n" + clear));
   EXPECT_TRUE(enterWaitedBeforeBye);
   EXPECT_TRUE(keys.LocalKeyRing.Empty());
 
