@@ -184,6 +184,16 @@ TEST_F(ConsoleTest, ClearScreenFollowsTheCallersChoiceWhenNotAlwaysClearing) {
   DoorClrScr();
   EXPECT_EQ(LocalRow(1).substr(0, 4), "    ");
   EXPECT_NE(Sent().find("\x1b[2J"), std::string::npos);
+
+  // The wish counts only for a caller with ANSI or AVATAR graphics.
+  StartDoor(Caller::Plain);
+  screenControl.AlwaysClear = false;
+  door::session::ExitInfo().SetU8(675, 0x02);
+  Write("keep");
+  Sent().clear();
+  DoorClrScr();
+  EXPECT_EQ(Sent(), "");
+  EXPECT_EQ(LocalRow(1).substr(0, 4), "keep");
 }
 
 TEST_F(ConsoleTest, ClearToEndOfLine) {

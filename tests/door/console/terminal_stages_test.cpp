@@ -173,9 +173,12 @@ TEST_F(ConsoleTest, AvatarInsertModePushesTheLineUntilAnotherCommand) {
   EXPECT_TRUE(stages.AvatarInsertMode);
   Write("\r");   // CR moves without pushing
   EXPECT_EQ(LocalRow(1).substr(0, 8), "abXcdef ");
+  Write("\t");   // nor does TAB, which is drawn over the a
+  EXPECT_EQ(LocalRow(1).substr(0, 8), "\tbXcdef ");
+  Write("\r");
   Write("\x16\x06Y");   // any other command ends insert mode: Y overwrites
   EXPECT_FALSE(stages.AvatarInsertMode);
-  EXPECT_EQ(LocalRow(1).substr(0, 8), "aYXcdef ");
+  EXPECT_EQ(LocalRow(1).substr(0, 8), "\tYXcdef ");
   Write("\x16\x09");
   DoorGotoXY(1, 1);     // an AVATAR code sent by the screen control ends it too
   EXPECT_FALSE(stages.AvatarInsertMode);
