@@ -14,8 +14,10 @@ struct TerminalModes {
   termios saved{};
 };
 TerminalModes modes;
+}  // namespace
+
 // Sets fd's modes with SIGTTOU blocked, so a door started in the background is not stopped.
-int SetModes(int fd, const termios& t) {
+int SetTerminalModes(int fd, const termios& t) {
   sigset_t block, old;
   sigemptyset(&block);
   sigaddset(&block, SIGTTOU);
@@ -24,8 +26,6 @@ int SetModes(int fd, const termios& t) {
   sigprocmask(SIG_SETMASK, &old, nullptr);
   return r;
 }
-
-}  // namespace
 
 // Saves fd's modes (once) and switches its input to raw.
 bool SetRawInput(int fd) {
@@ -41,13 +41,13 @@ bool SetRawInput(int fd) {
   t.c_cflag |= CS8;
   t.c_cc[VMIN] = 0;   // reads never block: the wait module polls
   t.c_cc[VTIME] = 0;
-  return SetModes(fd, t) == 0;
+  return SetTerminalModes(fd, t) == 0;
 }
 
 // Puts the saved modes back and forgets them.
 void RestoreTerminalModes() {
   if (modes.fd < 0) return;
-  SetModes(modes.fd, modes.saved);
+  SetTerminalModes(modes.fd, modes.saved);
   modes.fd = -1;
 }
 

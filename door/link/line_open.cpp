@@ -22,6 +22,7 @@
 #include "door/link/line.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/terminal_modes.h"
 #include "platform/wait.h"
 
 namespace door::link {
@@ -63,16 +64,6 @@ bool ParseHostPort(std::string_view s, LineSpec& spec) {
   return true;
 }
 
-// Sets a terminal's modes; SIGTTOU held back, so a door outside the foreground is not stopped.
-void SetModes(int fd, const termios& t) {
-  sigset_t tt, old;
-  sigemptyset(&tt);
-  sigaddset(&tt, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &tt, &old);
-  tcsetattr(fd, TCSANOW, &t);
-  sigprocmask(SIG_SETMASK, &old, nullptr);
-}
-
 // Makes a terminal a raw 8-bit line; a device we opened also becomes 8N1 without hang-up on
 // close. The old modes go to saved.
 bool MakeRaw(int fd, bool device, termios& saved) {
@@ -84,7 +75,7 @@ bool MakeRaw(int fd, bool device, termios& saved) {
   if (device) t.c_cflag &= ~HUPCL;
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
-  SetModes(fd, t);
+  platform::SetTerminalModes(fd, t);
   return true;
 }
 
@@ -245,8 +236,8 @@ void CloseLine() {
   LineState& l = line;
   if (!l.open) return;
   platform::UnwatchFd(l.inFd);
-  if (l.inTermiosSaved) SetModes(l.inFd, l.inTermios);
-  if (l.outTermiosSaved) SetModes(l.outFd, l.outTermios);
+  if (l.inTermiosSaved) platform::SetTerminalModes(l.inFd, l.inTermios);
+  if (l.outTermiosSaved) platform::SetTerminalModes(l.outFd, l.outTermios);
   int parked = -1;
   std::string parkedSpec;
   if (l.ownFd) {
