@@ -5,6 +5,7 @@
 #include "platform/display.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -36,26 +37,11 @@ struct DisplayState {
 };
 DisplayState disp;
 
+constexpr int kStuckTerminalMs = 250;  // a full terminal queue waited for at most this long
 constexpr char kRestore[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
 
 // PC colour number (blue = 1, red = 4) to the ANSI one (red = 1, blue = 4).
 constexpr int kAnsiColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// Writes all of s to the terminal; a terminal that went away ends the display.
-void WriteAll(const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = write(disp.fd, p, n);
-    if (w > 0) {
-      p += w;
-      n -= static_cast<size_t>(w);
-    } else if (w < 0 && errno == EINTR) {
-      continue;
-    } else {
-      if (w < 0 && errno != EAGAIN) disp.active = false;
-      return;
-    }
-  }
-}
 
 // Reads the terminal's size; 80 x 25 when it does not say.
 void QuerySize() {
@@ -77,6 +63,30 @@ void Invalidate() {
   disp.termX = disp.termY = -1;
   disp.termAttr = -1;
   disp.shownX = disp.shownY = -1;
+}
+
+// Writes all of s to the terminal; a terminal that went away ends the display. A terminal
+// that takes nothing for a while (a descriptor in non-blocking mode) gets the whole screen
+// again at the next flush, as the shadow no longer says what it shows.
+void WriteAll(const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = write(disp.fd, p, n);
+    if (w > 0) {
+      p += w;
+      n -= static_cast<size_t>(w);
+    } else if (w < 0 && errno == EINTR) {
+      continue;
+    } else if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd room{disp.fd, POLLOUT, 0};
+      if (poll(&room, 1, kStuckTerminalMs) == 1 && !(room.revents & (POLLERR | POLLHUP | POLLNVAL)))
+        continue;
+      Invalidate();
+      return;
+    } else {
+      disp.active = false;
+      return;
+    }
+  }
 }
 
 // The SGR sequence for a PC attribute: 16 colours (90-97 for bright), blink as SGR 5.

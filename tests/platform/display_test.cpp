@@ -11,7 +11,9 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "platform/cp437.h"
 #include "platform/screen.h"
@@ -169,6 +171,53 @@ TEST_F(DisplayTest, OnlyChangedCellsAreSent) {
   GotoXY(1, 2);
   DisplayFlush();
   EXPECT_EQ(Drain(), "\x1b[2;1H");
+}
+
+TEST_F(DisplayTest, ATerminalThatFellBehindGetsTheWholeScreenAgain) {
+  // A terminal in non-blocking mode whose reader stops: flushes meet a full queue.
+  fcntl(slave, F_SETFL, fcntl(slave, F_GETFL) | O_NONBLOCK);
+  ASSERT_TRUE(DisplayOpen(slave));
+  auto fill = [](int round) {
+    for (int y = 0; y < kScreenRows; ++y)
+      for (int x = 0; x < kScreenCols; ++x)
+        CellAt(x, y) = Cell{static_cast<uint8_t>('A' + (x + y + round) % 26),
+                            static_cast<uint8_t>(1 + (x + round) % 15)};
+  };
+  int queued = -1, round = 0;
+  for (; round < 64; ++round) {
+    fill(round);
+    DisplayFlush();
+    int now = 0;
+    ioctl(master, FIONREAD, &now);
+    if (now == queued) break;  // the terminal took nothing more
+    queued = now;
+  }
+  ASSERT_LT(round, 64) << "the terminal's queue never filled";
+  Drain();  // the reader catches up; the screen has not changed since the last flush
+  std::atomic<bool> flushed{false};
+  std::string rest;
+  std::thread reader([&] {
+    char buf[4096];
+    for (;;) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 200) != 1) {
+        if (flushed) return;
+        continue;
+      }
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n > 0) rest.append(buf, static_cast<size_t>(n));
+    }
+  });
+  DisplayFlush();
+  flushed = true;
+  reader.join();
+  vterm_input_write(emu.vt, rest.data(), rest.size());
+  for (int y = 0; y < kScreenRows; ++y) {
+    SCOPED_TRACE(y);
+    for (int x = 0; x < kScreenCols; ++x)
+      ASSERT_EQ(CellOf(x, y).chars[0], static_cast<char32_t>(CellAt(x, y).ch)) << x;
+  }
+  EXPECT_TRUE(DisplayActive());
 }
 
 TEST_F(DisplayTest, BellRingsOncePerFlush) {
