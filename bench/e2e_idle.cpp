@@ -165,6 +165,11 @@ void Drain(std::vector<int>& fds, std::vector<std::string>& seen, std::vector<do
       if (!(p[i].revents & (POLLIN | POLLHUP))) continue;
       char buf[16384];
       ssize_t got = recv(fds[i], buf, sizeof buf, MSG_DONTWAIT);
+      if (got == 0) {
+        // The door hung up: poll passes over a negative descriptor from now on.
+        close(fds[i]);
+        fds[i] = -1;
+      }
       if (got <= 0) continue;
       if (titleAt[i] < 0) {
         seen[i].append(buf, size_t(got));
@@ -192,11 +197,12 @@ Figures Measure(const std::string& build, const std::string& work, int n) {
     a.sin_family = AF_INET;
     a.sin_port = htons(uint16_t(s.port));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connectAt.push_back(NowMs());
+    const double at = NowMs();
     if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
       close(fd);
       continue;
     }
+    connectAt.push_back(at);  // side by side with fds
     fds.push_back(fd);
   }
   titleAt.resize(fds.size(), -1);
@@ -223,7 +229,8 @@ Figures Measure(const std::string& build, const std::string& work, int n) {
     f.cpu.push_back(100.0 * double(after - before[i]) / hz / seconds);
     f.peakMb.push_back(double(PeakKb(pids[i])) / 1024);
   }
-  for (int fd : fds) close(fd);
+  for (int fd : fds)
+    if (fd >= 0) close(fd);
   StopStandin(s);
   return f;
 }
