@@ -120,16 +120,19 @@ class Standin {
     for (size_t at = text_.find(what); at != std::string::npos; at = text_.find(what, at + 1)) ++n;
     return n;
   }
-  void Stop() {
-    if (pid_ <= 0 || exited_) return;
+  // Ends the stand-in with SIGTERM; false when it had to be killed.
+  bool Stop() {
+    if (pid_ <= 0 || exited_) return true;
     kill(pid_, SIGTERM);
     int st;
-    if (!tools::WaitForExit(pid_, 15000, &st)) {
+    bool ended = tools::WaitForExit(pid_, 15000, &st);
+    if (!ended) {
       kill(pid_, SIGKILL);
       waitpid(pid_, &st, 0);
     }
     exited_ = true;
     while (out_ >= 0) Pump(50);
+    return ended && tools::ExitCodeOf(st) == 0;
   }
 
  private:
@@ -352,6 +355,19 @@ TEST(Listener, ANameOnAnotherLineIsAskedAgain) {
   EXPECT_TRUE(bbs.WaitFor([&] { return bbs.Count(": exit code 0") == 2; }, 10000)) << bbs.output();
   EXPECT_NE(bbs.output().find("node 1: Twin connected"), std::string::npos) << bbs.output();
   EXPECT_NE(bbs.output().find("node 2: Twin Two connected"), std::string::npos) << bbs.output();
+}
+
+TEST(Listener, AStopEndsACallerStillBeingAsked) {
+  DoorInstall install(kEmptyWords);
+  Standin bbs(install);
+  ASSERT_GT(bbs.port(), 0) << bbs.output();
+  RawCaller c(bbs.port());
+  ASSERT_TRUE(c.WaitFor([&] { return c.screen.Contains("What is your name?"); }, 10000, true))
+      << c.screen.Text(0, 24);
+  // The caller says nothing; the stand-in does not wait out the prompt's two minutes.
+  EXPECT_TRUE(bbs.Stop()) << bbs.output();
+  EXPECT_EQ(bbs.Count("node 1: caller left\n"), 1) << bbs.output();
+  EXPECT_TRUE(c.WaitFor([&] { return c.closed; }, 5000, true));
 }
 
 TEST(Listener, OptionsSetTheSessionRecordAndTheLine) {

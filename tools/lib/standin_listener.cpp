@@ -31,6 +31,7 @@ namespace {
 
 volatile sig_atomic_t stopRequested = 0;
 volatile pid_t runningDoor = 0;
+volatile sig_atomic_t sessionStop = 0;  // a session told to stop while it still asks its questions
 int wakePipe[2] = {-1, -1};
 
 // Writes one report line in one write.
@@ -60,6 +61,7 @@ void OnChild(int) { Wake(); }
 // In a session: a stop or hang-up of the stand-in ends the door the way the system would.
 void OnSessionSignal(int sig) {
   if (runningDoor > 0) kill(runningDoor, sig == SIGINT ? SIGTERM : sig);
+  else sessionStop = 1;
   RestoreTerminal();
 }
 
@@ -109,6 +111,7 @@ int ServeCaller(int fd, const SessionOptions& o, int reportFd) {
   CallerSetup caller = o.caller;
   const int node = caller.node;
   CallerTelnet t;
+  t.stop = &sessionStop;
   std::string charset = o.charset;
   bool claimed = false;  // the node's USERON.BBS record holds the caller's name
   auto leave = [&](const char* why) {
@@ -175,6 +178,7 @@ int ServeCaller(int fd, const SessionOptions& o, int reportFd) {
     return leave("cannot start the door");
   }
   runningDoor = pid;
+  if (sessionStop) kill(pid, SIGTERM);  // told to stop between the questions and the start
   RelayOptions relay;
   relay.watchFd = o.watchFd;
   relay.keysFd = o.keysFd;
@@ -213,8 +217,11 @@ int RunListener(const ListenerOptions& o) {
   const bool canWatch = o.watch && TerminalFitsConsole();
 
   if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) return 1;
+  // The listener drains the reports without blocking; a session's write waits for room
+  // rather than lose a line.
   int reports[2];
   if (pipe2(reports, O_CLOEXEC | O_NONBLOCK) != 0) return 1;
+  fcntl(reports[1], F_SETFL, fcntl(reports[1], F_GETFL) & ~O_NONBLOCK);
   struct sigaction sa{};
   sa.sa_handler = OnStop;
   sigaction(SIGINT, &sa, nullptr);

@@ -8,6 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace tools {
 
 namespace {
@@ -18,13 +20,23 @@ constexpr uint8_t kBinary = 0, kEcho = 1, kSga = 3;
 
 enum Phase : uint8_t { kData, kAfterIac, kAfterVerb, kInSb, kSbIac };
 
-// One byte from the caller within idleMs: the byte, -1 on time-out, -2 when the caller is gone.
-int ReadByte(int fd, int idleMs) {
+// How often a waiting prompt looks at the stop flag (a signal may come just before a poll).
+constexpr int kStopCheckMs = 250;
+
+// One byte from the caller within idleMs: the byte, -1 on time-out, -2 when the caller is gone
+// (or the stand-in stops).
+int ReadByte(int fd, const CallerTelnet& t, int idleMs) {
   pollfd p{fd, POLLIN, 0};
-  for (;;) {
-    int r = poll(&p, 1, idleMs);
+  for (int waited = 0;;) {
+    if (t.stop && *t.stop) return -2;
+    const int slice = std::min(kStopCheckMs, idleMs - waited);
+    int r = poll(&p, 1, slice);
     if (r < 0 && errno == EINTR) continue;
-    if (r == 0) return -1;
+    if (r == 0) {
+      waited += slice;
+      if (waited >= idleMs) return -1;
+      continue;
+    }
     if (r < 0) return -2;
     uint8_t b;
     ssize_t got = recv(fd, &b, 1, 0);
@@ -113,7 +125,7 @@ PromptResult AskLine(int fd, CallerTelnet& t, std::string_view text, size_t maxL
   answer.clear();
   if (!SendText(fd, text)) return PromptResult::HungUp;
   for (;;) {
-    int b = ReadByte(fd, idleMs);
+    int b = ReadByte(fd, t, idleMs);
     if (b == -1) return PromptResult::TimedOut;
     if (b == -2) return PromptResult::HungUp;
     std::string reply;
@@ -139,7 +151,7 @@ PromptResult AskLine(int fd, CallerTelnet& t, std::string_view text, size_t maxL
 PromptResult AskKey(int fd, CallerTelnet& t, std::string_view text, int idleMs, char& key) {
   if (!SendText(fd, text)) return PromptResult::HungUp;
   for (;;) {
-    int b = ReadByte(fd, idleMs);
+    int b = ReadByte(fd, t, idleMs);
     if (b == -1) return PromptResult::TimedOut;
     if (b == -2) return PromptResult::HungUp;
     std::string reply;

@@ -4,6 +4,7 @@
 // and character set. Input is read one byte at a time so nothing beyond the answer is taken
 // from the socket: what the caller types ahead belongs to the door. Nothing here is part of
 // the door.
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@ struct CallerTelnet {
   uint8_t verb = 0;
   bool answered[256] = {};    // an answer or a refusal already sent for this option
   bool lastWasCr = false;     // the LF or NUL after a CR belongs to the line end
+  // Set (by a signal handler) when the stand-in is told to stop: a prompt then gives up as if
+  // the caller had hung up, instead of waiting out the caller's silence.
+  const volatile std::sig_atomic_t* stop = nullptr;
 };
 
 // Feeds one byte from the caller; the data byte, or -1 when it was telnet (or a line end's
