@@ -12,11 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 
 #include "platform/cp437.h"
@@ -46,6 +46,24 @@ bool StampedBetween(const std::string& hhmm, int from, int to) {
   if (hhmm.size() != 5 || hhmm[2] != ':') return false;
   int m = std::atoi(hhmm.c_str()) * 60 + std::atoi(hhmm.c_str() + 3);
   return from <= to ? m >= from && m <= to : m >= from || m <= to;
+}
+
+// Whether a log line is whole: "> DD-Mon HH:MM:SS RAnn text", a third digit of the node
+// allowed, printable text, ending in CR (the LF has been taken off).
+bool WholeLogLine(const std::string& line) {
+  const std::string shape = "> 99-aaa 99:99:99 RA99";  // 9: a digit, a: a letter
+  if (line.size() < shape.size() + 3 || line.back() != '\r') return false;
+  for (size_t i = 0; i < shape.size(); ++i) {
+    const uint8_t c = uint8_t(line[i]);
+    if (shape[i] == '9' ? !isdigit(c) : shape[i] == 'a' ? !isalpha(c) : c != shape[i])
+      return false;
+  }
+  size_t at = shape.size();
+  if (isdigit(uint8_t(line[at]))) ++at;
+  if (line[at] != ' ' || at + 2 > line.size() - 1) return false;
+  for (size_t i = at + 1; i + 1 < line.size(); ++i)
+    if (line[i] < ' ' || line[i] > '~') return false;
+  return true;
 }
 
 // bbs_standin --listen 0 on a test tree, its report lines collected as they come.
@@ -552,14 +570,13 @@ TEST(Listener, FiftyCallersAtOnceEachFinishAGame) {
 
   // Every caller who dropped the line left one whole log line.
   const std::string log = install.Log();
-  const std::regex kLine(R"(> \d\d-[A-Za-z]{3} \d\d:\d\d:\d\d RA\d\d\d? [ -~]+\r)");
   int lost = 0;
   size_t start = 0;
   while (start < log.size()) {
     size_t end = log.find('\n', start);
     ASSERT_NE(end, std::string::npos) << "unended last line: " << log.substr(start);
     std::string line = log.substr(start, end - start);
-    EXPECT_TRUE(std::regex_match(line, kLine)) << "broken log line: " << line;
+    EXPECT_TRUE(WholeLogLine(line)) << "broken log line: " << line;
     if (line.find("Carrier lost.") != std::string::npos) ++lost;
     start = end + 1;
   }
