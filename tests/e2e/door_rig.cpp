@@ -121,14 +121,17 @@ RemoteSession::~RemoteSession() {
 }
 
 void RemoteSession::Pump(int ms) {
-  pollfd fds[2] = {{line_, POLLIN, 0}, {pty_.master, POLLIN, 0}};
+  // A line the door has closed is read no more (poll would report it at once, every time).
+  pollfd fds[2] = {{lineEnded_ ? -1 : line_, POLLIN, 0}, {pty_.master, POLLIN, 0}};
   int r = poll(fds, 2, ms);
   char buf[16384];
-  if (r > 0 && line_ >= 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+  if (r > 0 && fds[0].fd >= 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
     ssize_t got = recv(line_, buf, sizeof buf, MSG_DONTWAIT);
     if (got > 0) {
       callerBytes.append(buf, size_t(got));
       callerScreen.Feed(std::string_view(buf, size_t(got)));
+    } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+      lineEnded_ = true;
     }
   }
   if (r > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {

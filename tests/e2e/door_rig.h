@@ -87,6 +87,7 @@ class RemoteSession {
 
  private:
   int line_ = -1;                   // the caller's end of the socket
+  bool lineEnded_ = false;          // the door closed its end
   tools::ConsolePty pty_;
   pid_t pid_ = -1;
   bool exited_ = false;
