@@ -85,4 +85,10 @@ uint8_t AttrAt(int col, int row) { return platform::CellAt(col - 1, row - 1).att
 
 void Type(std::string_view keys) { platform::ScriptKeys(keys); }
 
+std::string Blocks(std::string_view drawing) {
+  std::string out;
+  for (char c : drawing) out += c == '_' ? '\xDC' : c == '#' ? '\xDB' : c == '^' ? '\xDF' : ' ';
+  return out;
+}
+
 }  // namespace gametest

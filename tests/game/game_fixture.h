@@ -40,5 +40,8 @@ uint8_t CharAt(int col, int row);
 uint8_t AttrAt(int col, int row);
 // Types keys at the local keyboard (BIOS codes).
 void Type(std::string_view keys);
+// A row of a block picture from a drawing: '.' a blank, '_' the lower half block, '#' the full
+// block, '^' the upper half block (CP437 20h, DCh, DBh, DFh).
+std::string Blocks(std::string_view drawing);
 
 }  // namespace gametest

@@ -109,12 +109,22 @@ TEST_F(GamePlay, WordSlidesInMovesLeftAndIsCutAtTheMarginUntilTheGameEnds) {
 
 TEST_F(GamePlay, TheBannerStandsForTwoAndAHalfSecondsInLightCyan) {
   WriteWords({"kat"});
+  const char* drawing[4] = {
+      "_#####_._#####_._######_._######....._#####_.##...##._######.######_",
+      "##..___.##___##.##.##.##.##____......##...##.##...##.##____..##...##",
+      "##...##.##^^^##.##.##.##.##^^^^......##...##.##_._##.##^^^^..######.",
+      "^#####^.##...##.##.##.##.^######.....^#####^..^###^..^######.##..^##"};
   std::vector<uint32_t> bannerTicks;
   onWait = [&] {
     if (RowText(10, 7, 14) == "\xDC\xDB\xDB\xDB\xDB\xDB\xDC ") {
       bannerTicks.push_back(platform::BiosTicks());
-      EXPECT_EQ(AttrAt(7, 10), 0x0B);
-      EXPECT_EQ(RowText(13, 68, 74), "\xDB\xDB  \xDF\xDB\xDB");
+      for (int r = 0; r < 4; ++r) {
+        EXPECT_EQ(RowText(10 + r, 7, 74), Blocks(drawing[r])) << "row " << 10 + r;
+        for (int col = 7; col <= 74; ++col) EXPECT_EQ(AttrAt(col, 10 + r), 0x0B) << col;
+      }
+      // Beside it the playfield is untouched.
+      EXPECT_EQ(CharAt(6, 10), ' ');
+      EXPECT_EQ(CharAt(75, 13), ' ');
     }
   };
   Play();

@@ -194,12 +194,19 @@ TEST_F(ProgramFlow, CountDownShowsThreeTwoOneASecondEach) {
   };
   game::CountDown();
   ASSERT_EQ(pictures.size(), 3u);
-  EXPECT_EQ(pictures[0].rows[1], "\xDB\xDB\xDF   \xDF\xDB\xDB\xDB\xDB ");
-  EXPECT_EQ(pictures[1].rows[4], "\xDC\xDB\xDB\xDB\xDB\xDB\xDC\xDC\xDC\xDC\xDC ");
-  EXPECT_EQ(pictures[2].rows[0], "    \xDC\xDB\xDB\xDC    ");
-  for (const Shown& p : pictures) {
-    EXPECT_EQ(p.waits, 18);  // 1000 ms
-    for (const std::string& row : p.rows) EXPECT_EQ(row.size(), 12u);
+  const char* drawings[3][6] = {
+      {"._#######_..", "##^...^####.", "....___###^.", "....^^^###_.", "##_..._####.",
+       ".^#######^.."},
+      {"._#######_..", "###^^^#####.", "...._####^..", ".._####^....", "_#####_____.",
+       "^#########^."},
+      {"...._##_....", ".._#####....", "..^^####....", "....####....", "..._####_...",
+       "..^######^.."},
+  };
+  for (int d = 0; d < 3; ++d) {
+    EXPECT_EQ(pictures[size_t(d)].waits, 18) << 3 - d;  // 1000 ms
+    for (int r = 0; r < 6; ++r)
+      EXPECT_EQ(pictures[size_t(d)].rows[size_t(r)], Blocks(drawings[d][r]))
+          << 3 - d << " row " << 9 + r;
   }
   for (int r = 9; r <= 14; ++r) EXPECT_EQ(RowText(r), std::string(80, ' ')) << r;
 }
