@@ -31,6 +31,10 @@ struct EndState {
 };
 EndState endState;
 
+// How long the exit chain of a crash end may take. It may wait up to 30 s for the caller's line
+// to drain before it writes the session record back, so the watchdog leaves it twice that.
+constexpr unsigned kCrashEndSeconds = 60;
+
 // Runs what is left of the chain: each procedure is taken off before it runs, and one that
 // wants the chain to go on has put the previous ExitProc back.
 void RunChain() {
@@ -138,7 +142,7 @@ void InstallEndOfProgram() {
   exitState.ExitCode = code;
   SetLocation(pc);
   signal(SIGALRM, OnWatchdog);
-  alarm(30);
+  alarm(kCrashEndSeconds);
   RunChain();
   DisplayClose();
   KeyboardClose();
