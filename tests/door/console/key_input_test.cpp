@@ -92,6 +92,11 @@ INSTANTIATE_TEST_SUITE_P(
                       "\0s\0Q\0t\0S\0I\0R\0S"s},
         TranslateCase{"extended key from the terminal", {{0, "\0;"s}}, "\0;"s},
         TranslateCase{"NUL alone is dropped", {{0, "\0"s}, {500, "q"}}, "q"},
+        // A NUL after ESC or ESC [ is an extended key of its own: alone it is dropped too.
+        TranslateCase{"NUL after ESC", {{0, "\x1b\0;"s}, {500, "\x1b\0"s}, {1000, "q"}},
+                      "\x1b\0;\x1bq"s},
+        TranslateCase{"NUL after ESC [", {{0, "\x1b[\0;"s}, {500, "\x1b[\0"s}, {1000, "q"}},
+                      "\x1b[\0;\x1b[q"s},
         TranslateCase{"other controls pass", {{0, "\r\b\t\x02"}}, "\r\b\t\x02"}));
 
 TEST_F(ConsoleTest, EscAloneWaitsAboutHundredMilliseconds) {

@@ -96,7 +96,7 @@ TEST_F(ConsoleTest, RandomBytesThroughTheRemoteKeyTranslation) {
     int pendingBefore = keys.RemoteKeyRing.Pending();
     TakeRemoteKey();
     int pending = keys.RemoteKeyRing.Pending();
-    ASSERT_LE(pending, 252);
+    ASSERT_LE(pending, kRingLimit - 1 + 4);   // ESC [ NUL code adds four bytes at the most
     if (pendingBefore >= kRingLimit) {
       ASSERT_EQ(linePos, before) << "taken while full";
     }
