@@ -65,6 +65,19 @@ void OnSessionSignal(int sig) {
   RestoreTerminal();
 }
 
+// Installs the handler of SIGINT, SIGTERM and SIGHUP (no restart: a wait sees EINTR) and the
+// one of SIGCHLD (not for stopped children).
+void HandleSignals(void (*onStop)(int), void (*onChild)(int)) {
+  struct sigaction sa{};
+  sa.sa_handler = onStop;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
+  sa.sa_handler = onChild;
+  sa.sa_flags = SA_NOCLDSTOP;
+  sigaction(SIGCHLD, &sa, nullptr);
+}
+
 // The console log name of a node: "*N" becomes the node number.
 std::string ReplaceNode(std::string path, int node) {
   if (size_t at = path.find("*N"); at != std::string::npos)
@@ -222,14 +235,7 @@ int RunListener(const ListenerOptions& o) {
   int reports[2];
   if (pipe2(reports, O_CLOEXEC | O_NONBLOCK) != 0) return 1;
   fcntl(reports[1], F_SETFL, fcntl(reports[1], F_GETFL) & ~O_NONBLOCK);
-  struct sigaction sa{};
-  sa.sa_handler = OnStop;
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
-  sigaction(SIGHUP, &sa, nullptr);
-  sa.sa_handler = OnChild;
-  sa.sa_flags = SA_NOCLDSTOP;
-  sigaction(SIGCHLD, &sa, nullptr);
+  HandleSignals(OnStop, OnChild);
 
   std::map<pid_t, int> nodeOf;       // session process -> node
   std::vector<bool> busy(size_t(o.maxNodes) + 1, false);
@@ -310,13 +316,7 @@ int RunListener(const ListenerOptions& o) {
       close(wakePipe[0]);
       close(wakePipe[1]);
       wakePipe[0] = wakePipe[1] = -1;
-      struct sigaction ss{};
-      ss.sa_handler = OnSessionSignal;
-      sigaction(SIGINT, &ss, nullptr);
-      sigaction(SIGTERM, &ss, nullptr);
-      sigaction(SIGHUP, &ss, nullptr);
-      ss.sa_handler = SIG_DFL;
-      sigaction(SIGCHLD, &ss, nullptr);
+      HandleSignals(OnSessionSignal, SIG_DFL);
       SessionOptions so = o.session;
       so.caller.node = node;
       so.watchFd = watch ? 1 : -1;

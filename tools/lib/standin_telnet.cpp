@@ -119,18 +119,30 @@ bool SendText(int fd, std::string_view text) {
   return true;
 }
 
+namespace {
+
+// One byte from the caller through the telnet machine (answers sent): c is the data byte, or
+// -1 when the byte was telnet.
+PromptResult NextData(int fd, CallerTelnet& t, int idleMs, int& c) {
+  int b = ReadByte(fd, t, idleMs);
+  if (b == -1) return PromptResult::TimedOut;
+  if (b == -2) return PromptResult::HungUp;
+  std::string reply;
+  c = CallerTelnetByte(t, uint8_t(b), reply);
+  if (!reply.empty() && !SendText(fd, reply)) return PromptResult::HungUp;
+  return PromptResult::Ok;
+}
+
+}  // namespace
+
 // A line with echo; printable ASCII only, backspace and delete rub out.
 PromptResult AskLine(int fd, CallerTelnet& t, std::string_view text, size_t maxLen, int idleMs,
                      std::string& answer) {
   answer.clear();
   if (!SendText(fd, text)) return PromptResult::HungUp;
   for (;;) {
-    int b = ReadByte(fd, t, idleMs);
-    if (b == -1) return PromptResult::TimedOut;
-    if (b == -2) return PromptResult::HungUp;
-    std::string reply;
-    int c = CallerTelnetByte(t, uint8_t(b), reply);
-    if (!reply.empty() && !SendText(fd, reply)) return PromptResult::HungUp;
+    int c = 0;
+    if (PromptResult r = NextData(fd, t, idleMs, c); r != PromptResult::Ok) return r;
     if (c < 0) continue;
     if (c == '\r' || c == '\n') {
       if (c == '\n') t.lastWasCr = false;
@@ -151,12 +163,8 @@ PromptResult AskLine(int fd, CallerTelnet& t, std::string_view text, size_t maxL
 PromptResult AskKey(int fd, CallerTelnet& t, std::string_view text, int idleMs, char& key) {
   if (!SendText(fd, text)) return PromptResult::HungUp;
   for (;;) {
-    int b = ReadByte(fd, t, idleMs);
-    if (b == -1) return PromptResult::TimedOut;
-    if (b == -2) return PromptResult::HungUp;
-    std::string reply;
-    int c = CallerTelnetByte(t, uint8_t(b), reply);
-    if (!reply.empty() && !SendText(fd, reply)) return PromptResult::HungUp;
+    int c = 0;
+    if (PromptResult r = NextData(fd, t, idleMs, c); r != PromptResult::Ok) return r;
     if (c < 0 || c == '\n' || c == 0) continue;
     key = char(c);
     if (c >= 32 && c < 127) SendText(fd, std::string(1, char(c)));
