@@ -115,6 +115,7 @@ int main(int argc, char** argv) {
       s.watchFd = 1;
       s.keysFd = 0;
     }
+    tools::HandleSessionSignals();
     int code = tools::ServeCaller(socketFd, s);
     return code < 0 ? 1 : code;
   }

@@ -427,7 +427,12 @@ TEST(Listener, OptionsSetTheSessionRecordAndTheLine) {
   EXPECT_TRUE(shown) << sysop.Text(0, 24);
 }
 
-TEST(Listener, ServesOneSocketItWasHanded) {
+// The caller quits with "4", or the stand-in itself is told to stop (SIGTERM): either way the
+// door ends and the stand-in reports on it.
+class HandedSocket : public ::testing::TestWithParam<bool> {};
+
+TEST_P(HandedSocket, OneCallerServedAndReported) {
+  const bool stopped = GetParam();
   DoorInstall install(kEmptyWords);
   int sv[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
@@ -451,18 +456,27 @@ TEST(Listener, ServesOneSocketItWasHanded) {
   c.fd = sv[0];
   ASSERT_TRUE(c.WaitFor([&] { return c.screen.Contains("4. Stoppen"); }, 20000, true))
       << c.screen.Text(0, 24);
-  c.Send("4");
+  if (stopped) kill(pid, SIGTERM);
+  else c.Send("4");
   EXPECT_TRUE(c.WaitFor([&] { return c.closed; }, 15000, true));
   int st = 0;
   ASSERT_TRUE(tools::WaitForExit(pid, 15000, &st)) << "the stand-in did not end";
-  EXPECT_EQ(tools::ExitCodeOf(st), 0);
   std::string report;
   char buf[4096];
   for (ssize_t got; (got = read(out[0], buf, sizeof buf)) > 0;) report.append(buf, size_t(got));
   close(out[0]);
   EXPECT_NE(report.find("node 1: Handed Over connected"), std::string::npos) << report;
-  EXPECT_NE(report.find("node 1: exit code 0"), std::string::npos) << report;
+  // The stand-in ends with the door's exit code.
+  const std::string exitLine = "node 1: exit code " + std::to_string(tools::ExitCodeOf(st)) + "\n";
+  EXPECT_NE(report.find(exitLine), std::string::npos) << report;
+  EXPECT_NE(report.find("node 1: EXITINFO.BBS "), std::string::npos) << report;
+  if (!stopped) {
+    EXPECT_EQ(tools::ExitCodeOf(st), 0);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Listener, HandedSocket, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Stopped" : "Quit"; });
 
 TEST(Listener, FiftyCallersAtOnceEachFinishAGame) {
   constexpr int kCallers = 50;

@@ -119,6 +119,9 @@ bool TerminalFitsConsole() {
   return true;
 }
 
+// The session's own signal handling.
+void HandleSessionSignals() { HandleSignals(OnSessionSignal, SIG_DFL); }
+
 // One caller, from the first prompt to the hang-up after the door.
 int ServeCaller(int fd, const SessionOptions& o, int reportFd) {
   CallerSetup caller = o.caller;
@@ -316,7 +319,7 @@ int RunListener(const ListenerOptions& o) {
       close(wakePipe[0]);
       close(wakePipe[1]);
       wakePipe[0] = wakePipe[1] = -1;
-      HandleSignals(OnSessionSignal, SIG_DFL);
+      HandleSessionSignals();
       SessionOptions so = o.session;
       so.caller.node = node;
       so.watchFd = watch ? 1 : -1;

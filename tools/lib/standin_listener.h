@@ -35,6 +35,9 @@ struct SessionOptions {
 // it), or -1 when the caller left before the door started. Closes fd (hangs up) at the end.
 // Report lines (above, with their node) go to reportFd.
 int ServeCaller(int fd, const SessionOptions& options, int reportFd = 1);
+// For a process that serves one caller: SIGINT, SIGTERM and SIGHUP end its door the way the
+// system would (or end the questions before it) and put the stand-in's terminal back.
+void HandleSessionSignals();
 
 struct ListenerOptions {
   std::string bind = "127.0.0.1";
