@@ -92,10 +92,10 @@ void SetComPort(uint16_t port) { fossil.FossilPort = port; }
 // Opens the line of FossilPort; ends the program with the driver's message when it won't open.
 void FossilInit() {
   if (fossil.FossilPort == 255) return;
-  std::string spec = LineSpecFor(fossil.FossilPort);
-  if (line.open && line.specText == spec) return;
+  std::string setting = LineSettingFor(fossil.FossilPort);
+  if (line.open && line.settingText == setting) return;
   CloseLine();
-  if (OpenLine(spec)) return;
+  if (OpenLine(setting)) return;
   door::console::WriteLn("Unable to initialize fossil driver!!");
   door::console::Write("\x07\x07\x07");
   platform::Halt(0);
@@ -194,11 +194,11 @@ int LineFd() { return line.open ? line.inFd : -1; }
 
 // Whether the line is (or, not yet open, will be) standard input and output.
 bool LineUsesStdio() {
-  if (line.open) return line.specKind == SpecKind::Stdio;
+  if (line.open) return line.lineKind == LineKind::Stdio;
   if (fossil.FossilPort != 255)
-    return ParseLineSpec(LineSpecFor(fossil.FossilPort)).kind == SpecKind::Stdio;
+    return ParseLineSetting(LineSettingFor(fossil.FossilPort)).kind == LineKind::Stdio;
   for (uint16_t port = 0; port < 9; ++port)
-    if (ParseLineSpec(LineSpecFor(port)).kind == SpecKind::Stdio) return true;
+    if (ParseLineSetting(LineSettingFor(port)).kind == LineKind::Stdio) return true;
   return false;
 }
 

@@ -4,7 +4,7 @@
 // (which decides how carrier and DTR work), the telnet and character-set filters, our transmit
 // buffer and the small receive buffer of filtered bytes. Lines the door opened itself (device
 // paths, connect:) are parked on release and taken up again by the next open of the same
-// spec, so a round trip through the DOS shell neither hangs up a modem nor needs a new
+// setting, so a round trip through the DOS shell neither hangs up a modem nor needs a new
 // connection from the BBS.
 #include <cstddef>
 #include <cstdint>
@@ -23,10 +23,10 @@ namespace door::link {
 enum class FdKind { None, Socket, Serial, Pty, Pipe, File };
 
 // How the line was named in BIXO_COM<n>.
-enum class SpecKind { Invalid, Fd, Stdio, Connect, Path };
+enum class LineKind { Invalid, Fd, Stdio, Connect, Path };
 
-struct LineSpec {
-  SpecKind kind = SpecKind::Invalid;
+struct LineSetting {
+  LineKind kind = LineKind::Invalid;
   bool telnet = false;
   int fd = -1;               // fd:N, telnet:N
   std::string host, port;    // connect:host:port
@@ -40,8 +40,8 @@ constexpr uint64_t kDrainLimitMs = 30000;   // DrainOutput waits no longer than 
 
 struct LineState {
   bool open = false;
-  std::string specText;           // the BIXO_COM<n> value it was opened from
-  SpecKind specKind = SpecKind::Invalid;
+  std::string settingText;           // the BIXO_COM<n> value it was opened from
+  LineKind lineKind = LineKind::Invalid;
   int inFd = -1, outFd = -1;
   FdKind inKind = FdKind::None, outKind = FdKind::None;
   bool ownFd = false;             // we opened it (path, connect:): parked, not left to the BBS
@@ -65,17 +65,17 @@ struct LineState {
   uint64_t stallLimitMs = kDrainLimitMs;  // a write that makes no progress this long is dropped
   uint8_t rx[kReceiveChunk] = {}; // filtered bytes waiting for RemoteReceive
   size_t rxHead = 0, rxLen = 0;
-  // A descriptor kept from an earlier open of the same spec (see above).
+  // A descriptor kept from an earlier open of the same setting (see above).
   int parkedFd = -1;
-  std::string parkedSpec;
+  std::string parkedSetting;
 };
 
 extern LineState line;
 
 // line_open.cpp
-LineSpec ParseLineSpec(std::string_view text);
-std::string LineSpecFor(uint16_t port);         // BIXO_COM<port+1>, or the default device
-bool OpenLine(std::string_view specText);       // false when the line cannot be used
+LineSetting ParseLineSetting(std::string_view text);
+std::string LineSettingFor(uint16_t port);         // BIXO_COM<port+1>, or the default device
+bool OpenLine(std::string_view settingText);       // false when the line cannot be used
 void CloseLine();                               // modes back, descriptor parked or left
 void ForgetParkedLine();                        // closes a parked descriptor (tests, reset)
 FdKind KindOfFd(int fd);

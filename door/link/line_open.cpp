@@ -51,7 +51,7 @@ bool ParseNumber(std::string_view s, long max, long& value) {
 }
 
 // host:port, the host possibly in brackets ([::1]:23).
-bool ParseHostPort(std::string_view s, LineSpec& spec) {
+bool ParseHostPort(std::string_view s, LineSetting& setting) {
   size_t colon = s.rfind(':');
   if (colon == std::string_view::npos || colon == 0) return false;
   std::string_view host = s.substr(0, colon), port = s.substr(colon + 1);
@@ -59,8 +59,8 @@ bool ParseHostPort(std::string_view s, LineSpec& spec) {
     host = host.substr(1, host.size() - 2);
   long p = 0;
   if (host.empty() || !ParseNumber(port, 65535, p) || p == 0) return false;
-  spec.host = std::string(host);
-  spec.port = std::string(port);
+  setting.host = std::string(host);
+  setting.port = std::string(port);
   return true;
 }
 
@@ -115,32 +115,32 @@ bool FdValid(int fd) { return fd >= 0 && fcntl(fd, F_GETFD) != -1; }
 }  // namespace
 
 // Splits a BIXO_COM<n> value into its kind and parts.
-LineSpec ParseLineSpec(std::string_view text) {
+LineSetting ParseLineSetting(std::string_view text) {
   while (!text.empty() && std::isspace(uint8_t(text.front()))) text.remove_prefix(1);
   while (!text.empty() && std::isspace(uint8_t(text.back()))) text.remove_suffix(1);
-  LineSpec spec;
+  LineSetting setting;
   long n = 0;
-  if (text.empty()) return spec;
+  if (text.empty()) return setting;
   if (text.size() == 5 && StartsWithNoCase(text, "stdio")) {
-    spec.kind = SpecKind::Stdio;
+    setting.kind = LineKind::Stdio;
   } else if (StartsWithNoCase(text, "fd:") || StartsWithNoCase(text, "telnet:")) {
-    spec.telnet = StartsWithNoCase(text, "telnet:");
+    setting.telnet = StartsWithNoCase(text, "telnet:");
     if (ParseNumber(text.substr(text.find(':') + 1), 1 << 20, n)) {
-      spec.kind = SpecKind::Fd;
-      spec.fd = int(n);
+      setting.kind = LineKind::Fd;
+      setting.fd = int(n);
     }
   } else if (StartsWithNoCase(text, "connect:") || StartsWithNoCase(text, "telnet-connect:")) {
-    spec.telnet = StartsWithNoCase(text, "telnet-connect:");
-    if (ParseHostPort(text.substr(text.find(':') + 1), spec)) spec.kind = SpecKind::Connect;
+    setting.telnet = StartsWithNoCase(text, "telnet-connect:");
+    if (ParseHostPort(text.substr(text.find(':') + 1), setting)) setting.kind = LineKind::Connect;
   } else {
-    spec.kind = SpecKind::Path;
-    spec.path = std::string(text);
+    setting.kind = LineKind::Path;
+    setting.path = std::string(text);
   }
-  return spec;
+  return setting;
 }
 
 // The line named for a port: BIXO_COM<port+1>, else the serial device of that number.
-std::string LineSpecFor(uint16_t port) {
+std::string LineSettingFor(uint16_t port) {
   std::string value = platform::GetEnv("BIXO_COM" + std::to_string(port + 1));
   if (!value.empty()) return value;
   return "/dev/ttyS" + std::to_string(port);
@@ -159,44 +159,44 @@ FdKind KindOfFd(int fd) {
   return FdKind::File;
 }
 
-// Opens the line a spec names and sets the line up; false when it cannot be used.
-bool OpenLine(std::string_view specText) {
-  LineSpec spec = ParseLineSpec(specText);
-  if (spec.kind == SpecKind::Invalid) return false;
-  if (line.parkedFd >= 0 && line.parkedSpec != specText) ForgetParkedLine();
+// Opens the line a setting names and sets the line up; false when it cannot be used.
+bool OpenLine(std::string_view settingText) {
+  LineSetting setting = ParseLineSetting(settingText);
+  if (setting.kind == LineKind::Invalid) return false;
+  if (line.parkedFd >= 0 && line.parkedSetting != settingText) ForgetParkedLine();
 
   LineState& l = line;
   int fd = -1;
-  switch (spec.kind) {
-    case SpecKind::Fd:
-      if (!FdValid(spec.fd)) return false;
-      l.inFd = l.outFd = spec.fd;
+  switch (setting.kind) {
+    case LineKind::Fd:
+      if (!FdValid(setting.fd)) return false;
+      l.inFd = l.outFd = setting.fd;
       break;
-    case SpecKind::Stdio:
+    case LineKind::Stdio:
       if (!FdValid(0) || !FdValid(1)) return false;
       l.inFd = 0;
       l.outFd = 1;
       break;
-    case SpecKind::Connect:
-    case SpecKind::Path:
+    case LineKind::Connect:
+    case LineKind::Path:
       if (l.parkedFd >= 0) {
         fd = l.parkedFd;
         l.parkedFd = -1;
       } else {
-        fd = spec.kind == SpecKind::Connect ? ConnectTo(spec.host, spec.port)
-                                            : OpenDevice(spec.path);
+        fd = setting.kind == LineKind::Connect ? ConnectTo(setting.host, setting.port)
+                                            : OpenDevice(setting.path);
       }
       if (fd < 0) return false;
       l.inFd = l.outFd = fd;
       l.ownFd = true;
-      l.parkedSpec = std::string(specText);
+      l.parkedSetting = std::string(settingText);
       break;
-    case SpecKind::Invalid:
+    case LineKind::Invalid:
       return false;
   }
   l.inKind = KindOfFd(l.inFd);
   l.outKind = KindOfFd(l.outFd);
-  bool device = spec.kind == SpecKind::Path;
+  bool device = setting.kind == LineKind::Path;
   if (l.inKind == FdKind::Serial || l.inKind == FdKind::Pty)
     l.inTermiosSaved = MakeRaw(l.inFd, device, l.inTermios);
   if (l.outFd != l.inFd && (l.outKind == FdKind::Serial || l.outKind == FdKind::Pty))
@@ -214,9 +214,9 @@ bool OpenLine(std::string_view specText) {
   }
 
   l.open = true;
-  l.specText = std::string(specText);
-  l.specKind = spec.kind;
-  l.telnet = spec.telnet;
+  l.settingText = std::string(settingText);
+  l.lineKind = setting.kind;
+  l.telnet = setting.telnet;
   std::string charset = platform::GetEnv("BIXO_CHARSET");
   for (char& c : charset) c = char(std::tolower(uint8_t(c)));
   l.utf8 = charset == "utf8" || charset == "utf-8";
@@ -239,26 +239,26 @@ void CloseLine() {
   if (l.inTermiosSaved) platform::SetTerminalModes(l.inFd, l.inTermios);
   if (l.outTermiosSaved) platform::SetTerminalModes(l.outFd, l.outTermios);
   int parked = -1;
-  std::string parkedSpec;
+  std::string parkedSetting;
   if (l.ownFd) {
     if (l.lost) {
       close(l.inFd);  // a dead connection or device is not worth keeping
     } else {
       parked = l.inFd;
-      parkedSpec = l.specText;
+      parkedSetting = l.settingText;
     }
   }
   if (l.parkedFd >= 0 && l.parkedFd != parked) close(l.parkedFd);
   l = LineState{};
   l.parkedFd = parked;
-  l.parkedSpec = parkedSpec;
+  l.parkedSetting = parkedSetting;
 }
 
 // Closes a descriptor kept from an earlier open.
 void ForgetParkedLine() {
   if (line.parkedFd >= 0) close(line.parkedFd);
   line.parkedFd = -1;
-  line.parkedSpec.clear();
+  line.parkedSetting.clear();
 }
 
 }  // namespace door::link

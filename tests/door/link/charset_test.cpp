@@ -35,7 +35,7 @@ class Utf8Line : public LinkTest {
     if (!GlyphTableReady()) GTEST_SKIP() << "CP437 glyph table not in yet";
     setenv("BIXO_CHARSET", "UTF8", 1);
     l = &Keep(SocketPairLine());
-    OpenDoorLine(l->spec);
+    OpenDoorLine(l->setting);
   }
   Line* l = nullptr;
 };
@@ -116,7 +116,7 @@ TEST_F(Utf8Line, WhatHasNoCp437FormIsDropped) {
 TEST_F(Utf8Line, TelnetAndUtf8Together) {
   ResetLink();
   Line& t = Keep(SocketPairLine(true));
-  OpenDoorLine(t.spec);
+  OpenDoorLine(t.setting);
   session::Lib.AvatarMode = true;
   RemoteSend("\x16\x01\xFF\xFF");  // the attribute byte FFh still needs its IAC doubled
   FlushTransmit();

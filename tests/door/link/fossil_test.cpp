@@ -42,7 +42,7 @@ class RawLine : public LinkTest, public testing::WithParamInterface<Maker> {
  protected:
   Line& Open() {
     Line& l = Keep(GetParam().make());
-    OpenDoorLine(l.spec);
+    OpenDoorLine(l.setting);
     AcceptCaller(l);
     EXPECT_GE(LineFd(), 0) << l.kind;
     return l;
@@ -196,12 +196,12 @@ TEST_F(Fossil, UnusableLineEndsWithTheDriverMessage) {
   const char* bad[] = {"fd:9999", "fd:abc", "telnet:", "fd:-1", "connect:127.0.0.1:0",
                        "connect:nohost.invalid:23", "telnet-connect:127.0.0.1", "/dev/null",
                        "/nonexistent/ttyS0"};
-  for (const char* spec : bad) {
+  for (const char* setting : bad) {
     testenv::ResetDoor();
-    setenv("BIXO_COM3", spec, 1);
+    setenv("BIXO_COM3", setting, 1);
     SetComPort(2);
-    EXPECT_EQ(testenv::RunUntilHalt([] { FossilInit(); }), 0) << spec;
-    EXPECT_EQ(LineFd(), -1) << spec;
+    EXPECT_EQ(testenv::RunUntilHalt([] { FossilInit(); }), 0) << setting;
+    EXPECT_EQ(LineFd(), -1) << setting;
   }
   // Before the output channel is installed the message is on the local screen.
   std::string screen = platform::ScreenText();
@@ -210,28 +210,28 @@ TEST_F(Fossil, UnusableLineEndsWithTheDriverMessage) {
 }
 
 TEST_F(Fossil, ComPortNamesItsVariableOrItsSerialDevice) {
-  EXPECT_EQ(LineSpecFor(0), "/dev/ttyS0");
-  EXPECT_EQ(LineSpecFor(3), "/dev/ttyS3");
+  EXPECT_EQ(LineSettingFor(0), "/dev/ttyS0");
+  EXPECT_EQ(LineSettingFor(3), "/dev/ttyS3");
   setenv("BIXO_COM4", "telnet:5", 1);
-  EXPECT_EQ(LineSpecFor(3), "telnet:5");
-  struct Case { const char* text; SpecKind kind; bool telnet; int fd; const char* host; const char* port; };
+  EXPECT_EQ(LineSettingFor(3), "telnet:5");
+  struct Case { const char* text; LineKind kind; bool telnet; int fd; const char* host; const char* port; };
   const Case cases[] = {
-      {"fd:7", SpecKind::Fd, false, 7, "", ""},
-      {"TELNET:12", SpecKind::Fd, true, 12, "", ""},
-      {" stdio ", SpecKind::Stdio, false, -1, "", ""},
-      {"connect:bbs.example:2323", SpecKind::Connect, false, -1, "bbs.example", "2323"},
-      {"telnet-connect:[::1]:23", SpecKind::Connect, true, -1, "::1", "23"},
-      {"/dev/ttyUSB0", SpecKind::Path, false, -1, "", ""},
-      {"fd:", SpecKind::Invalid, false, -1, "", ""},
-      {"fd:1x", SpecKind::Invalid, false, -1, "", ""},
-      {"connect:host", SpecKind::Invalid, false, -1, "", ""},
-      {"connect:host:70000", SpecKind::Invalid, false, -1, "", ""},
-      {"", SpecKind::Invalid, false, -1, "", ""},
+      {"fd:7", LineKind::Fd, false, 7, "", ""},
+      {"TELNET:12", LineKind::Fd, true, 12, "", ""},
+      {" stdio ", LineKind::Stdio, false, -1, "", ""},
+      {"connect:bbs.example:2323", LineKind::Connect, false, -1, "bbs.example", "2323"},
+      {"telnet-connect:[::1]:23", LineKind::Connect, true, -1, "::1", "23"},
+      {"/dev/ttyUSB0", LineKind::Path, false, -1, "", ""},
+      {"fd:", LineKind::Invalid, false, -1, "", ""},
+      {"fd:1x", LineKind::Invalid, false, -1, "", ""},
+      {"connect:host", LineKind::Invalid, false, -1, "", ""},
+      {"connect:host:70000", LineKind::Invalid, false, -1, "", ""},
+      {"", LineKind::Invalid, false, -1, "", ""},
   };
   for (const Case& c : cases) {
-    LineSpec s = ParseLineSpec(c.text);
+    LineSetting s = ParseLineSetting(c.text);
     EXPECT_EQ(s.kind, c.kind) << c.text;
-    if (s.kind == SpecKind::Invalid) continue;
+    if (s.kind == LineKind::Invalid) continue;
     EXPECT_EQ(s.telnet, c.telnet) << c.text;
     if (c.fd >= 0) {
       EXPECT_EQ(s.fd, c.fd) << c.text;
@@ -243,7 +243,7 @@ TEST_F(Fossil, ComPortNamesItsVariableOrItsSerialDevice) {
 
 TEST_F(Fossil, SendingIsGatedByMuteLocalModeAndHookOrder) {
   Line& l = Keep(SocketPairLine());
-  OpenDoorLine(l.spec);
+  OpenDoorLine(l.setting);
   static std::string hooked;
   hooked.clear();
   fossil.SendCharHook = [](uint8_t c) { hooked.push_back(char(c)); };
@@ -267,7 +267,7 @@ TEST_F(Fossil, SendingIsGatedByMuteLocalModeAndHookOrder) {
 
 TEST_F(Fossil, ReceiveWaitsForACharacterButNotForADeadLine) {
   Line& l = Keep(SocketPairLine());
-  OpenDoorLine(l.spec);
+  OpenDoorLine(l.setting);
   std::thread caller([&] { WriteBytes(l.caller, "w"); });
   EXPECT_EQ(RemoteReceive(), 'w');
   caller.join();
@@ -278,7 +278,7 @@ TEST_F(Fossil, ReceiveWaitsForACharacterButNotForADeadLine) {
 
 TEST_F(Fossil, MutedLineTakesNothing) {
   Line& l = Keep(SocketPairLine());
-  OpenDoorLine(l.spec);
+  OpenDoorLine(l.setting);
   WriteBytes(l.caller, "k");
   ASSERT_TRUE(Readable(LineFd(), kGenerousMs));
   session::Lib.RemoteMuted = true;
@@ -290,7 +290,7 @@ TEST_F(Fossil, MutedLineTakesNothing) {
 
 TEST_F(Fossil, OutputWaitsInTheBufferUntilAWaitOrTwentyMsOfBusyWork) {
   Line& l = Keep(SocketPairLine());
-  OpenDoorLine(l.spec);
+  OpenDoorLine(l.setting);
   RemoteSend("abc");
   EXPECT_EQ(ReadAvailable(l.caller), "") << "sent per character";
   EXPECT_EQ(FossilStatus() & kStatusTxEmpty, 0);
@@ -307,7 +307,7 @@ TEST_F(Fossil, OutputWaitsInTheBufferUntilAWaitOrTwentyMsOfBusyWork) {
 
 TEST_F(Fossil, FullBufferGoesOutWithoutAWait) {
   Line& l = Keep(SocketPairLine());
-  OpenDoorLine(l.spec);
+  OpenDoorLine(l.setting);
   std::string block(kTransmitCapacity, 'q');
   std::string got;
   std::thread reader([&] { got = ReadBytes(l.caller, block.size()); });
@@ -318,7 +318,7 @@ TEST_F(Fossil, FullBufferGoesOutWithoutAWait) {
 
 TEST_F(Fossil, FullKernelQueueBlocksButNotPastALostCarrier) {
   Line& l = Keep(SocketPairLine());
-  OpenDoorLine(l.spec);
+  OpenDoorLine(l.setting);
   // The caller reads a little and then hangs up while the door is still sending.
   std::thread caller([&] {
     ReadBytes(l.caller, 100000);
@@ -334,7 +334,7 @@ TEST_F(Fossil, FullKernelQueueBlocksButNotPastALostCarrier) {
 
 TEST_F(Fossil, DrainGivesUpAfterThirtySecondsOfAStuckCaller) {
   Line& l = Keep(SocketPairLine());
-  OpenDoorLine(l.spec);
+  OpenDoorLine(l.setting);
   RemoteSend(std::string(1000, 'w'));
   uint64_t before = platform::MonotonicMs();
   DrainOutput();  // the caller never reads; waits are fake-clock waits
@@ -346,7 +346,7 @@ TEST_F(Fossil, DrainGivesUpAfterThirtySecondsOfAStuckCaller) {
 
 TEST_F(Fossil, ACallerWhoReadsNothingCostsOneStallNotOneForEveryBlock) {
   Line& l = Keep(SocketPairLine());
-  OpenDoorLine(l.spec);
+  OpenDoorLine(l.setting);
   line.stallLimitMs = 200;
   auto start = std::chrono::steady_clock::now();
   RemoteSend(std::string(2 << 20, 's'));  // far more than the kernel holds for the caller
@@ -371,7 +371,7 @@ TEST_F(Fossil, EndRequestEndsAWaitForAKey) {
   if (pid == 0) {
     close(ready[0]);
     platform::InstallEndOfProgram();
-    OpenDoorLine(l.spec);
+    OpenDoorLine(l.setting);
     ssize_t w = write(ready[1], "r", 1);
     (void)w;
     try {
@@ -398,7 +398,7 @@ TEST_F(Fossil, EndRequestEndsAWaitForAKey) {
 
 TEST_F(Fossil, DrainWithoutCarrierReturnsAtOnce) {
   Line& l = Keep(SocketPairLine());
-  OpenDoorLine(l.spec);
+  OpenDoorLine(l.setting);
   RemoteSend("x");
   close(l.caller);
   l.caller = -1;
@@ -412,7 +412,7 @@ TEST_F(Fossil, PurgeWithSendBreakTakesTwoWaits) {
     testenv::ResetDoor();
     session::ModemConfig().SetFlag(10, true);
     Line& l = Keep(SocketPairLine(telnet));
-    OpenDoorLine(l.spec);
+    OpenDoorLine(l.setting);
     RemoteSend("gone");
     uint64_t before = platform::MonotonicMs();
     PurgeOutput();
@@ -425,7 +425,7 @@ TEST_F(Fossil, PurgeWithSendBreakTakesTwoWaits) {
   testenv::ResetDoor();
   session::ModemConfig().SetFlag(10, true);
   Line& p = Keep(PtyFdLine());
-  OpenDoorLine(p.spec);
+  OpenDoorLine(p.setting);
   RemoteSend("gone");
   PurgeOutput();
   FlushTransmit();
@@ -434,7 +434,7 @@ TEST_F(Fossil, PurgeWithSendBreakTakesTwoWaits) {
 
 TEST_F(Fossil, StatusWordReportsDataCarrierAndEmptyBuffer) {
   Line& l = Keep(SocketPairLine());
-  OpenDoorLine(l.spec);
+  OpenDoorLine(l.setting);
   uint16_t s = FossilStatus();
   EXPECT_EQ(s & (kStatusCarrier | kStatusTxEmpty | kStatusDataReady), kStatusCarrier | kStatusTxEmpty);
   WriteBytes(l.caller, "k");
@@ -446,7 +446,7 @@ TEST_F(Fossil, StatusWordReportsDataCarrierAndEmptyBuffer) {
 
 TEST_F(Fossil, ResetAfterPeerResetIsLostCarrier) {
   Line& l = Keep(TcpLine());
-  OpenDoorLine(l.spec);
+  OpenDoorLine(l.setting);
   linger lg{1, 0};  // close with RST
   setsockopt(l.caller, SOL_SOCKET, SO_LINGER, &lg, sizeof lg);
   close(l.caller);
@@ -460,7 +460,7 @@ TEST_F(Fossil, ResetAfterPeerResetIsLostCarrier) {
 
 TEST_F(Fossil, DeinitAroundAShellKeepsTheConnection) {
   Line& l = Keep(TcpConnectLine());
-  OpenDoorLine(l.spec);
+  OpenDoorLine(l.setting);
   AcceptCaller(l);
   RemoteSend("before");
   FossilDeinit();  // what is queued goes out first

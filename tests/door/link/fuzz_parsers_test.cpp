@@ -129,7 +129,7 @@ TEST(FuzzUtf8, GlyphsRoundTrip) {
 TEST_F(LinkTest, FuzzLineFiltersDoNotDependOnHowReadsSplit) {
   setenv("BIXO_CHARSET", "utf8", 1);
   Line& l = Keep(SocketPairLine(true));
-  OpenDoorLine(l.spec);
+  OpenDoorLine(l.setting);
   std::mt19937 rng(2026);
   std::string in = HostileBytes(rng, kFuzzBytes);
   std::string want = Utf8DecodeAll(TelnetFilterAll(in));

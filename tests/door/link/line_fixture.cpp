@@ -107,8 +107,8 @@ void CloseLine(Line& l) {
     if (*fd >= 0) { close(*fd); *fd = -1; }
 }
 
-void OpenDoorLine(const std::string& spec) {
-  setenv("BIXO_COM1", spec.c_str(), 1);
+void OpenDoorLine(const std::string& setting) {
+  setenv("BIXO_COM1", setting.c_str(), 1);
   door::link::SetComPort(0);
   door::link::FossilInit();
 }

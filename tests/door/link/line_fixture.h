@@ -12,9 +12,9 @@ namespace linktest {
 
 constexpr int kGenerousMs = 10000;
 
-// The two ends of a line: the door's spec for BIXO_COM1 and the caller's descriptor.
+// The two ends of a line: the door's setting for BIXO_COM1 and the caller's descriptor.
 struct Line {
-  std::string spec;   // e.g. "fd:7", "connect:127.0.0.1:4000", "/dev/pts/3"
+  std::string setting;   // e.g. "fd:7", "connect:127.0.0.1:4000", "/dev/pts/3"
   int caller = -1;    // the far end, held by the test
   int doorFd = -1;    // the door's descriptor when the test made it (-1: the door opens it)
   int listener = -1;  // connect: lines: accepted after FossilInit
@@ -29,8 +29,8 @@ Line PtyPathLine();                        // the door opens the slave by its pa
 void AcceptCaller(Line& l);
 void CloseLine(Line& l);                   // the test's ends
 
-// The door opens BIXO_COM1 = spec as COM1.
-void OpenDoorLine(const std::string& spec);
+// The door opens BIXO_COM1 = setting as COM1.
+void OpenDoorLine(const std::string& setting);
 
 bool Readable(int fd, int timeoutMs);
 // Reads from fd until n bytes came or the bound passed.

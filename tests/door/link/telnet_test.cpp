@@ -117,7 +117,7 @@ using TelnetLine = LinkTest;
 
 TEST_F(TelnetLine, EscapesBothWaysAndStripsNegotiation) {
   Line& l = Keep(SocketPairLine(true));
-  OpenDoorLine(l.spec);
+  OpenDoorLine(l.setting);
   std::string all = AllBytes();
   RemoteSend(all);
   FlushTransmit();
@@ -144,7 +144,7 @@ TEST_F(TelnetLine, EscapesBothWaysAndStripsNegotiation) {
 
 TEST_F(TelnetLine, ConnectLineSpeaksTelnetToo) {
   Line& l = Keep(TcpConnectLine(true));
-  OpenDoorLine(l.spec);
+  OpenDoorLine(l.setting);
   AcceptCaller(l);
   RemoteSend("\xFF");
   FlushTransmit();
