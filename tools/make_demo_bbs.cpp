@@ -31,8 +31,8 @@ int main(int argc, char** argv) {
     abs = std::filesystem::absolute(dir).lexically_normal().string();
     if (abs.back() != '/') abs += '/';
   }
-  tools::BbsSpec spec = tools::DemoSpec(abs);
-  if (!tools::WriteBbsTree(dir, spec)) {
+  tools::BbsLayout layout = tools::DemoLayout(abs);
+  if (!tools::WriteBbsTree(dir, layout)) {
     std::fprintf(stderr, "make_demo_bbs: cannot write %s\n", dir.c_str());
     return 1;
   }

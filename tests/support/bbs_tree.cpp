@@ -25,7 +25,7 @@ BbsTree::BbsTree() {
   if (const char* v = getenv("BIXOOPT")) { hadOpt_ = true; oldOpt_ = v; }
   unsetenv("BIXOOPT");
   unsetenv("bixoopt");
-  spec = tools::DemoSpec(dir);
+  layout = tools::DemoLayout(dir);
 }
 
 BbsTree::~BbsTree() {
@@ -37,7 +37,7 @@ BbsTree::~BbsTree() {
 }
 
 void BbsTree::Write() {
-  if (!tools::WriteBbsTree(dir, spec)) throw std::runtime_error("cannot write BBS tree " + dir);
+  if (!tools::WriteBbsTree(dir, layout)) throw std::runtime_error("cannot write BBS tree " + dir);
 }
 
 void BbsTree::Enter(const std::string& sub) {

@@ -2,8 +2,8 @@
 // A temporary RemoteAccess system directory built with the demo BBS generator, for tests.
 //
 //   testenv::BbsTree bbs;                 // a fresh empty directory under /tmp, nothing written
-//   bbs.spec.multiLine = false;           // change any field value of tools::BbsSpec ...
-//   bbs.spec.writeModem = false;          // ... or leave files out
+//   bbs.layout.multiLine = false;           // change any field value of tools::BbsLayout ...
+//   bbs.layout.writeModem = false;          // ... or leave files out
 //   bbs.Write();                          // writes CONFIG.RA, EXITINFO.BBS, ... into bbs.dir
 //   bbs.Enter();                          // cd there, RA=dir, Lib's directories set
 //   ... run the door ...
@@ -33,9 +33,9 @@ class BbsTree {
   BbsTree& operator=(const BbsTree&) = delete;
 
   std::string dir;        // absolute, ends in '/'
-  tools::BbsSpec spec;    // field values; defaults as above
+  tools::BbsLayout layout;    // field values; defaults as above
 
-  // Writes every file that spec asks for (the paths in spec as they stand).
+  // Writes every file that layout asks for (the paths in layout as they stand).
   void Write();
   // Makes dir (or its subdirectory sub) the current directory and the door's start directory.
   void Enter(const std::string& sub = "");

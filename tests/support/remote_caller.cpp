@@ -30,8 +30,8 @@ RemoteCaller::~RemoteCaller() {
 }
 
 bool RemoteCaller::StartDoor(BbsTree& bbs) {
-  bbs.spec.baud = 2400;
-  bbs.spec.comLine = "COM1";
+  bbs.layout.baud = 2400;
+  bbs.layout.comLine = "COM1";
   bbs.Write();
   door::session::InitDoorLibrary();
   bbs.Enter();

@@ -11,8 +11,8 @@ namespace tools {
 
 using namespace door::session;
 
-// CONFIG.RA with the spec's version, directories, flags, colours and paging hours.
-RaConfigRecord MakeConfig(const BbsSpec& s) {
+// CONFIG.RA with the layout's version, directories, flags, colours and paging hours.
+RaConfigRecord MakeConfig(const BbsLayout& s) {
   RaConfigRecord r;
   r.SetU16(0, s.configVersion);
   for (int d = 0; d < 7; ++d) {
@@ -33,14 +33,14 @@ RaConfigRecord MakeConfig(const BbsSpec& s) {
 }
 
 // MODEM.RA with the error-free suffix.
-ModemConfigRecord MakeModem(const BbsSpec& s) {
+ModemConfigRecord MakeModem(const BbsLayout& s) {
   ModemConfigRecord r;
   r.SetStr(843, 15, s.errorFreeSuffix);
   return r;
 }
 
-// EXITINFO.BBS for the spec's caller.
-ExitInfoRecord MakeExitInfo(const BbsSpec& s) {
+// EXITINFO.BBS for the layout's caller.
+ExitInfoRecord MakeExitInfo(const BbsLayout& s) {
   ExitInfoRecord r;
   r.SetU16(0, s.baud);
   r.SetS32(2, 1234);
@@ -65,7 +65,7 @@ ExitInfoRecord MakeExitInfo(const BbsSpec& s) {
 }
 
 // DORINFO1.DEF's twelve lines, the port on the fourth.
-std::string MakeDorInfo(const BbsSpec& s) {
+std::string MakeDorInfo(const BbsLayout& s) {
   std::string first = s.userName, last;
   if (size_t sp = first.find(' '); sp != std::string::npos) {
     last = first.substr(sp + 1);
@@ -154,12 +154,12 @@ bool WriteFileBytes(const std::string& path, const void* data, size_t size) {
 }
 
 // The demo's values: paths into absDir, or bare names for a portable tree.
-BbsSpec DemoSpec(const std::string& absDir) {
-  BbsSpec spec;
-  spec.systemDir = absDir;
-  spec.logFile = absDir + "RA.LOG";
-  spec.languages[0].ralFile = absDir + spec.ralName;
-  return spec;
+BbsLayout DemoLayout(const std::string& absDir) {
+  BbsLayout layout;
+  layout.systemDir = absDir;
+  layout.logFile = absDir + "RA.LOG";
+  layout.languages[0].ralFile = absDir + layout.ralName;
+  return layout;
 }
 
 // A file of records, one made from each entry, in order.
@@ -173,8 +173,8 @@ bool WriteRecords(const std::string& path, const std::vector<Entry>& entries, Ma
   return WriteFileBytes(path, bytes.data(), bytes.size());
 }
 
-// Every file the spec asks for, under RemoteAccess's upper-case names.
-bool WriteBbsTree(const std::string& dir, const BbsSpec& s) {
+// Every file the layout asks for, under RemoteAccess's upper-case names.
+bool WriteBbsTree(const std::string& dir, const BbsLayout& s) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   const std::string d = dir.empty() || dir.back() == '/' ? dir : dir + "/";

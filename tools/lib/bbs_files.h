@@ -1,7 +1,7 @@
 #pragma once
 // A stand-in for RemoteAccess: writes the files a BBS leaves for a door (CONFIG.RA, MODEM.RA,
 // EXITINFO.BBS, DORINFO1.DEF, LANGUAGE.RA, a .RAL prompt file, LIMITS.RA, USERON.BBS) from
-// field values, in the door's own record layouts. BbsSpec holds every value; change fields,
+// field values, in the door's own record layouts. BbsLayout holds every value; change fields,
 // then WriteBbsTree, or build single records with the Make* functions and write them with
 // WriteFileBytes. Nothing here is part of the door.
 #include <cstdint>
@@ -37,7 +37,7 @@ struct UserOnEntry {
   uint8_t line = 1;
 };
 
-struct BbsSpec {
+struct BbsLayout {
   // CONFIG.RA
   uint16_t configVersion = 0x0200;
   std::string systemDir;        // offset 1056; DOS or Linux path, absolute for a real tree
@@ -81,10 +81,10 @@ struct BbsSpec {
   std::string ralName = "ENGLISH.RAL";  // the .RAL file written into the tree
 };
 
-door::session::RaConfigRecord MakeConfig(const BbsSpec& s);
-door::session::ModemConfigRecord MakeModem(const BbsSpec& s);
-door::session::ExitInfoRecord MakeExitInfo(const BbsSpec& s);
-std::string MakeDorInfo(const BbsSpec& s);
+door::session::RaConfigRecord MakeConfig(const BbsLayout& s);
+door::session::ModemConfigRecord MakeModem(const BbsLayout& s);
+door::session::ExitInfoRecord MakeExitInfo(const BbsLayout& s);
+std::string MakeDorInfo(const BbsLayout& s);
 door::session::LanguageRecordType MakeLanguage(const LanguageEntry& e);
 door::session::LimitsRecord MakeLimits(const LimitsEntry& e);
 door::session::UserOnRecordType MakeUserOn(const UserOnEntry& e);
@@ -106,9 +106,9 @@ bool WriteRecordFile(const std::string& path, const Rec& rec) {
 // The demo BBS's values. With an absolute directory (ending in '/') CONFIG.RA and LANGUAGE.RA
 // name files there; with an empty one the tree is portable (no system directory, bare names)
 // and works when the door starts inside it.
-BbsSpec DemoSpec(const std::string& absDir);
+BbsLayout DemoLayout(const std::string& absDir);
 
 // Writes the whole tree into dir (created when missing); false on any error.
-bool WriteBbsTree(const std::string& dir, const BbsSpec& s);
+bool WriteBbsTree(const std::string& dir, const BbsLayout& s);
 
 }  // namespace tools

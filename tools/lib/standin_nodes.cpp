@@ -36,8 +36,8 @@ std::string Absolute(const std::string& p) {
 }
 
 // The generator's field values for this tree (and caller, when given).
-BbsSpec SpecFor(const std::string& root, const CallerSetup* caller) {
-  BbsSpec s;
+BbsLayout SpecFor(const std::string& root, const CallerSetup* caller) {
+  BbsLayout s;
   const std::string sys = SystemDir(root);
   s.systemDir = sys;
   s.logFile = LogPath(root);
@@ -77,7 +77,7 @@ std::string LogPath(const std::string& root) { return SystemDir(root) + "RA.LOG"
 
 // The shared system directory, with an empty USERON.BBS.
 bool LayOutSystem(const std::string& root) {
-  BbsSpec s = SpecFor(root, nullptr);
+  BbsLayout s = SpecFor(root, nullptr);
   s.writeExitInfo = false;
   s.writeDorInfo = false;
   return WriteBbsTree(SystemDir(root), s);
@@ -93,7 +93,7 @@ bool LayOutNode(const std::string& root, const CallerSetup& caller) {
   const std::string dir = NodeDir(root, caller.node);
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  BbsSpec s = SpecFor(root, &caller);
+  BbsLayout s = SpecFor(root, &caller);
   std::string dor = MakeDorInfo(s);
   bool ok = WriteRecordFile(dir + "EXITINFO.BBS", MakeExitInfo(s)) &&
             WriteFileBytes(dir + "DORINFO1.DEF", dor.data(), dor.size());

@@ -83,8 +83,8 @@ TEST_F(DemoRunTest, QuitFromMenuHandsTheSessionBack) {
 // go to the terminal named by BIXO_CONSOLE, the caller's terminal gets the game.
 TEST_F(DemoRunTest, StdioLineShowsSysopScreenOnConsole) {
   testenv::BbsTree bbs;
-  bbs.spec.baud = 2400;
-  bbs.spec.comLine = "COM1";
+  bbs.layout.baud = 2400;
+  bbs.layout.comLine = "COM1";
   bbs.Write();
   tmuxtest::Session sysop, caller;
   ASSERT_TRUE(tmuxtest::Start(sysop, "exec sleep 600"));
@@ -116,7 +116,7 @@ TEST(DemoTree, CommittedTreeMatchesGenerator) {
   char tmpl[] = "/tmp/bixo-gen-XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   fs::path gen = tmpl;
-  ASSERT_TRUE(tools::WriteBbsTree(gen.string(), tools::DemoSpec("")));
+  ASSERT_TRUE(tools::WriteBbsTree(gen.string(), tools::DemoLayout("")));
   fs::path committed = fs::path(source) / "demo" / "bbs";
   std::vector<std::string> names, committedNames;
   for (const auto& e : fs::directory_iterator(gen)) names.push_back(e.path().filename());

@@ -67,7 +67,7 @@ TEST_P(StartFailureTest, ShowsMessageAndEndsWithZero) {
     for (size_t off : DiffOffsets(exitBefore, after)) EXPECT_TRUE(off >= 1307 && off <= 1312) << off;
     ASSERT_EQ(after.size(), 2363u);
     EXPECT_EQ(std::string(after.begin() + 1308, after.begin() + 1310), "12") << "stamped at the end";
-  } else if (bbs.spec.writeExitInfo) {
+  } else if (bbs.layout.writeExitInfo) {
     EXPECT_EQ(bbs.Read("EXITINFO.BBS"), exitBefore);
   } else {
     EXPECT_FALSE(bbs.Exists("EXITINFO.BBS"));
@@ -93,20 +93,20 @@ INSTANTIATE_TEST_SUITE_P(
                      false},
         StartFailure{"OldVersion",
                      [](testenv::BbsTree& b) {
-                       b.spec.configVersion = 0x01FF;
+                       b.layout.configVersion = 0x01FF;
                        b.Write();
                      },
                      {" \xFE Incompatible Remote Access version"}, false},
         StartFailure{"NoExitInfo",
                      [](testenv::BbsTree& b) {
                        b.Remove("EXITINFO.BBS");
-                       b.spec.writeExitInfo = false;
+                       b.layout.writeExitInfo = false;
                      },
                      {"\xFE Error opening EXITINFO.BBS! (READ)"}, false},
         StartFailure{"NoFossil",
                      [](testenv::BbsTree& b) {
-                       b.spec.baud = 2400;
-                       b.spec.comLine = "COM1";
+                       b.layout.baud = 2400;
+                       b.layout.comLine = "COM1";
                        b.Write();
                        setenv("BIXO_COM1", (b.dir + "no/such/device").c_str(), 1);
                      },
@@ -118,7 +118,7 @@ using LifecycleTest = DoorFixture;
 // A normal local run: USERDOES.1 while it runs, gone at the end; EXITINFO.BBS rewritten in
 // place with only TimeOfCreation changed, the status-line page given back as read.
 TEST_F(LifecycleTest, LocalRunHandsTheSessionBack) {
-  bbs.spec.statusLinePage = 3;
+  bbs.layout.statusLinePage = 3;
   Boot();
   auto before = bbs.Read("EXITINFO.BBS");
   ASSERT_EQ(Start(), -1) << Screen();
@@ -199,10 +199,10 @@ TEST_F(LifecycleTest, ExitInfoNotWritableAtEnd) {
 // A remote session without a caller's name opens no line; the first session check finds no
 // carrier and ends the door with the log line.
 TEST_F(LifecycleTest, RemoteSessionWithoutNameEndsOnCarrier) {
-  bbs.spec.baud = 2400;
-  bbs.spec.userName = "";
-  bbs.spec.usersOn.clear();
-  bbs.spec.comLine = "COM1";
+  bbs.layout.baud = 2400;
+  bbs.layout.userName = "";
+  bbs.layout.usersOn.clear();
+  bbs.layout.comLine = "COM1";
   Boot();
   EXPECT_EQ(Start(), 0);
   EXPECT_EQ(door::link::fossil.FossilPort, 255);

@@ -23,8 +23,8 @@ class NodeFilesTest : public DoorFixture {
     bbs.Enter();
     Lib.BbsKind = door::session::BbsKindType::RemoteAccess;
     Lib.RaSystemDir = bbs.dir;
-    RaConfig() = tools::MakeConfig(bbs.spec);
-    ExitInfo() = tools::MakeExitInfo(bbs.spec);
+    RaConfig() = tools::MakeConfig(bbs.layout);
+    ExitInfo() = tools::MakeExitInfo(bbs.layout);
   }
 };
 
@@ -44,7 +44,7 @@ class FindUserOnTest : public NodeFilesTest, public ::testing::WithParamInterfac
 // file then carries that node's number.
 TEST_P(FindUserOnTest, NodeFromUserOn) {
   const FindCase& c = GetParam();
-  bbs.spec.usersOn = c.users;
+  bbs.layout.usersOn = c.users;
   Prepare();
   door::session::FindUserOn();
   EXPECT_EQ(Lib.NodeNumber, c.node);
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // UpdateUserOn rewrites only the door's own record, carrying its other bytes through.
 TEST_F(NodeFilesTest, UpdateUserOnWritesOwnRecordOnly) {
-  bbs.spec.usersOn = {{"Somebody", "Alias", "Far", 1}, {"Sysop Demo", "", "Old City", 2}};
+  bbs.layout.usersOn = {{"Somebody", "Alias", "Far", 1}, {"Sysop Demo", "", "Old City", 2}};
   Prepare();
   auto file = bbs.Read("USERON.BBS");
   file[214 + 200] = 0x5A;  // a byte the door does not know, in its own record
@@ -91,7 +91,7 @@ TEST_F(NodeFilesTest, UpdateUserOnWritesOwnRecordOnly) {
 
 // A caller without a record of its own never overwrites another line's record.
 TEST_F(NodeFilesTest, UpdateUserOnWithoutOwnRecordWritesNothing) {
-  bbs.spec.usersOn = {{"Somebody", "Alias", "Far", 1}};
+  bbs.layout.usersOn = {{"Somebody", "Alias", "Far", 1}};
   Prepare();
   auto before = bbs.Read("USERON.BBS");
   door::session::FindUserOn();
@@ -179,11 +179,11 @@ TEST_P(PagingTest, SysopAvailable) {
   t.minute = c.minute;
   testenv::ResetDoor(t);
   for (int d = 0; d < 7; ++d) {
-    bbs.spec.pagingStart[d] = "23:58";
-    bbs.spec.pagingEnd[d] = "23:59";
+    bbs.layout.pagingStart[d] = "23:58";
+    bbs.layout.pagingEnd[d] = "23:59";
   }
-  bbs.spec.pagingStart[2] = c.start;
-  bbs.spec.pagingEnd[2] = c.end;
+  bbs.layout.pagingStart[2] = c.start;
+  bbs.layout.pagingEnd[2] = c.end;
   Prepare();
   if (c.pageStat) bbs.Put("PAGESTAT.RA", std::string(c.pageStat));
   EXPECT_EQ(door::session::SysopAvailable(), c.available);

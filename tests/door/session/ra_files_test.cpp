@@ -32,12 +32,12 @@ class LookupTest : public DoorFixture, public ::testing::WithParamInterface<Look
 // single-line the system directory's.
 TEST_P(LookupTest, DropFilesFromNodeOrSystemDirectory) {
   const LookupCase& c = GetParam();
-  bbs.spec.multiLine = c.multiLine;
-  bbs.spec.userName = "System Caller";
-  bbs.spec.comLine = "COM5";
+  bbs.layout.multiLine = c.multiLine;
+  bbs.layout.userName = "System Caller";
+  bbs.layout.comLine = "COM5";
   bbs.Write();
   mkdir(bbs.Path("node2").c_str(), 0755);
-  tools::BbsSpec node = bbs.spec;
+  tools::BbsLayout node = bbs.layout;
   node.userName = "Node Caller";
   node.comLine = "COM3";
   tools::WriteRecordFile(bbs.Path("node2/ExitInfo.bbs"), tools::MakeExitInfo(node));
@@ -95,8 +95,8 @@ TEST_F(RaFilesTest, ExitInfoWrittenBackUnchangedButForTheStamp) {
 
 // TimeLeft 0 starts with one minute; language 0 counts as 1 and goes back as 1.
 TEST_F(RaFilesTest, ZeroTimeAndLanguageAreMended) {
-  bbs.spec.timeLeft = 0;
-  bbs.spec.languageNumber = 0;
+  bbs.layout.timeLeft = 0;
+  bbs.layout.languageNumber = 0;
   Boot();
   ASSERT_EQ(Start(), -1) << Screen();
   EXPECT_EQ(ExitInfo().TimeLeft(), 1);
@@ -108,7 +108,7 @@ TEST_F(RaFilesTest, ZeroTimeAndLanguageAreMended) {
 
 // Without MODEM.RA the door says so and runs on with a zero modem record.
 TEST_F(RaFilesTest, MissingModemConfigIsNotFatal) {
-  bbs.spec.writeModem = false;
+  bbs.layout.writeModem = false;
   Boot();
   Lib.BbsKind = door::session::BbsKindType::RemoteAccess;
   door::session::ReadRaConfig();
@@ -130,9 +130,9 @@ TEST_F(RaFilesTest, ModemConfigRead) {
 // An empty system directory on a single-line system: the drop files come from the start
 // directory instead of a path built from nothing.
 TEST_F(RaFilesTest, EmptySystemDirectoryFallsBackToStartDirectory) {
-  bbs.spec.systemDir = "";
-  bbs.spec.multiLine = false;
-  bbs.spec.comLine = "COM2";
+  bbs.layout.systemDir = "";
+  bbs.layout.multiLine = false;
+  bbs.layout.comLine = "COM2";
   Boot();
   ASSERT_EQ(Start(), -1) << Screen();
   EXPECT_EQ(Lib.RaSystemDir, "");
@@ -265,7 +265,7 @@ TEST_F(RaFilesTest, LimitsTailAndMissingFile) {
 
 // SelectLanguage: the record exists and its .RAL opens, or off.
 TEST_F(RaFilesTest, SelectLanguage) {
-  bbs.spec.languages = {{"English", bbs.dir + "ENGLISH.RAL", ""},
+  bbs.layout.languages = {{"English", bbs.dir + "ENGLISH.RAL", ""},
                         {"Nederlands", bbs.dir + "DUTCH.RAL", ""},
                         {"Deutsch", bbs.dir + "english.ral", ""}};
   bbs.Write();

@@ -335,7 +335,7 @@ TEST_F(RemoteSessionTest, CarrierLossEndsTheDoor) {
   platform::AdvanceFakeClock(2 * kMinute);
   CheckSession();
   uint16_t timeLeft = ExitInfo().TimeLeft();
-  ASSERT_EQ(timeLeft, bbs_.spec.timeLeft - 2);
+  ASSERT_EQ(timeLeft, bbs_.layout.timeLeft - 2);
 
   caller_.HangUp();
   EXPECT_EQ(testenv::RunUntilHalt([] { CheckSession(); }), 0);

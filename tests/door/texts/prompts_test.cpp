@@ -28,8 +28,8 @@ class PromptsTest : public ::testing::Test {
     bbs.Write();
     bbs.Enter();
     Lib.RaSystemDir = bbs.dir;
-    door::session::RaConfig() = tools::MakeConfig(bbs.spec);
-    ExitInfo() = tools::MakeExitInfo(bbs.spec);
+    door::session::RaConfig() = tools::MakeConfig(bbs.layout);
+    ExitInfo() = tools::MakeExitInfo(bbs.layout);
     ExitInfo().SetLanguageNumber(language);
   }
   testenv::BbsTree bbs;
@@ -119,7 +119,7 @@ TEST_F(PromptsTest, EnglishRalOfOurOwn) {
 
 // A language number beyond LANGUAGE.RA: the first warning, then language 1.
 TEST_F(PromptsTest, UnknownLanguageFallsBackToLanguageOne) {
-  bbs.spec.languages = {{"English", bbs.dir + "ENGLISH.RAL", ""},
+  bbs.layout.languages = {{"English", bbs.dir + "ENGLISH.RAL", ""},
                         {"Two", bbs.dir + "ENGLISH.RAL", ""},
                         {"Three", bbs.dir + "ENGLISH.RAL", ""}};
   Prepare(5);
@@ -135,8 +135,8 @@ TEST_F(PromptsTest, UnknownLanguageFallsBackToLanguageOne) {
 // Nothing to be found: both messages and the warning, the warning in the log, "Default" as the
 // language name, language 0, and the built-in texts.
 TEST_F(PromptsTest, NoLanguageFileAtAll) {
-  bbs.spec.writeLanguage = false;
-  bbs.spec.writeRal = false;
+  bbs.layout.writeLanguage = false;
+  bbs.layout.writeRal = false;
   Prepare(1);
   door::texts::LoadPrompts();
   std::string screen = platform::ScreenText();
@@ -161,8 +161,8 @@ TEST_F(PromptsTest, NoLanguageFileAtAll) {
 
 // The fall-back name is found in the program's directory, then in the system directory.
 TEST_F(PromptsTest, FallbackRalInProgramOrSystemDirectory) {
-  bbs.spec.writeLanguage = false;
-  bbs.spec.writeRal = false;
+  bbs.layout.writeLanguage = false;
+  bbs.layout.writeRal = false;
   Prepare(1);
   auto ral = tools::MakeRal({{0, "from the program's directory"}});
   bbs.Put("prog/english.ral", ral);
