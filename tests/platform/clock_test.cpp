@@ -98,10 +98,15 @@ TEST(RealClock, AgreesWithLocalTime) {
   platform::UseRealClock();
   EXPECT_FALSE(platform::FakeClockActive());
   for (int attempt = 0; attempt < 3; ++attempt) {
-    time_t before = time(nullptr);
+    // The same clock Now() reads: time() may run a little behind it (a coarse clock), which
+    // would put a second boundary between them unseen.
+    timespec a{}, b{};
+    clock_gettime(CLOCK_REALTIME, &a);
     platform::DateTime now = platform::Now();
     uint32_t ticks = platform::BiosTicks();
-    if (time(nullptr) != before) continue;  // a second boundary in between: look again
+    clock_gettime(CLOCK_REALTIME, &b);
+    if (b.tv_sec != a.tv_sec) continue;  // a second boundary in between: look again
+    time_t before = a.tv_sec;
     tm lt{};
     localtime_r(&before, &lt);
     EXPECT_EQ(now.year, lt.tm_year + 1900);
