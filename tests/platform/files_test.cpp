@@ -100,6 +100,9 @@ TEST_F(Files, LockHeldByAnotherProcess) {
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    // Only the parent writes the release: should it fail early and go, the read below sees the
+    // end of the pipe instead of holding the lock for ever.
+    close(release[1]);
     int fd = platform::OpenFile(Dos(), Access::ReadWrite, Share::Exclusive);
     char c = fd >= 0 ? 'y' : 'n';
     (void)!write(ready[1], &c, 1);
