@@ -79,7 +79,9 @@ void WaitForInputOrTick() {
       if (p.fd == fd) return;
     fds.push_back({fd, POLLIN, 0});
   };
-  add(SignalWakeFd());
+  // Once the program is ending, an end request is ignored and its wake-up byte stays unread:
+  // polling it then would turn every wait of the exit procedures into a spin.
+  if (!exitState.ending) add(SignalWakeFd());
   add(KeyboardFd());
   for (int fd : waitState.fds) add(fd);
   bool fake = FakeClockActive();

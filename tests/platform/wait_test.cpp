@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/clock.h"
+#include "platform/exit.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -94,6 +97,28 @@ TEST(RealWait, HungUpDescriptorStillSleepsUntilTheTick) {
   platform::UnwatchFd(sv[0]);
   close(sv[0]);
   platform::ResetWait();
+}
+
+TEST(RealWait, EndRequestWhileEndingDoesNotTurnWaitsIntoASpin) {
+  // In a child: the handlers and the program's end state are its own.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    platform::ResetWait();
+    platform::UseRealClock();
+    platform::InstallSignalHandlers();
+    platform::exitState.ending = true;  // the exit procedures run
+    raise(SIGTERM);                     // ignored now, but its wake-up byte stays
+    uint32_t first = platform::BiosTicks();
+    for (int i = 0; i < 6; ++i) platform::WaitForInputOrTick();
+    uint32_t last = platform::BiosTicks();
+    uint32_t passed = last >= first ? last - first : last + platform::kTicksPerDay - first;
+    _exit(passed >= 4 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the waits returned at once";
 }
 
 }  // namespace
