@@ -5,9 +5,9 @@
 
 #include <cstdio>
 
-#include "door/session/library_state.h"
+#include "door/console/door_delay.h"
+#include "door/core/library_state.h"
 #include "platform/clock.h"
-#include "util/delay.h"
 
 namespace {
 
@@ -24,17 +24,17 @@ long CpuMicros(long* switches) {
 
 int main() {
   platform::UseRealClock();
-  util::DetectMultitasker();
+  door::console::DetectMultitasker();
   // A started door in local mode whose time does not run: the wait polls the keys and the
   // session guard as it would in a game, and nothing ends it early.
-  door::session::Lib.DoorStarted = true;
-  door::session::Lib.LocalMode = true;
-  door::session::Lib.TimeFrozen = true;
+  door::core::Lib.DoorStarted = true;
+  door::core::Lib.LocalMode = true;
+  door::core::Lib.TimeFrozen = true;
 
   long switchesBefore = 0, switchesAfter = 0;
   long cpuBefore = CpuMicros(&switchesBefore);
   uint64_t wallBefore = platform::MonotonicMs();
-  util::DoorDelay(5000);
+  door::console::DoorDelay(5000);
   uint64_t wallMs = platform::MonotonicMs() - wallBefore;
   long cpuUs = CpuMicros(&switchesAfter) - cpuBefore;
 

@@ -14,9 +14,9 @@
 
 #include "door/console/output_channel.h"
 #include "door/console/screen_control.h"
+#include "door/core/library_state.h"
+#include "door/core/ra_records.h"
 #include "door/link/fossil.h"
-#include "door/session/library_state.h"
-#include "door/session/ra_files.h"
 #include "platform/clock.h"
 #include "platform/screen.h"
 
@@ -71,13 +71,13 @@ int main() {
   if (socketpair(AF_UNIX, SOCK_STREAM, 0, doorPair) != 0) return 1;
   std::string com = "fd:" + std::to_string(doorPair[0]);
   setenv("BIXO_COM1", com.c_str(), 1);
-  auto& lib = door::session::Lib;
+  auto& lib = door::core::Lib;
   lib.LocalMode = false;
   lib.AnsiMode = true;
   lib.AvatarMode = false;
   lib.TimeFrozen = true;
-  door::session::ExitInfo().SetStatusLinePage(10);
-  door::session::ExitInfo().SetTimeLeft(600);
+  door::core::ExitInfo().SetStatusLinePage(10);
+  door::core::ExitInfo().SetTimeLeft(600);
   door::link::SetComPort(0);
   door::link::FossilInit();
   if (!door::link::CarrierPresent()) {

@@ -6,14 +6,14 @@
 
 #include <string_view>
 
+#include "door/console/door_delay.h"
 #include "door/console/key_input.h"
 #include "door/console/output_channel.h"
 #include "door/console/screen_control.h"
-#include "door/session/ra_files.h"
+#include "door/core/ra_records.h"
 #include "game/score_table.h"
 #include "game/word_list.h"
 #include "platform/clock.h"
-#include "util/delay.h"
 
 namespace game {
 
@@ -116,7 +116,7 @@ PassOutcome TypeKey() {
   for (int i = 0; i < 10; ++i) {
     ++g.Score;
     ShowScore();
-    util::DoorDelay(100);
+    door::console::DoorDelay(100);
   }
   DoorTextBackground(0);
   DoorTextColor(11);
@@ -133,7 +133,7 @@ PassOutcome Step() {
   DoorGotoXY(80, row);
   DoorTextColor(12);
   WriteChar(kFrameEdge);
-  util::DoorDelay(uint16_t(g.StepDelay));
+  door::console::DoorDelay(uint16_t(g.StepDelay));
   --g.WordColumn;
   DoorTextColor(11);
   if (g.WordColumn <= 2) {
@@ -204,7 +204,7 @@ void ShowWordFileProblem() {
   Write(kNoWords1);
   DoorGotoXY(12, 13);
   Write(kNoWords2);
-  util::DoorDelay(3000);
+  door::console::DoorDelay(3000);
   Blanks(12, 11, kNoWords1.size());
   Blanks(12, 13, kNoWords2.size());
   DoorTextColor(11);
@@ -234,7 +234,7 @@ void SlideIn() {
   for (size_t i = 1; i <= word.size(); ++i) {
     DoorGotoXY(uint8_t(g.WordColumn), uint8_t(g.WordRow));
     Write(word.substr(0, i));
-    util::DoorDelay(uint16_t(g.StepDelay));
+    door::console::DoorDelay(uint16_t(g.StepDelay));
     --g.WordColumn;
   }
 }
@@ -249,9 +249,9 @@ void GameOver() {
     DoorGotoXY(7, uint8_t(10 + i));
     Write(GameOverBanner[i]);
   }
-  util::DoorDelay(2500);
+  door::console::DoorDelay(2500);
   for (int i = 0; i < 4; ++i) Blanks(7, uint8_t(10 + i), GameOverBanner[i].size());
-  scoreTable.PlayerName = door::session::ExitInfo().UserName();
+  scoreTable.PlayerName = door::core::ExitInfo().UserName();
   EnterScore(gameState.Score);
 }
 

@@ -7,16 +7,16 @@
 
 #include <string_view>
 
+#include "door/console/door_delay.h"
 #include "door/console/key_input.h"
 #include "door/console/output_channel.h"
 #include "door/console/screen_control.h"
+#include "door/core/library_state.h"
 #include "door/session/door_lifecycle.h"
-#include "door/session/library_state.h"
 #include "door/sysop/status_line.h"
 #include "game/game_play.h"
 #include "game/score_table.h"
 #include "platform/exit.h"
-#include "util/delay.h"
 
 namespace game {
 
@@ -179,7 +179,7 @@ void RunMenu() {
       DoorTextColor(uint8_t(colour));
       WriteAt(kMenu[k].column, 21, kMenu[k].text);
     }
-    util::DoorDelay(500);
+    door::console::DoorDelay(500);
     if (++c == 16) c = 1;
     if (DoorKeyPressed()) return;
   }
@@ -189,7 +189,7 @@ void RunMenu() {
 void ShowInfo() {
   DoorTextColor(10);
   for (const InfoLine& line : kInfo) WriteAt(line.column, line.row, line.text);
-  util::DoorDelay(5000);
+  door::console::DoorDelay(5000);
   for (const InfoLine& line : kInfo)
     WriteAt(line.column, line.row, std::string(line.text.size(), ' '));
 }
@@ -199,7 +199,7 @@ void CountDown() {
   DoorTextColor(4);
   for (const auto& digit : kDigits) {
     for (int i = 0; i < 6; ++i) WriteAt(35, uint8_t(9 + i), digit[i]);
-    util::DoorDelay(1000);
+    door::console::DoorDelay(1000);
   }
   for (int i = 0; i < 6; ++i) WriteAt(35, uint8_t(9 + i), std::string(12, ' '));
 }
@@ -209,14 +209,14 @@ void ShowFarewell() {
   DoorTextBackground(0);
   DoorClrScr();
   DoorTextColor(10);
-  util::DoorDelay(1500);
+  door::console::DoorDelay(1500);
 }
 
 // The program: start the door, lock the status line, title screen, menu.
 void RunRapToets() {
   door::session::DoorStart();
   door::sysop::DrawStatusLine(1);
-  door::session::Lib.StatusLineLocked = true;
+  door::core::Lib.StatusLineLocked = true;
   ShowTitleScreen();
   gameState.Level = 1;
   gameState.Score = 0;

@@ -4,12 +4,12 @@
 
 #include <cerrno>
 
-#include "door/session/library_state.h"
+#include "door/console/door_delay.h"
+#include "door/core/library_state.h"
 #include "game/score_table.h"
 #include "platform/clock.h"
 #include "platform/exit.h"
 #include "platform/files.h"
-#include "util/delay.h"
 
 namespace game {
 
@@ -35,7 +35,7 @@ int OpenWithRetry(Open open) {
     int fd = open();
     if (fd >= 0 || fd < -1) return fd;
     if (TicksSince(start) >= kScoreRetryTicks || tries >= 2 * kScoreRetryTicks) return -1;
-    util::DoorDelay(55);
+    door::console::DoorDelay(55);
   }
 }
 
@@ -43,12 +43,12 @@ int OpenWithRetry(Open open) {
 
 // raptoets.sco in the program directory.
 std::string ScoreFilePath() {
-  return platform::MapPath(door::session::Lib.ProgramDir + "raptoets.sco");
+  return platform::MapPath(door::core::Lib.ProgramDir + "raptoets.sco");
 }
 
 // raptoets.lck beside it.
 std::string ScoreLockPath() {
-  return platform::MapPath(door::session::Lib.ProgramDir + "raptoets.lck");
+  return platform::MapPath(door::core::Lib.ProgramDir + "raptoets.lck");
 }
 
 // Takes the lock file exclusively (counted, so nested callers share it).

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "door/console/door_delay.h"
 #include "door/console/output_channel.h"
 #include "door/console/screen_control.h"
 #include "game/score_file.h"
 #include "platform/files.h"
-#include "util/delay.h"
 
 namespace game {
 
@@ -121,7 +121,7 @@ void ShowTopTen() {
     Write("     ");
     WriteNum(ScoreValue(i));
   }
-  util::DoorDelay(2500);
+  door::console::DoorDelay(2500);
   Blanks(30, 6, 31);
   Blanks(27, 7, 31);
   for (uint8_t row = 9; row <= 18; ++row) Blanks(28, row, 31);

@@ -2,7 +2,7 @@
 // follows the DOS text-file rules (CR ends a line, CR LF counts once, Ctrl-Z ends the data).
 #include "game/word_list.h"
 
-#include "door/session/library_state.h"
+#include "door/core/library_state.h"
 #include "platform/files.h"
 
 namespace game {
@@ -55,7 +55,7 @@ bool Open(LineReader& r) {
 
 // raptoets.dat in the program directory.
 std::string WordFilePath() {
-  return platform::MapPath(door::session::Lib.ProgramDir + "raptoets.dat");
+  return platform::MapPath(door::core::Lib.ProgramDir + "raptoets.dat");
 }
 
 // Counts lines until the end of the data.

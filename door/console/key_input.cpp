@@ -6,15 +6,15 @@
 
 #include <string>
 
+#include "door/console/door_delay.h"
 #include "door/console/output_channel.h"
+#include "door/core/library_state.h"
 #include "door/link/fossil.h"
 #include "door/session/door_log.h"
-#include "door/session/library_state.h"
 #include "door/session/session_guard.h"
 #include "door/sysop/status_line.h"
 #include "platform/exit.h"
 #include "platform/keyboard.h"
-#include "util/delay.h"
 
 namespace door::console {
 
@@ -25,7 +25,7 @@ void ResetKeyInput() { keys = KeyInputState{}; }
 
 namespace {
 
-using session::Lib;
+using core::Lib;
 
 // Appends a byte to a ring.
 void Put(KeyRing& r, uint8_t b) { r.buf[r.writeIndex++] = b; }
@@ -113,7 +113,7 @@ uint8_t DoorReadKey() {
     }
     return k.ascii;
   }
-  while (!DoorKeyPressed()) util::ReleaseTimeSlice();
+  while (!DoorKeyPressed()) door::console::ReleaseTimeSlice();
   KeyRing& local = keys.LocalKeyRing;
   KeyRing& remote = keys.RemoteKeyRing;
   bool fromRemote = (keys.RemoteNulPending && !remote.Empty()) || local.Empty();

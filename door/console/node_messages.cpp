@@ -7,8 +7,8 @@
 #include "door/console/key_input.h"
 #include "door/console/output_channel.h"
 #include "door/console/screen_control.h"
-#include "door/session/library_state.h"
-#include "door/session/ra_files.h"
+#include "door/core/library_state.h"
+#include "door/core/ra_records.h"
 #include "platform/files.h"
 #include "util/text_helpers.h"
 
@@ -21,9 +21,9 @@ constexpr long kMaxFile = 1 << 20;   // a message file is a few lines; more is n
 
 // NODE<n>.RA in the semaphore directory, or in the system directory when none is set.
 std::string NodeMessagePath() {
-  std::string dir = util::Trim(session::RaConfig().SemaphoreDir());
-  dir = dir.empty() ? session::Lib.RaSystemDir : util::AddBackslash(dir);
-  return dir + "NODE" + std::to_string(session::Lib.NodeNumber) + ".RA";
+  std::string dir = util::Trim(core::RaConfig().SemaphoreDir());
+  dir = dir.empty() ? core::Lib.RaSystemDir : util::AddBackslash(dir);
+  return dir + "NODE" + std::to_string(core::Lib.NodeNumber) + ".RA";
 }
 
 // The text lines of the file as a text reader sees them: CR LF, CR or LF ends a line, ^Z the
@@ -53,7 +53,7 @@ std::vector<std::string> TextLines(const std::string& data) {
 
 // Shows this node's waiting message file, deletes it and clears the screen again.
 void ShowNodeMessages() {
-  if (!session::RaConfig().MultiLine()) return;
+  if (!core::RaConfig().MultiLine()) return;
   std::string path = platform::MapPath(NodeMessagePath());
   int fd = platform::OpenFile(path, platform::Access::Read, platform::Share::DenyWrite);
   if (fd < 0) return;

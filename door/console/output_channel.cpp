@@ -5,14 +5,14 @@
 
 #include <cctype>
 
+#include "door/console/door_delay.h"
 #include "door/console/key_input.h"
 #include "door/console/screen_control.h"
 #include "door/console/terminal_stages.h"
+#include "door/core/library_state.h"
 #include "door/link/fossil.h"
-#include "door/session/library_state.h"
 #include "door/texts/text_codes.h"
 #include "platform/screen.h"
-#include "util/delay.h"
 
 namespace door::console {
 
@@ -157,7 +157,7 @@ void WriteLn(std::string_view s) {
 // Arms the stop keys; the caller's output so far is sent first.
 void SetStopKeys(std::string_view k) {
   output.StopKeys.assign(k.substr(0, 255));
-  if (!session::Lib.LocalMode) link::DrainOutput();
+  if (!core::Lib.LocalMode) link::DrainOutput();
 }
 
 // Whether a stop key was hit (or, without stop keys, whether any key waits); never waits.
@@ -169,9 +169,9 @@ bool StopKeyHit() {
 
 // Waits for a stop key, throws away what the line still holds, disarms the stop keys.
 uint8_t WaitStopKey() {
-  while (!StopKeyHit()) util::ReleaseTimeSlice();
+  while (!StopKeyHit()) door::console::ReleaseTimeSlice();
   uint8_t k = DoorReadKey();
-  if (!session::Lib.LocalMode) link::PurgeOutput();
+  if (!core::Lib.LocalMode) link::PurgeOutput();
   output.StopKeys.clear();
   return k;
 }

@@ -2,7 +2,7 @@
 // top, cursor column, cursor row, width, height, RemoteAttr, StatusLinePage) followed by the
 // cells of the area row by row, character then attribute, as in text-mode video memory.
 #include "door/console/screen_control.h"
-#include "door/session/ra_files.h"
+#include "door/core/ra_records.h"
 #include "door/sysop/status_line.h"
 #include "platform/screen.h"
 
@@ -33,7 +33,7 @@ SavedScreenArea SaveScreenArea(uint8_t x, uint8_t y, uint8_t width, uint8_t heig
   block[4] = uint8_t(w);
   block[5] = uint8_t(h);
   block[6] = screenControl.RemoteAttr;
-  block[7] = session::ExitInfo().StatusLinePage();
+  block[7] = core::ExitInfo().StatusLinePage();
   size_t o = kHeader;
   for (int row = cy; row < cy + h; ++row)
     for (int col = cx; col < cx + w; ++col) {

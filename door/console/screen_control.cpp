@@ -8,9 +8,9 @@
 
 #include "door/console/output_channel.h"
 #include "door/console/terminal_stages.h"
+#include "door/core/library_state.h"
+#include "door/core/ra_records.h"
 #include "door/link/fossil.h"
-#include "door/session/library_state.h"
-#include "door/session/ra_files.h"
 #include "platform/screen.h"
 
 namespace door::console {
@@ -22,7 +22,7 @@ void ResetScreenControlState() { screenControl = ScreenControlState{}; }
 
 namespace {
 
-using session::Lib;
+using core::Lib;
 
 // Whether codes go to the caller at all (door started, caller not muted).
 bool RemoteCodes() { return Lib.DoorStarted && !Lib.RemoteMuted; }
@@ -91,12 +91,12 @@ std::string AvatarMove(int cx, int cy, int x, int y, bool absoluteOnly) {
 }
 
 // The caller's clear-screen preference (bit 1 of the first user attribute byte).
-bool CallerWantsClear() { return session::ExitInfo().UserAttributes1() & 0x02; }
+bool CallerWantsClear() { return core::ExitInfo().UserAttributes1() & 0x02; }
 
 }  // namespace
 
 // Rows usable for text: 23 while the status line is shown, else 25.
-int UsableRows() { return session::ExitInfo().StatusLinePage() >= 10 ? 25 : 23; }
+int UsableRows() { return core::ExitInfo().StatusLinePage() >= 10 ? 25 : 23; }
 
 // Brings the caller's terminal to TextAttr with the fewest codes.
 void SyncRemoteColor() {

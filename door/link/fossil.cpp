@@ -14,9 +14,9 @@
 #include <cerrno>
 
 #include "door/console/output_channel.h"
+#include "door/core/library_state.h"
+#include "door/core/ra_records.h"
 #include "door/link/line.h"
-#include "door/session/library_state.h"
-#include "door/session/ra_files.h"
 #include "platform/clock.h"
 #include "platform/exit.h"
 #include "platform/wait.h"
@@ -121,9 +121,9 @@ uint16_t FossilStatus() {
 
 // Queues one character for the caller, unless muted, local or without carrier.
 void RemoteSendChar(uint8_t c) {
-  if (door::session::Lib.RemoteMuted) return;
+  if (door::core::Lib.RemoteMuted) return;
   if (fossil.SendCharHook) fossil.SendCharHook(c);
-  if (!PortUsable() || line.lost || door::session::Lib.LocalMode) return;
+  if (!PortUsable() || line.lost || door::core::Lib.LocalMode) return;
   QueueByte(c);
   if (!line.tx.empty() && platform::MonotonicMs() - line.oldestQueuedMs >= kFlushIntervalMs)
     FlushTransmit();
@@ -136,7 +136,7 @@ void RemoteSend(std::string_view s) {
 
 // The next character from the caller; waits for one (0 when muted or the line is gone).
 uint8_t RemoteReceive() {
-  if (door::session::Lib.RemoteMuted || !PortUsable()) return 0;
+  if (door::core::Lib.RemoteMuted || !PortUsable()) return 0;
   LineState& l = line;
   while (!RxWaiting() && FillReceive() == 0) {
     if (!LineAlive()) return 0;
@@ -150,7 +150,7 @@ uint8_t RemoteReceive() {
 
 // Whether a character from the caller waits.
 bool RemoteCharReady() {
-  if (door::session::Lib.RemoteMuted || !PortUsable()) return false;
+  if (door::core::Lib.RemoteMuted || !PortUsable()) return false;
   return RxWaiting() || FillReceive() > 0;
 }
 
@@ -171,7 +171,7 @@ void PurgeOutput() {
   l.avatarOut = AvatarTracker{};
   bool tty = l.outKind == FdKind::Serial || l.outKind == FdKind::Pty;
   if (tty) tcflush(l.outFd, TCOFLUSH);
-  if (!door::session::ModemConfig().SendBreakOnPurge()) return;
+  if (!door::core::ModemConfig().SendBreakOnPurge()) return;
   if (tty) ioctl(l.outFd, TIOCSBRK);
   else if (l.telnet && !l.lost) {
     const uint8_t brk[] = {telnet::kIac, telnet::kBrk};

@@ -14,9 +14,9 @@
 
 #include <cerrno>
 
+#include "door/core/library_state.h"
 #include "door/link/fossil.h"
 #include "door/link/line.h"
-#include "door/session/library_state.h"
 #include "platform/clock.h"
 #include "platform/exit.h"
 #include "platform/wait.h"
@@ -96,7 +96,7 @@ void QueueByte(uint8_t c) {
   std::string_view bytes;
   if (l.utf8) {
     std::string glyph;
-    Cp437ToLine(l.avatarOut, door::session::Lib.AvatarMode, c, glyph);
+    Cp437ToLine(l.avatarOut, door::core::Lib.AvatarMode, c, glyph);
     if (l.telnet) for (char g : glyph) TelnetEscape(uint8_t(g), converted);
     else converted = std::move(glyph);
     bytes = converted;

@@ -8,9 +8,9 @@
 #include "door/console/key_input.h"
 #include "door/console/output_channel.h"
 #include "door/console/screen_control.h"
+#include "door/core/library_state.h"
 #include "door/link/fossil.h"
 #include "door/session/door_log.h"
-#include "door/session/library_state.h"
 #include "door/session/node_files.h"
 #include "door/session/ra_files.h"
 #include "door/session/session_guard.h"
@@ -25,6 +25,11 @@
 #include "util/text_helpers.h"
 
 namespace door::session {
+
+using core::BbsKindType;
+using core::ExitInfo;
+using core::Lib;
+using core::ra;
 
 namespace {
 

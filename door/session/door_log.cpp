@@ -3,13 +3,16 @@
 // write, so lines of different nodes interleave only as whole lines. Nothing is kept open.
 #include "door/session/door_log.h"
 
-#include "door/session/library_state.h"
-#include "door/session/ra_files.h"
+#include "door/core/library_state.h"
+#include "door/core/ra_records.h"
 #include "door/texts/prompts.h"
 #include "platform/files.h"
 #include "util/text_helpers.h"
 
 namespace door::session {
+
+using core::Lib;
+using core::RaConfig;
 
 // Builds "> dd-Mmm HH:MM:SS RAnn text" (or "> HH:MM:SS  text" in the short style) and appends it.
 int WriteLog(std::string_view text) {

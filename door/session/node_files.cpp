@@ -7,12 +7,23 @@
 
 #include <cstdlib>
 
-#include "door/session/library_state.h"
+#include "door/core/library_state.h"
+#include "door/core/ra_paths.h"
 #include "platform/clock.h"
 #include "platform/exit.h"
 #include "util/text_helpers.h"
 
 namespace door::session {
+
+using core::BbsKindType;
+using core::ExitInfo;
+using core::FullDosPath;
+using core::Lib;
+using core::RaConfig;
+using core::ReadTextLines;
+using core::ReadUpTo;
+using core::SystemDirOrStart;
+using core::UserOnRecordType;
 
 NodeFilesState nodeFiles;
 

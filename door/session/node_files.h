@@ -3,19 +3,12 @@
 #include <cstdint>
 #include <string_view>
 
-#include "door/session/ra_files.h"
+#include "door/core/ra_records.h"
 
 namespace door::session {
 
-struct UserOnRecordType : ByteRecord<214> {
-  std::string Name() const { return Str(0, 35); }
-  std::string Alias() const { return Str(36, 35); }
-  uint8_t Line() const { return U8(72); }
-  std::string City() const { return Str(75, 25); }
-};
-
 struct NodeFilesState {
-  UserOnRecordType UserOnRecord;
+  core::UserOnRecordType UserOnRecord;
   int32_t UserOnIndex = 0;
   bool UserOnFound = false;
 };

@@ -6,35 +6,34 @@
 #include "door/session/ra_files.h"
 
 #include "door/console/output_channel.h"
-#include "door/session/library_state.h"
+#include "door/core/library_state.h"
+#include "door/core/ra_paths.h"
 #include "door/session/node_files.h"
 #include "platform/exit.h"
 #include "util/text_helpers.h"
 
 namespace door::session {
 
-RaFilesState ra;
+using core::BbsKindType;
+using core::ByteRecord;
+using core::ExitInfoRecord;
+using core::FullDosPath;
+using core::LanguageRecordType;
+using core::Lib;
+using core::LimitsOffsetForSpeed;
+using core::LimitsRecord;
+using core::ModemConfigRecord;
+using core::OpenMapped;
+using core::OpenRaFile;
+using core::RaConfigRecord;
+using core::ReadTextLines;
+using core::ReadUpTo;
+using core::SystemDirOrStart;
+using core::ra;
 
 namespace {
 
 constexpr int kDiskWriteError = 101;
-
-// One download-limit offset of LIMITS.RA per speed; anything else uses offset 48.
-struct SpeedOffset {
-  uint16_t baud;
-  uint8_t offset;
-};
-constexpr SpeedOffset kSpeedOffsets[] = {
-    {0, 26},     {300, 4},    {1200, 6},   {2400, 8},   {4800, 10},  {7200, 12},  {9600, 14},
-    {12000, 16}, {14400, 18}, {16800, 20}, {19200, 22}, {21600, 38}, {24000, 40}, {26400, 42},
-    {28800, 44}, {31200, 63}, {33600, 65}, {38400, 24}, {57600, 46},
-};
-constexpr size_t kOtherSpeedOffset = 48;
-
-// Opens one candidate path after mapping it onto the Linux file system.
-int OpenMapped(const std::string& dosPath, platform::Access access, platform::Share share) {
-  return platform::OpenFile(platform::MapPath(dosPath), access, share, platform::Create::No);
-}
 
 // Reads a whole record from a look-up name into rec; false when neither place opens.
 template <size_t N>
@@ -46,78 +45,7 @@ bool ReadRecordFile(std::string_view name, ByteRecord<N>& rec) {
   return true;
 }
 
-// A path from the root, or with a drive letter.
-bool IsAbsoluteDos(std::string_view p) {
-  if (!p.empty() && (p[0] == '/' || p[0] == '\\')) return true;
-  return p.size() >= 2 && p[1] == ':';
-}
-
 }  // namespace
-
-// Zero records: the state before DoorStart.
-void ResetRaFiles() { ra = RaFilesState{}; }
-
-// Tries the name in StartDir, then in RaSystemDir (when one is known).
-int OpenRaFile(std::string_view name, platform::Access access, platform::Share share) {
-  int fd = OpenMapped(Lib.StartDir + std::string(name), access, share);
-  if (fd < 0 && !Lib.RaSystemDir.empty())
-    fd = OpenMapped(Lib.RaSystemDir + std::string(name), access, share);
-  return fd;
-}
-
-// Reads in a loop, since a read may return less than asked.
-long ReadUpTo(int fd, void* buf, size_t max) {
-  size_t got = 0;
-  auto* p = static_cast<uint8_t*>(buf);
-  while (got < max) {
-    long n = platform::ReadBytes(fd, p + got, max - got);
-    if (n < 0) return -1;
-    if (n == 0) break;
-    got += size_t(n);
-  }
-  return long(got);
-}
-
-// Splits a text file into lines; CR LF, a lone CR and a lone LF each end one line.
-std::optional<std::vector<std::string>> ReadTextLines(std::string_view path, size_t maxLines,
-                                                      size_t maxLen) {
-  int fd = platform::OpenFile(platform::MapPath(path), platform::Access::Read,
-                              platform::Share::DenyNone, platform::Create::No);
-  if (fd < 0) return std::nullopt;
-  std::vector<std::string> lines;
-  std::string cur;
-  bool afterCr = false, pendingLine = false, failed = false;
-  uint8_t buf[512];
-  while (lines.size() < maxLines) {
-    long n = platform::ReadBytes(fd, buf, sizeof buf);
-    if (n < 0) { failed = true; break; }
-    if (n == 0) break;
-    for (long i = 0; i < n && lines.size() < maxLines; ++i) {
-      char c = char(buf[i]);
-      if (c == '\n' && afterCr) { afterCr = false; continue; }
-      afterCr = (c == '\r');
-      if (c == '\r' || c == '\n') {
-        lines.push_back(cur);
-        cur.clear();
-        pendingLine = false;
-        continue;
-      }
-      if (cur.size() < maxLen) cur.push_back(c);
-      pendingLine = true;
-    }
-  }
-  platform::CloseFile(fd);
-  if (failed) return std::nullopt;
-  if (pendingLine && lines.size() < maxLines) lines.push_back(cur);
-  return lines;
-}
-
-// Relative directories count from the start directory, as DOS's FExpand did from the current one.
-std::string FullDosPath(std::string_view dir) {
-  if (dir.empty()) return Lib.StartDir;
-  if (IsAbsoluteDos(dir)) return std::string(dir);
-  return Lib.StartDir + std::string(dir);
-}
 
 // Reads CONFIG.RA and MODEM.RA; sets RaSystemDir, ExitInfoPath for single-line systems and
 // drops the BBS kind when the configuration is too old.
@@ -232,13 +160,6 @@ bool SelectLanguage(uint8_t number) {
   if (ral < 0) return false;
   platform::CloseFile(ral);
   return true;
-}
-
-// The LIMITS.RA offset of the download limit for an exact speed, 48 for any other.
-size_t LimitsOffsetForSpeed(uint16_t baud) {
-  for (const auto& s : kSpeedOffsets)
-    if (s.baud == baud) return s.offset;
-  return kOtherSpeedOffset;
 }
 
 // Gives the caller a new security level with the time and download limits of LIMITS.RA.

@@ -9,10 +9,10 @@
 #include "door/session/session_guard.h"
 
 #include "door/console/output_channel.h"
+#include "door/core/library_state.h"
+#include "door/core/ra_records.h"
 #include "door/link/fossil.h"
 #include "door/session/door_log.h"
-#include "door/session/library_state.h"
-#include "door/session/ra_files.h"
 #include "door/sysop/status_line.h"
 #include "door/texts/prompts.h"
 #include "platform/clock.h"
@@ -21,6 +21,10 @@
 #include "util/text_helpers.h"
 
 namespace door::session {
+
+using core::ExitInfo;
+using core::ExitInfoRecord;
+using core::Lib;
 
 namespace {
 

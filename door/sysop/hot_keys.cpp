@@ -10,12 +10,13 @@
 
 #include <random>
 
+#include "door/console/door_delay.h"
 #include "door/console/key_input.h"
 #include "door/console/output_channel.h"
 #include "door/console/screen_control.h"
+#include "door/core/library_state.h"
 #include "door/link/fossil.h"
 #include "door/session/door_log.h"
-#include "door/session/library_state.h"
 #include "door/session/node_files.h"
 #include "door/session/ra_files.h"
 #include "door/session/session_guard.h"
@@ -25,15 +26,14 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/wait.h"
-#include "util/delay.h"
 #include "util/text_helpers.h"
 
 namespace door::sysop {
 
 namespace {
 
-using session::ExitInfo;
-using session::Lib;
+using core::ExitInfo;
+using core::Lib;
 
 struct SysopKey {
   uint8_t code;
@@ -53,7 +53,7 @@ constexpr SysopKey SysopKeyTable[] = {
 platform::BiosKey ReadLocalKey() {
   const int lineFd = link::LineFd();
   if (lineFd >= 0) platform::UnwatchFd(lineFd);
-  while (!platform::BiosKeyAvailable()) util::ReleaseTimeSlice();
+  while (!platform::BiosKeyAvailable()) door::console::ReleaseTimeSlice();
   if (lineFd >= 0) platform::WatchFd(lineFd);
   return platform::BiosReadKey();
 }
@@ -100,7 +100,7 @@ void HangUp() {
 
 // Alt-L: security 0, the lock-out message, the caller's time taken and the line dropped.
 void LockOut() {
-  session::ExitInfoRecord& ei = ExitInfo();
+  core::ExitInfoRecord& ei = ExitInfo();
   ei.SetSecurity(0);
   if (!Lib.LocalMode) link::PurgeOutput();
   console::SetStopKeys("");
@@ -121,7 +121,7 @@ void LockOut() {
 
 // Alt-N: toggles "sysop next" and shows it on page 1.
 void ToggleSysopNext() {
-  session::ExitInfoRecord& ei = ExitInfo();
+  core::ExitInfoRecord& ei = ExitInfo();
   ei.SetSysopNext(!ei.SysopNext());
   if (!Lib.StatusLineLocked) DrawStatusLine(11);
 }

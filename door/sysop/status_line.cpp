@@ -5,9 +5,9 @@
 // caller never sees it. While a page is on, the local text window ends at row 23.
 #include "door/sysop/status_line.h"
 
-#include "door/session/library_state.h"
+#include "door/core/library_state.h"
+#include "door/core/ra_records.h"
 #include "door/session/node_files.h"
-#include "door/session/ra_files.h"
 #include "door/texts/prompts.h"
 #include "platform/clock.h"
 #include "platform/screen.h"
@@ -17,7 +17,7 @@ namespace door::sysop {
 
 namespace {
 
-using session::ExitInfo;
+using core::ExitInfo;
 
 constexpr size_t kLineMax = 80;
 
@@ -61,11 +61,11 @@ void Cut(std::string& s, size_t n) {
 std::string Dec(int32_t n) { return util::NumStr(n); }
 
 void BuildPageOne(std::string& l1, std::string& l2) {
-  const session::ExitInfoRecord& ei = ExitInfo();
+  const core::ExitInfoRecord& ei = ExitInfo();
   l1 = ei.UserName() + " of " + ei.UserLocation() + " at " + Dec(ei.BaudRate());
   Limit(l1);
   if (ei.ErrorFreeConnect()) {
-    std::string suffix = session::ModemConfig().ErrorFreeSuffix();
+    std::string suffix = core::ModemConfig().ErrorFreeSuffix();
     if (suffix.empty() || suffix[0] != '/') Add(l1, "/");
     Add(l1, suffix);
   }
@@ -79,7 +79,7 @@ void BuildPageOne(std::string& l1, std::string& l2) {
   Pad(l1, 58);
   Add(l1, std::string("[PAGE ") + PageStateNames[session::SysopAvailable() ? 1 : 0] + "]");
   Pad(l1, 69);
-  Add(l1, "[Line:" + util::PadLeftSpaces(Dec(session::Lib.NodeNumber), 2) + "]");
+  Add(l1, "[Line:" + util::PadLeftSpaces(Dec(core::Lib.NodeNumber), 2) + "]");
 
   l2 = "Security: " + util::PadRightSpaces(Dec(ei.Security()), 5) + " Time: " + Dec(ei.TimeLeft()) +
        " mins ";
@@ -92,11 +92,11 @@ void BuildPageOne(std::string& l1, std::string& l2) {
     Pad(l2, 43);
     Add(l2, "[RIP]");
   } else {
-    if (session::Lib.AnsiMode) {
+    if (core::Lib.AnsiMode) {
       Pad(l2, 43);
       Add(l2, "[ANSI]");
     }
-    if (session::Lib.AvatarMode) {
+    if (core::Lib.AvatarMode) {
       Pad(l2, 50);
       Add(l2, "[AVT]");
     }
@@ -106,7 +106,7 @@ void BuildPageOne(std::string& l1, std::string& l2) {
 }
 
 void BuildPageTwo(std::string& l1, std::string& l2) {
-  const session::ExitInfoRecord& ei = ExitInfo();
+  const core::ExitInfoRecord& ei = ExitInfo();
   l1 = "Voice#: " + ei.VoicePhone();
   Pad(l1, 22);
   Cut(l1, 29);
@@ -123,7 +123,7 @@ void BuildPageTwo(std::string& l1, std::string& l2) {
 }
 
 void BuildPageThree(std::string& l1, std::string& l2) {
-  const session::ExitInfoRecord& ei = ExitInfo();
+  const core::ExitInfoRecord& ei = ExitInfo();
   l1 = "UpLoads: " + Dec(ei.UploadsK()) + "k, " + Dec(ei.Uploads()) + " files";
   Pad(l1, 32);
   Add(l1, "Downloads: " + Dec(ei.DownloadsK()) + "k, " + Dec(ei.Downloads()) + " files");
@@ -133,7 +133,7 @@ void BuildPageThree(std::string& l1, std::string& l2) {
 }
 
 void BuildPageFour(std::string& l1, std::string& l2) {
-  const session::ExitInfoRecord& ei = ExitInfo();
+  const core::ExitInfoRecord& ei = ExitInfo();
   l1 = "Last Caller: " + ei.LastCallerName() + "    Total System Calls : " + Dec(ei.TotalCalls());
   Limit(l1);
   Pad(l1, 67);
@@ -148,11 +148,11 @@ void BuildPageFour(std::string& l1, std::string& l2) {
 }
 
 void BuildPageFive(std::string& l1, std::string& l2) {
-  const session::ExitInfoRecord& ei = ExitInfo();
+  const core::ExitInfoRecord& ei = ExitInfo();
   l1 = "Msgs posted    : " + Dec(ei.MsgsPosted());
   Pad(l1, 29);
   Add(l1, "Highread : " + Dec(ei.HighMsgRead()));
-  std::string language = session::LanguageRecord().Name();
+  std::string language = core::LanguageRecord().Name();
   if (language.size() < 65) Pad(l1, 65 - language.size());
   Add(l1, language);
   Pad(l1, 67);
@@ -170,7 +170,7 @@ std::string Centred(std::string_view text) {
 }
 
 void BuildPageSeven(std::string& l1, std::string& l2) {
-  const session::ExitInfoRecord& ei = ExitInfo();
+  const core::ExitInfoRecord& ei = ExitInfo();
   l1 = kEmsiNone;
   l2.clear();
   if (!ei.EmsiSession()) return;
@@ -194,13 +194,13 @@ void BuildPageSeven(std::string& l1, std::string& l2) {
 
 // The status attribute: CONFIG.RA's status foreground plus 16 times its background.
 uint8_t StatusAttr() {
-  const session::RaConfigRecord& c = session::RaConfig();
+  const core::RaConfigRecord& c = core::RaConfig();
   return uint8_t(c.StatusFg() + c.StatusBg() * 16);
 }
 
 // The highlight attribute, blinking.
 uint8_t HighlightAttr() {
-  const session::RaConfigRecord& c = session::RaConfig();
+  const core::RaConfigRecord& c = core::RaConfig();
   return uint8_t(uint8_t(c.HighlightFg() + c.HighlightBg() * 16) | 0x80);
 }
 
@@ -234,7 +234,7 @@ void BuildStatusPage(int page, std::string& line1, std::string& line2) {
 // Draws page p (1..10), or page p-10 even when it is on screen already (11..20); any other
 // value, or the page on screen, leaves the status line alone.
 void DrawStatusLine(uint8_t p) {
-  session::ExitInfoRecord& ei = ExitInfo();
+  core::ExitInfoRecord& ei = ExitInfo();
   uint8_t current = ei.StatusLinePage();
   if (p == current || p == 0 || p > 20) return;
   uint8_t page = p > 10 ? uint8_t(p - 10) : p;

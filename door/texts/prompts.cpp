@@ -6,8 +6,9 @@
 // the next prompt's position (or the end of the file), trailing 00h/FFh bytes not included.
 #include "door/texts/prompts.h"
 
+#include "door/core/library_state.h"
+#include "door/core/ra_paths.h"
 #include "door/session/door_log.h"
-#include "door/session/library_state.h"
 #include "door/session/ra_files.h"
 #include "platform/exit.h"
 #include "platform/files.h"
@@ -150,7 +151,7 @@ std::string DateChars(std::string_view date, size_t from, size_t to) {
 
 // Reads exactly n bytes at pos; false on a seek or read error or a short read.
 bool ReadAt(int fd, long pos, void* buf, size_t n) {
-  return platform::SeekTo(fd, pos) && session::ReadUpTo(fd, buf, n) == long(n);
+  return platform::SeekTo(fd, pos) && core::ReadUpTo(fd, buf, n) == long(n);
 }
 
 // The byte position a stored index value stands for.
@@ -174,8 +175,8 @@ std::string DefaultPrompt(uint16_t code) {
 // Chooses the caller's language, falling back to language 1 and then to FallbackRalName, and
 // opens its .RAL file; without any .RAL file every prompt is a built-in text.
 void LoadPrompts() {
-  auto& info = session::ExitInfo();
-  auto& lang = session::LanguageRecord();
+  auto& info = core::ExitInfo();
+  auto& lang = core::LanguageRecord();
   if (info.LanguageNumber() == 0) info.SetLanguageNumber(1);
   if (!session::SelectLanguage(info.LanguageNumber())) {
     if (prompts.LanguageWarnings) {
@@ -191,7 +192,7 @@ void LoadPrompts() {
       std::string found;
       if (!name.empty()) {
         for (const std::string& candidate :
-             {name, session::Lib.ProgramDir + name, session::Lib.RaSystemDir + name}) {
+             {name, core::Lib.ProgramDir + name, core::Lib.RaSystemDir + name}) {
           if (Opens(candidate)) {
             found = candidate;
             break;
@@ -249,7 +250,7 @@ std::string GetPrompt(uint16_t code) {
       size_t length = uint8_t(end - start - 1);
       std::string raw(length, '\0');
       failed = !ReadAt(fd, start, &colour, 1) ||
-               (length && session::ReadUpTo(fd, raw.data(), length) != long(length));
+               (length && core::ReadUpTo(fd, raw.data(), length) != long(length));
       if (!failed) {
         const bool hadFF = raw.find('\xFF') != std::string::npos;
         while (!raw.empty() && (raw.back() == '\0' || raw.back() == '\xFF')) raw.pop_back();
@@ -288,7 +289,7 @@ DateParts SplitDate(std::string_view date) {
 std::string DateText(std::string_view date, uint8_t style) {
   const DateParts parts = SplitDate(date);
   if (!parts.Valid()) return "Invalid  ";
-  if (style == 0) style = session::ExitInfo().DateFormat();
+  if (style == 0) style = core::ExitInfo().DateFormat();
   if (style < 1 || style > 4) style = 4;
   std::string mm = DateChars(date, 1, 2), dd = DateChars(date, 4, 5), yy = DateChars(date, 7, 8);
   switch (style) {

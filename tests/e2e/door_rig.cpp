@@ -87,7 +87,7 @@ RemoteSession::RemoteSession(const DoorInstall& inst, const tools::CallerSetup& 
   callerScreen.cp437 = charset != "utf8";
   tools::LayOutNode(install.root, caller);
   // Mark the record so a write-back shows.
-  door::session::ExitInfoRecord rec;
+  door::core::ExitInfoRecord rec;
   if (tools::ReadNodeExitInfo(install.root, caller.node, rec)) {
     rec.SetTimeOfCreation(kUnwrittenTime);
     std::ofstream(tools::NodeDir(install.root, caller.node) + "EXITINFO.BBS", std::ios::binary)
@@ -197,8 +197,8 @@ bool RemoteSession::WaitExit(int timeoutMs) {
   return true;
 }
 
-door::session::ExitInfoRecord RemoteSession::ExitInfoNow() const {
-  door::session::ExitInfoRecord r;
+door::core::ExitInfoRecord RemoteSession::ExitInfoNow() const {
+  door::core::ExitInfoRecord r;
   tools::ReadNodeExitInfo(install.root, caller.node, r);
   return r;
 }

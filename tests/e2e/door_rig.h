@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "door/session/ra_files.h"
+#include "door/core/ra_records.h"
 #include "tests/e2e/vterm_terminal.h"
 #include "tools/lib/standin_nodes.h"
 #include "tools/lib/standin_process.h"
@@ -79,7 +79,7 @@ class RemoteSession {
   int exitCode() const { return exitCode_; }
   pid_t pid() const { return pid_; }
 
-  door::session::ExitInfoRecord ExitInfoNow() const;
+  door::core::ExitInfoRecord ExitInfoNow() const;
   const DoorInstall& install;
   tools::CallerSetup caller;
   VtermTerminal callerScreen, sysopScreen;

@@ -332,7 +332,7 @@ TEST(Listener, AnswersTypedAheadReachTheDoorWhole) {
   // The door has ended, so the record is final: stamped with the time of its writing. The
   // stand-in reports the changed fields after the exit code; wait for that line itself. When
   // the door wrote at the very minute the stand-in's record names, nothing changed at all.
-  door::session::ExitInfoRecord rec;
+  door::core::ExitInfoRecord rec;
   ASSERT_TRUE(tools::ReadNodeExitInfo(install.root, 1, rec));
   const std::string written = rec.TimeOfCreation();
   EXPECT_TRUE(StampedBetween(written, startedAt, MinuteOfDay())) << written;
@@ -400,7 +400,7 @@ TEST(Listener, OptionsSetTheSessionRecordAndTheLine) {
   // Nothing is asked; the first menu key goes straight to the door.
   ASSERT_TRUE(c.WaitFor([&] { return c.raw.find("4. Stoppen") != std::string::npos; }, 20000, false))
       << c.raw;
-  door::session::ExitInfoRecord rec;
+  door::core::ExitInfoRecord rec;
   ASSERT_TRUE(tools::ReadNodeExitInfo(install.root, 1, rec));
   EXPECT_EQ(rec.UserName(), "Avatar Caller");
   EXPECT_EQ(rec.TimeLeft(), 7);

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "door/session/library_state.h"
-#include "door/session/ra_files.h"
+#include "door/core/library_state.h"
+#include "door/core/ra_records.h"
 #include "game/game_play.h"
 #include "game/score_table.h"
 #include "platform/keyboard.h"
@@ -34,12 +34,12 @@ void GameTest::SetUp() {
   char tmpl[] = "/tmp/raptoets-game-XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   dir = tmpl;
-  auto& lib = door::session::Lib;
+  auto& lib = door::core::Lib;
   lib.ProgramDir = dir + "/";
   // A local caller with time enough for the longest test game.
   lib.DoorStarted = true;
   lib.LocalMode = true;
-  auto& ei = door::session::ExitInfo();
+  auto& ei = door::core::ExitInfo();
   ei.SetTimeLeft(600);
   ei.SetStr(241, 35, "Jan Jansen");
 }

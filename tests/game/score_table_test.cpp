@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "door/console/screen_control.h"
-#include "door/session/ra_files.h"
+#include "door/core/ra_records.h"
 #include "game/score_file.h"
 #include "game/score_table.h"
 #include "platform/clock.h"

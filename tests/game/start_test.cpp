@@ -4,8 +4,8 @@
 
 #include <fstream>
 
+#include "door/core/library_state.h"
 #include "door/session/door_lifecycle.h"
-#include "door/session/library_state.h"
 #include "game/program_flow.h"
 #include "tests/game/game_fixture.h"
 #include "tests/support/bbs_tree.h"
@@ -23,14 +23,14 @@ TEST_F(GameStart, DoorStartStatusLineTitleScreenAndMenu) {
   WatchWaits();
   door::session::InitDoorLibrary();
   bbs.Enter();
-  std::ofstream(door::session::Lib.ProgramDir + "raptoets.dat", std::ios::binary)
+  std::ofstream(door::core::Lib.ProgramDir + "raptoets.dat", std::ios::binary)
       << "WOORDEN\r\nkat\r\nEINDE\r\n";
   bool atMenu = false;
   onWait = [&] {
     if (atMenu || RowText(21, 2, 14) != "1. Start spel") return;
     atMenu = true;
-    EXPECT_TRUE(door::session::Lib.DoorStarted);
-    EXPECT_TRUE(door::session::Lib.StatusLineLocked);
+    EXPECT_TRUE(door::core::Lib.DoorStarted);
+    EXPECT_TRUE(door::core::Lib.StatusLineLocked);
     EXPECT_EQ(RowText(2, 10, 28), "RapToets 2000 V1.00");
     EXPECT_EQ(CharAt(1, 5), 0xC9);
     EXPECT_EQ(RowText(24, 1, 10), "Sysop Demo");  // status page 1: the caller

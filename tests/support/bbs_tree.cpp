@@ -10,7 +10,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "door/session/library_state.h"
+#include "door/core/library_state.h"
 
 namespace testenv {
 
@@ -47,7 +47,7 @@ void BbsTree::Enter(const std::string& sub) {
   fs::current_path(start);
   setenv("RA", dir.c_str(), 1);
   fs::create_directories(dir + "prog", ec);
-  auto& lib = door::session::Lib;
+  auto& lib = door::core::Lib;
   lib.StartDirRaw = start.substr(0, start.size() - 1);
   lib.StartDir = start;
   lib.ProgramDir = dir + "prog/";

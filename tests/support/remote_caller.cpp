@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "door/core/library_state.h"
 #include "door/session/door_lifecycle.h"
-#include "door/session/library_state.h"
 #include "tests/support/test_env.h"
 
 namespace testenv {
@@ -36,7 +36,7 @@ bool RemoteCaller::StartDoor(BbsTree& bbs) {
   door::session::InitDoorLibrary();
   bbs.Enter();
   if (RunUntilHalt([] { door::session::DoorStart(); }) != -1) return false;
-  return !door::session::Lib.LocalMode;
+  return !door::core::Lib.LocalMode;
 }
 
 std::string RemoteCaller::Available() {

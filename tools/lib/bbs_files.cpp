@@ -9,7 +9,7 @@
 
 namespace tools {
 
-using namespace door::session;
+using namespace door::core;
 
 // CONFIG.RA with the layout's version, directories, flags, colours and paging hours.
 RaConfigRecord MakeConfig(const BbsLayout& s) {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "door/core/ra_records.h"
 #include "door/session/node_files.h"
-#include "door/session/ra_files.h"
 
 namespace tools {
 
@@ -81,13 +81,13 @@ struct BbsLayout {
   std::string ralName = "ENGLISH.RAL";  // the .RAL file written into the tree
 };
 
-door::session::RaConfigRecord MakeConfig(const BbsLayout& s);
-door::session::ModemConfigRecord MakeModem(const BbsLayout& s);
-door::session::ExitInfoRecord MakeExitInfo(const BbsLayout& s);
+door::core::RaConfigRecord MakeConfig(const BbsLayout& s);
+door::core::ModemConfigRecord MakeModem(const BbsLayout& s);
+door::core::ExitInfoRecord MakeExitInfo(const BbsLayout& s);
 std::string MakeDorInfo(const BbsLayout& s);
-door::session::LanguageRecordType MakeLanguage(const LanguageEntry& e);
-door::session::LimitsRecord MakeLimits(const LimitsEntry& e);
-door::session::UserOnRecordType MakeUserOn(const UserOnEntry& e);
+door::core::LanguageRecordType MakeLanguage(const LanguageEntry& e);
+door::core::LimitsRecord MakeLimits(const LimitsEntry& e);
+door::core::UserOnRecordType MakeUserOn(const UserOnEntry& e);
 
 // The stored 16-bit index value for a real byte position (stored - stored div 256 = real).
 uint16_t RalStoredPosition(uint32_t real);

@@ -170,7 +170,7 @@ int ServeCaller(int fd, const SessionOptions& o, int reportFd) {
     SendText(fd, "\r\nThe BBS cannot write its files. Goodbye.\r\n");
     return leave("cannot write the node directory");
   }
-  door::session::ExitInfoRecord before, after;
+  door::core::ExitInfoRecord before, after;
   bool haveBefore = ReadNodeExitInfo(o.root, node, before);
 
   ConsolePty pty;

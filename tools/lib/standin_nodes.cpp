@@ -18,7 +18,7 @@
 
 namespace tools {
 
-using door::session::ExitInfoRecord;
+using door::core::ExitInfoRecord;
 
 namespace {
 
@@ -84,7 +84,7 @@ bool LayOutSystem(const std::string& root) {
 }
 
 // The session record LayOutNode writes for the caller.
-door::session::ExitInfoRecord MakeCallerExitInfo(const CallerSetup& caller) {
+door::core::ExitInfoRecord MakeCallerExitInfo(const CallerSetup& caller) {
   return MakeExitInfo(SpecFor("/", &caller));
 }
 
@@ -105,7 +105,7 @@ bool LayOutNode(const std::string& root, const CallerSetup& caller) {
 
 // A blank record at the node's index: nobody on that line.
 void ClearUserOn(const std::string& root, int node) {
-  door::session::UserOnRecordType blank;
+  door::core::UserOnRecordType blank;
   WriteAt(SystemDir(root) + "USERON.BBS", long(blank.bytes.size()) * (node - 1),
           blank.bytes.data(), blank.bytes.size());
 }
@@ -113,7 +113,7 @@ void ClearUserOn(const std::string& root, int node) {
 // Looks for the name in the other nodes' USERON.BBS records.
 bool NameOnline(const std::string& root, const std::string& name, int exceptNode) {
   std::ifstream f(SystemDir(root) + "USERON.BBS", std::ios::binary);
-  door::session::UserOnRecordType rec;
+  door::core::UserOnRecordType rec;
   auto* p = reinterpret_cast<char*>(rec.bytes.data());
   for (int index = 0; f.read(p, std::streamsize(rec.bytes.size())); ++index)
     if (index + 1 != exceptNode && rec.Str(0, 35) == name) return true;

@@ -10,9 +10,9 @@
 #include "door/console/output_channel.h"
 #include "door/console/screen_control.h"
 #include "door/console/terminal_stages.h"
+#include "door/core/library_state.h"
+#include "door/core/ra_records.h"
 #include "door/link/fossil.h"
-#include "door/session/library_state.h"
-#include "door/session/ra_files.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "tests/support/test_env.h"
@@ -30,14 +30,14 @@ inline void CaptureChar(uint8_t c) { Sent().push_back(char(c)); }
 // The door as DoorStart leaves it, for a local session whose line output is captured.
 inline void StartDoor(Caller caller) {
   testenv::ResetDoor();
-  auto& lib = door::session::Lib;
-  lib = door::session::LibraryState{};
+  auto& lib = door::core::Lib;
+  lib = door::core::LibraryState{};
   lib.DoorStarted = true;
   lib.LocalMode = true;
   lib.AnsiMode = caller == Caller::Ansi;
   lib.AvatarMode = caller == Caller::Avatar;
-  door::session::ExitInfo().SetStatusLinePage(10);
-  door::session::ExitInfo().SetTimeLeft(120);
+  door::core::ExitInfo().SetStatusLinePage(10);
+  door::core::ExitInfo().SetTimeLeft(120);
   door::link::fossil.SendCharHook = CaptureChar;
   door::console::InstallDoorOutput();
   Sent().clear();

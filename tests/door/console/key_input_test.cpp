@@ -152,7 +152,7 @@ TEST_F(ConsoleTest, LocalExtendedKeysAreBufferedWhole) {
 
 TEST_F(ConsoleTest, BeforeTheDoorStartsKeysComeStraightFromTheKeyboard) {
   StartDoor(Caller::Ansi);
-  door::session::Lib.DoorStarted = false;
+  door::core::Lib.DoorStarted = false;
   platform::ScriptKeys("\0Kz"s);
   EXPECT_TRUE(DoorKeyPressed());
   EXPECT_EQ(DoorReadKey(), 0);
@@ -202,12 +202,12 @@ class FunctionKeys : public ConsoleTest, public ::testing::WithParamInterface<Fu
 TEST_P(FunctionKeys, SwitchTheStatusLineAndAreNeverBuffered) {
   const FunctionKeyCase& c = GetParam();
   StartDoor(Caller::Ansi);
-  door::session::Lib.StatusLineLocked = c.locked;
-  door::session::ExitInfo().SetStatusLinePage(2);
+  door::core::Lib.StatusLineLocked = c.locked;
+  door::core::ExitInfo().SetStatusLinePage(2);
   platform::ScriptKeys(std::string{'\0', char(c.scan)});
   EXPECT_FALSE(DoorKeyPressed());
   EXPECT_TRUE(keys.LocalKeyRing.Empty());
-  EXPECT_EQ(door::session::ExitInfo().StatusLinePage(), c.page);
+  EXPECT_EQ(door::core::ExitInfo().StatusLinePage(), c.page);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FunctionKeys,
@@ -236,7 +236,7 @@ void IdleFor(double minutes) {
 TEST_F(ConsoleTest, InactivityHookIsAskedEachMinuteAndEndsTheDoor) {
   StartDoor(Caller::Ansi);
   testenv::BbsTree bbs;
-  door::session::RaConfig().SetLogFileName(bbs.dir + "RA.LOG");
+  door::core::RaConfig().SetLogFileName(bbs.dir + "RA.LOG");
   hookCalls.clear();
   door::session::guard.InactivityHook = DisconnectAtFour;
   DoorKeyPressed();

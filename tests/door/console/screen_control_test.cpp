@@ -70,14 +70,14 @@ TEST_F(ConsoleTest, TextColourSendsOnceAndTakesHighNumbersAsBlink) {
 
 TEST_F(ConsoleTest, NothingIsSentBeforeTheDoorStartsOrWhileMuted) {
   StartDoor(Caller::Ansi);
-  door::session::Lib.DoorStarted = false;
+  door::core::Lib.DoorStarted = false;
   DoorTextColor(14);
   DoorGotoXY(10, 10);
   DoorClrEol();
   EXPECT_EQ(platform::screen.TextAttr, 0x0E);
   EXPECT_EQ(platform::WhereX(), 10);
-  door::session::Lib.DoorStarted = true;
-  door::session::Lib.RemoteMuted = true;
+  door::core::Lib.DoorStarted = true;
+  door::core::Lib.RemoteMuted = true;
   DoorTextColor(12);
   DoorGotoXY(1, 1);
   EXPECT_EQ(Sent(), "");
@@ -88,7 +88,7 @@ TEST_F(ConsoleTest, NothingIsSentBeforeTheDoorStartsOrWhileMuted) {
   StartDoor(Caller::Plain);
   Write("keep this text");
   platform::GotoXY(1, 1);
-  door::session::Lib.RemoteMuted = true;
+  door::core::Lib.RemoteMuted = true;
   DoorGotoXY(10, 1);
   EXPECT_EQ(LocalRow(1).substr(0, 14), "keep this text");
   EXPECT_EQ(platform::WhereX(), 10);
@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ConsoleTest, MovesStayAboveTheStatusLine) {
   StartDoor(Caller::Ansi);
-  door::session::ExitInfo().SetStatusLinePage(1);
+  door::core::ExitInfo().SetStatusLinePage(1);
   EXPECT_EQ(UsableRows(), 23);
   DoorGotoXY(80, 25);
   EXPECT_EQ(Visible(Sent()), Visible("\x1b[23;80H"));
@@ -180,7 +180,7 @@ TEST_F(ConsoleTest, ClearScreenFollowsTheCallersChoiceWhenNotAlwaysClearing) {
   DoorClrScr();
   EXPECT_EQ(Sent(), "");
   EXPECT_EQ(LocalRow(1).substr(0, 4), "keep");
-  door::session::ExitInfo().SetU8(675, 0x02);   // the caller wants the screen cleared
+  door::core::ExitInfo().SetU8(675, 0x02);   // the caller wants the screen cleared
   DoorClrScr();
   EXPECT_EQ(LocalRow(1).substr(0, 4), "    ");
   EXPECT_NE(Sent().find("\x1b[2J"), std::string::npos);
@@ -188,7 +188,7 @@ TEST_F(ConsoleTest, ClearScreenFollowsTheCallersChoiceWhenNotAlwaysClearing) {
   // The wish counts only for a caller with ANSI or AVATAR graphics.
   StartDoor(Caller::Plain);
   screenControl.AlwaysClear = false;
-  door::session::ExitInfo().SetU8(675, 0x02);
+  door::core::ExitInfo().SetU8(675, 0x02);
   Write("keep");
   Sent().clear();
   DoorClrScr();
@@ -263,19 +263,19 @@ TEST_F(ConsoleTest, SavedAreaComesBackWithCursorAndColour) {
 
 TEST_F(ConsoleTest, WholeScreenRestoreRedrawsTheStatusLine) {
   StartDoor(Caller::Ansi);
-  door::session::ExitInfo().SetStatusLinePage(2);
+  door::core::ExitInfo().SetStatusLinePage(2);
   SavedScreenArea part = SaveScreenArea(1, 1, 80, 24);
-  door::session::ExitInfo().SetStatusLinePage(10);
+  door::core::ExitInfo().SetStatusLinePage(10);
   RestoreScreenArea(part);                       // not the whole screen: the status line stays
-  EXPECT_EQ(door::session::ExitInfo().StatusLinePage(), 10);
+  EXPECT_EQ(door::core::ExitInfo().StatusLinePage(), 10);
 
-  door::session::ExitInfo().SetStatusLinePage(2);
+  door::core::ExitInfo().SetStatusLinePage(2);
   SavedScreenArea block = SaveScreenArea(1, 1, 80, 25);
   ASSERT_EQ(block.size(), 8u + 2 * 80 * 25);
-  door::session::ExitInfo().SetStatusLinePage(10);
+  door::core::ExitInfo().SetStatusLinePage(10);
   platform::ClrScr();
   RestoreScreenArea(block);
-  EXPECT_EQ(door::session::ExitInfo().StatusLinePage(), 2);
+  EXPECT_EQ(door::core::ExitInfo().StatusLinePage(), 2);
 }
 
 class NodeMessages : public ConsoleTest {
@@ -299,10 +299,10 @@ void WatchForBye(uint8_t c) {
 
 TEST_F(NodeMessages, ShownWaitingForEnterThenDeletedAndCleared) {
   StartDoor(Caller::Ansi);
-  auto& cfg = door::session::RaConfig();
+  auto& cfg = door::core::RaConfig();
   cfg.SetU8(1538, 1);                                  // multi-line system
   cfg.SetStr(3027, 60, dir_.string());                 // semaphore directory
-  door::session::Lib.NodeNumber = 2;
+  door::core::Lib.NodeNumber = 2;
   // A line keeps its first 255 characters; ^Z ends the text.
   const std::string longLine(300, 'x');
   { std::ofstream(dir_ / "NODE2.RA") << "Hello\x01" "Bye\r\n" + longLine + "\n\x1a" "junk\r\n"; }

@@ -26,7 +26,7 @@ class SocketCaller : public ConsoleTest {
     setenv("BIXO_COM1", ("fd:" + std::to_string(fds_[0])).c_str(), 1);
     door::link::SetComPort(0);
     door::link::FossilInit();
-    door::session::Lib.LocalMode = false;
+    door::core::Lib.LocalMode = false;
     ASSERT_TRUE(door::link::CarrierPresent());
   }
   void TearDown() override {

@@ -159,7 +159,7 @@ TEST_F(ConsoleTest, AvatarFillAreaIsCutAtColumn80) {
 
 TEST_F(ConsoleTest, AvatarFillAreaStopsAtTheLastUsableRow) {
   StartDoor(Caller::Avatar);
-  door::session::ExitInfo().SetStatusLinePage(2);
+  door::core::ExitInfo().SetStatusLinePage(2);
   platform::GotoXY(1, 22);
   Write("\x16\x0d\x07*\x09\x02");
   EXPECT_EQ(LocalRow(23).substr(0, 3), "** ");
@@ -239,7 +239,7 @@ TEST_F(ConsoleTest, AvatarScrollAreaMovesOnlyTheRectangle) {
 
 TEST_F(ConsoleTest, AvatarScrollAreaStaysAboveTheStatusLine) {
   StartDoor(Caller::Avatar);
-  door::session::ExitInfo().SetStatusLinePage(2);
+  door::core::ExitInfo().SetStatusLinePage(2);
   for (int r = 20; r <= 25; ++r) platform::CellAt(0, r - 1).ch = uint8_t('a' + r - 20);
   Write("\x16\x0a\x01\x14\x01\x19\x50");        // up 1: rows 20-25 asked, 20-23 moved
   EXPECT_EQ(LocalRow(20)[0], 'b');

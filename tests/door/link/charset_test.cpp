@@ -1,9 +1,9 @@
 // BIXO_CHARSET=utf8 lines: glyphs out, UTF-8 back in, AVATAR parameters left alone.
 #include <cstdlib>
 
+#include "door/core/library_state.h"
 #include "door/link/charset.h"
 #include "door/link/fossil.h"
-#include "door/session/library_state.h"
 #include "platform/cp437.h"
 #include "tests/door/link/line_fixture.h"
 
@@ -74,7 +74,7 @@ TEST_F(Utf8Line, ControlsAndAnsiPassUnchanged) {
 }
 
 TEST_F(Utf8Line, AvatarParametersStayBytes) {
-  session::Lib.AvatarMode = true;
+  core::Lib.AvatarMode = true;
   struct Case { const char* name; std::string out, line; };
   const Case cases[] = {
       {"attribute", "\x16\x01\x9F\xC9", "\x16\x01\x9F\u2554"},
@@ -90,7 +90,7 @@ TEST_F(Utf8Line, AvatarParametersStayBytes) {
     FlushTransmit();
     EXPECT_EQ(ReadBytes(l->caller, c.line.size()), c.line) << c.name;
   }
-  session::Lib.AvatarMode = false;  // without AVATAR, ^Y is just a control
+  core::Lib.AvatarMode = false;  // without AVATAR, ^Y is just a control
   RemoteSend("\x19\xCD");
   FlushTransmit();
   EXPECT_EQ(ReadBytes(l->caller, 4), "\x19\u2550");
@@ -117,7 +117,7 @@ TEST_F(Utf8Line, TelnetAndUtf8Together) {
   ResetLink();
   Line& t = Keep(SocketPairLine(true));
   OpenDoorLine(t.setting);
-  session::Lib.AvatarMode = true;
+  core::Lib.AvatarMode = true;
   RemoteSend("\x16\x01\xFF\xFF");  // the attribute byte FFh still needs its IAC doubled
   FlushTransmit();
   std::string want = "\x16\x01\xFF\xFF\u00A0";

@@ -9,10 +9,10 @@
 #include <chrono>
 #include <thread>
 
+#include "door/core/library_state.h"
+#include "door/core/ra_records.h"
 #include "door/link/fossil.h"
 #include "door/link/line.h"
-#include "door/session/library_state.h"
-#include "door/session/ra_files.h"
 #include "platform/clock.h"
 #include "platform/exit.h"
 #include "platform/screen.h"
@@ -247,12 +247,12 @@ TEST_F(Fossil, SendingIsGatedByMuteLocalModeAndHookOrder) {
   static std::string hooked;
   hooked.clear();
   fossil.SendCharHook = [](uint8_t c) { hooked.push_back(char(c)); };
-  session::Lib.RemoteMuted = true;
+  core::Lib.RemoteMuted = true;
   RemoteSend("m");
-  session::Lib.RemoteMuted = false;
-  session::Lib.LocalMode = true;
+  core::Lib.RemoteMuted = false;
+  core::Lib.LocalMode = true;
   RemoteSend("l");
-  session::Lib.LocalMode = false;
+  core::Lib.LocalMode = false;
   RemoteSend("s");
   FlushTransmit();
   EXPECT_EQ(ReadBytes(l.caller, 1), "s");
@@ -281,10 +281,10 @@ TEST_F(Fossil, MutedLineTakesNothing) {
   OpenDoorLine(l.setting);
   WriteBytes(l.caller, "k");
   ASSERT_TRUE(Readable(LineFd(), kGenerousMs));
-  session::Lib.RemoteMuted = true;
+  core::Lib.RemoteMuted = true;
   EXPECT_FALSE(RemoteCharReady());
   EXPECT_EQ(RemoteReceive(), 0);
-  session::Lib.RemoteMuted = false;
+  core::Lib.RemoteMuted = false;
   EXPECT_EQ(DoorReceive(1), "k");
 }
 
@@ -410,7 +410,7 @@ TEST_F(Fossil, DrainWithoutCarrierReturnsAtOnce) {
 TEST_F(Fossil, PurgeWithSendBreakTakesTwoWaits) {
   for (bool telnet : {false, true}) {
     testenv::ResetDoor();
-    session::ModemConfig().SetFlag(10, true);
+    core::ModemConfig().SetFlag(10, true);
     Line& l = Keep(SocketPairLine(telnet));
     OpenDoorLine(l.setting);
     RemoteSend("gone");
@@ -423,7 +423,7 @@ TEST_F(Fossil, PurgeWithSendBreakTakesTwoWaits) {
   }
   // A terminal line: the break is the line's own.
   testenv::ResetDoor();
-  session::ModemConfig().SetFlag(10, true);
+  core::ModemConfig().SetFlag(10, true);
   Line& p = Keep(PtyFdLine());
   OpenDoorLine(p.setting);
   RemoteSend("gone");

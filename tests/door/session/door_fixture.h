@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "door/core/library_state.h"
+#include "door/core/ra_records.h"
 #include "door/session/door_lifecycle.h"
-#include "door/session/library_state.h"
-#include "door/session/ra_files.h"
 #include "platform/exit.h"
 #include "platform/screen.h"
 #include "tests/support/bbs_tree.h"

@@ -5,9 +5,9 @@
 #include <functional>
 #include <regex>
 
+#include "door/console/output_channel.h"
 #include "door/link/fossil.h"
 #include "door/session/node_files.h"
-#include "door/console/output_channel.h"
 #include "door/texts/prompts.h"
 #include "platform/files.h"
 #include "tests/door/session/door_fixture.h"
@@ -16,8 +16,8 @@
 namespace sessiontest {
 namespace {
 
-using door::session::ExitInfo;
-using door::session::Lib;
+using door::core::ExitInfo;
+using door::core::Lib;
 
 // Offsets at which two byte strings differ (a length difference counts from the shorter end).
 std::vector<size_t> DiffOffsets(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
@@ -239,7 +239,7 @@ TEST_F(LifecycleTest, ShortLanguageFileFallsBack) {
   Boot();
   bbs.Put("LANGUAGE.RA", std::string(100, 'x'));
   ASSERT_EQ(Start(), -1);
-  EXPECT_EQ(door::session::LanguageRecord().Name(), "Default");
+  EXPECT_EQ(door::core::LanguageRecord().Name(), "Default");
   EXPECT_GT(door::texts::prompts.PromptCount, 0);
   EXPECT_EQ(End(), 0);
   EXPECT_EQ(bbs.Read("EXITINFO.BBS")[1156], 0) << "language 0 goes back to the BBS";
@@ -286,7 +286,7 @@ TEST_F(LifecycleTest, SecondStartKeepsTheSession) {
   ExitInfo().SetTimeLeft(17);
   ASSERT_EQ(Start(), -1);
   EXPECT_EQ(ExitInfo().UserName(), "Sysop Demo");
-  EXPECT_EQ(door::session::RaConfig().LogFileName(), bbs.dir + "RA.LOG");
+  EXPECT_EQ(door::core::RaConfig().LogFileName(), bbs.dir + "RA.LOG");
   EXPECT_EQ(End(), 0);
   auto after = bbs.Read("EXITINFO.BBS");
   EXPECT_EQ(after[1293], 17);

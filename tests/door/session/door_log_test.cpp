@@ -7,8 +7,8 @@
 namespace sessiontest {
 namespace {
 
-using door::session::Lib;
-using door::session::RaConfig;
+using door::core::Lib;
+using door::core::RaConfig;
 
 struct LogCase {
   const char* name;

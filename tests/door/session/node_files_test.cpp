@@ -10,10 +10,10 @@
 namespace sessiontest {
 namespace {
 
-using door::session::ExitInfo;
-using door::session::Lib;
+using door::core::ExitInfo;
+using door::core::Lib;
 using door::session::nodeFiles;
-using door::session::RaConfig;
+using door::core::RaConfig;
 
 // A tree entered, its CONFIG.RA in memory, BbsKind RemoteAccess, caller "Sysop Demo".
 class NodeFilesTest : public DoorFixture {
@@ -21,7 +21,7 @@ class NodeFilesTest : public DoorFixture {
   void Prepare() {
     bbs.Write();
     bbs.Enter();
-    Lib.BbsKind = door::session::BbsKindType::RemoteAccess;
+    Lib.BbsKind = door::core::BbsKindType::RemoteAccess;
     Lib.RaSystemDir = bbs.dir;
     RaConfig() = tools::MakeConfig(bbs.layout);
     ExitInfo() = tools::MakeExitInfo(bbs.layout);
@@ -80,7 +80,7 @@ TEST_F(NodeFilesTest, UpdateUserOnWritesOwnRecordOnly) {
   auto after = bbs.Read("USERON.BBS");
   ASSERT_EQ(after.size(), file.size());
   EXPECT_TRUE(std::equal(file.begin(), file.begin() + 214, after.begin())) << "record 0 untouched";
-  door::session::UserOnRecordType rec;
+  door::core::UserOnRecordType rec;
   std::copy(after.begin() + 214, after.end(), rec.bytes.begin());
   EXPECT_EQ(rec.Name(), "Sysop Demo");
   EXPECT_EQ(rec.Alias(), "Handle");

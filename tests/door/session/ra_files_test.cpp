@@ -5,15 +5,16 @@
 #include <random>
 
 #include "door/session/node_files.h"
+#include "door/session/ra_files.h"
 #include "tests/door/session/door_fixture.h"
 #include "tools/lib/bbs_files.h"
 
 namespace sessiontest {
 namespace {
 
-using door::session::ExitInfo;
-using door::session::Lib;
-using door::session::RaConfig;
+using door::core::ExitInfo;
+using door::core::Lib;
+using door::core::RaConfig;
 
 using RaFilesTest = DoorFixture;
 
@@ -49,7 +50,7 @@ TEST_P(LookupTest, DropFilesFromNodeOrSystemDirectory) {
   door::session::InitDoorLibrary();
   bbs.Enter("node2");
   ASSERT_EQ(Start(), -1) << Screen();
-  EXPECT_EQ(Lib.BbsKind, door::session::BbsKindType::RemoteAccess) << "found through RA";
+  EXPECT_EQ(Lib.BbsKind, door::core::BbsKindType::RemoteAccess) << "found through RA";
   EXPECT_EQ(ExitInfo().UserName(), c.expectUser);
   EXPECT_EQ(Lib.ComPort, c.expectPort);
   EXPECT_EQ(End(), 0);
@@ -70,7 +71,7 @@ TEST_F(RaFilesTest, ExitInfoWrittenBackUnchangedButForTheStamp) {
   std::mt19937 rng(7);
   std::vector<uint8_t> bytes(2363 + 100);
   for (auto& b : bytes) b = uint8_t(rng());
-  door::session::ExitInfoRecord rec;
+  door::core::ExitInfoRecord rec;
   std::copy(bytes.begin(), bytes.begin() + 2363, rec.bytes.begin());
   rec.SetU16(0, 0);                       // local
   rec.SetStr(241, 35, "Sysop Demo");
@@ -110,12 +111,12 @@ TEST_F(RaFilesTest, ZeroTimeAndLanguageAreMended) {
 TEST_F(RaFilesTest, MissingModemConfigIsNotFatal) {
   bbs.layout.writeModem = false;
   Boot();
-  Lib.BbsKind = door::session::BbsKindType::RemoteAccess;
+  Lib.BbsKind = door::core::BbsKindType::RemoteAccess;
   door::session::ReadRaConfig();
   EXPECT_NE(Screen().find("\xFE Error opening MODEM.RA"), std::string::npos) << Screen();
-  EXPECT_EQ(Lib.BbsKind, door::session::BbsKindType::RemoteAccess);
-  EXPECT_EQ(door::session::ModemConfig().ErrorFreeSuffix(), "");
-  Lib.BbsKind = door::session::BbsKindType::None;
+  EXPECT_EQ(Lib.BbsKind, door::core::BbsKindType::RemoteAccess);
+  EXPECT_EQ(door::core::ModemConfig().ErrorFreeSuffix(), "");
+  Lib.BbsKind = door::core::BbsKindType::None;
   ASSERT_EQ(Start(), -1) << "the door runs on";
   EXPECT_TRUE(Lib.DoorStarted);
 }
@@ -124,7 +125,7 @@ TEST_F(RaFilesTest, MissingModemConfigIsNotFatal) {
 TEST_F(RaFilesTest, ModemConfigRead) {
   Boot();
   ASSERT_EQ(Start(), -1);
-  EXPECT_EQ(door::session::ModemConfig().ErrorFreeSuffix(), "/ARQ");
+  EXPECT_EQ(door::core::ModemConfig().ErrorFreeSuffix(), "/ARQ");
 }
 
 // An empty system directory on a single-line system: the drop files come from the start
@@ -181,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
 std::vector<uint8_t> LimitsFile(const std::vector<std::array<uint16_t, 3>>& recs, size_t offset) {
   std::vector<uint8_t> out;
   for (auto [level, daily, dl] : recs) {
-    door::session::LimitsRecord r;
+    door::core::LimitsRecord r;
     r.SetU16(0, level);
     r.SetU16(2, daily);
     r.SetU16(offset, dl);
@@ -206,7 +207,7 @@ class LimitsTest : public DoorFixture, public ::testing::WithParamInterface<Limi
 TEST_P(LimitsTest, BestRecordAtOrBelowTheLevel) {
   const LimitsCase& c = GetParam();
   bbs.Write();
-  size_t off = door::session::LimitsOffsetForSpeed(c.baud);
+  size_t off = door::core::LimitsOffsetForSpeed(c.baud);
   bbs.Put("LIMITS.RA", LimitsFile({{10, 30, 1}, {20, 40, 2}, {20, 99, 3}, {50, 90, 5}}, off));
   bbs.Enter();
   ExitInfo().SetU16(0, c.baud);
@@ -233,12 +234,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The speed table: odd offsets for 31200 and 33600, 48 for unlisted speeds.
 TEST_F(RaFilesTest, LimitsOffsets) {
-  EXPECT_EQ(door::session::LimitsOffsetForSpeed(0), 26u);
-  EXPECT_EQ(door::session::LimitsOffsetForSpeed(31200), 63u);
-  EXPECT_EQ(door::session::LimitsOffsetForSpeed(33600), 65u);
-  EXPECT_EQ(door::session::LimitsOffsetForSpeed(38400), 24u);
-  EXPECT_EQ(door::session::LimitsOffsetForSpeed(57600), 46u);
-  EXPECT_EQ(door::session::LimitsOffsetForSpeed(64000), 48u);
+  EXPECT_EQ(door::core::LimitsOffsetForSpeed(0), 26u);
+  EXPECT_EQ(door::core::LimitsOffsetForSpeed(31200), 63u);
+  EXPECT_EQ(door::core::LimitsOffsetForSpeed(33600), 65u);
+  EXPECT_EQ(door::core::LimitsOffsetForSpeed(38400), 24u);
+  EXPECT_EQ(door::core::LimitsOffsetForSpeed(57600), 46u);
+  EXPECT_EQ(door::core::LimitsOffsetForSpeed(64000), 48u);
 }
 
 // A tail shorter than a record is ignored, even when it starts like a better record; a
@@ -271,7 +272,7 @@ TEST_F(RaFilesTest, SelectLanguage) {
   bbs.Write();
   bbs.Enter();
   EXPECT_TRUE(door::session::SelectLanguage(1));
-  EXPECT_EQ(door::session::LanguageRecord().Name(), "English");
+  EXPECT_EQ(door::core::LanguageRecord().Name(), "English");
   EXPECT_FALSE(door::session::SelectLanguage(2)) << "its .RAL is missing";
   EXPECT_TRUE(door::session::SelectLanguage(3)) << "names match without regard to case";
   EXPECT_FALSE(door::session::SelectLanguage(4));

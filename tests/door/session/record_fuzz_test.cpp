@@ -5,6 +5,7 @@
 #include <random>
 
 #include "door/session/node_files.h"
+#include "door/session/ra_files.h"
 #include "door/texts/prompts.h"
 #include "tests/door/session/door_fixture.h"
 #include "tools/lib/bbs_files.h"

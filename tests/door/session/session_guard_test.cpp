@@ -6,10 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "door/console/door_delay.h"
 #include "door/console/key_input.h"
+#include "door/core/library_state.h"
+#include "door/core/ra_records.h"
 #include "door/session/door_lifecycle.h"
-#include "door/session/library_state.h"
-#include "door/session/ra_files.h"
 #include "door/session/session_guard.h"
 #include "door/sysop/status_line.h"
 #include "platform/clock.h"
@@ -17,14 +18,13 @@
 #include "tests/support/bbs_tree.h"
 #include "tests/support/remote_caller.h"
 #include "tests/support/test_env.h"
-#include "util/delay.h"
 
 namespace {
 
 using door::session::CheckSession;
-using door::session::ExitInfo;
+using door::core::ExitInfo;
 using door::session::guard;
-using door::session::Lib;
+using door::core::Lib;
 
 constexpr uint32_t kMinute = 1092;
 constexpr uint8_t kStatusAttr = 0x1F;
@@ -63,10 +63,10 @@ class SessionGuardTest : public ::testing::Test {
     testenv::ResetDoor(now);
     hookCalls.clear();
     Lib.LocalMode = true;
-    door::session::RaConfig().SetU8(1524, 15);
-    door::session::RaConfig().SetU8(1525, 1);
-    door::session::RaConfig().SetU8(1528, 14);
-    door::session::RaConfig().SetU8(1529, 4);
+    door::core::RaConfig().SetU8(1524, 15);
+    door::core::RaConfig().SetU8(1525, 1);
+    door::core::RaConfig().SetU8(1528, 14);
+    door::core::RaConfig().SetU8(1529, 4);
     ExitInfo().SetStatusLinePage(10);
     ExitInfo().SetTimeLeft(60);
     ExitInfo().SetElapsedToday(20);
@@ -355,7 +355,7 @@ TEST_F(RemoteSessionTest, InactivityWarnsThenDisconnects) {
     for (int i = 0; i < 6 * int(kMinute); ++i) {
       endedAt = platform::BiosTicks() - start;
       door::console::DoorKeyPressed();
-      util::ReleaseTimeSlice();
+      door::console::ReleaseTimeSlice();
       seen += caller_.Available();
       if (!warnedAt && seen.find("You are about to be disconnected for inactivity!") !=
                            std::string::npos)

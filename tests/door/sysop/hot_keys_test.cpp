@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "door/console/key_input.h"
+#include "door/core/library_state.h"
+#include "door/core/ra_records.h"
 #include "door/session/door_lifecycle.h"
-#include "door/session/library_state.h"
-#include "door/session/ra_files.h"
 #include "door/session/session_guard.h"
 #include "door/sysop/hot_keys.h"
 #include "door/sysop/status_line.h"
@@ -27,8 +27,8 @@
 namespace {
 
 using door::console::keys;
-using door::session::ExitInfo;
-using door::session::Lib;
+using door::core::ExitInfo;
+using door::core::Lib;
 
 enum : uint8_t {
   kAltQ = 16, kAltO = 24, kAltS = 31, kAltG = 34, kAltH = 35, kAltJ = 36, kAltL = 38,
@@ -70,13 +70,13 @@ class HotKeysTest : public ::testing::Test {
     dir_ = tmpl;
     Lib.RaSystemDir = dir_.string() + "/";
     Lib.LocalMode = true;
-    door::session::RaConfig().SetStr(1410, 60, (dir_ / "RA.LOG").string());
-    door::session::RaConfig().SetU8(1524, 15);
-    door::session::RaConfig().SetU8(1525, 1);
+    door::core::RaConfig().SetStr(1410, 60, (dir_ / "RA.LOG").string());
+    door::core::RaConfig().SetU8(1524, 15);
+    door::core::RaConfig().SetU8(1525, 1);
     // Paging hours that are never now: the page tag follows PAGESTAT.RA alone.
     for (int day = 0; day < 7; ++day) {
-      door::session::RaConfig().SetStr(595 + 6 * day, 5, "03:00");
-      door::session::RaConfig().SetStr(637 + 6 * day, 5, "03:01");
+      door::core::RaConfig().SetStr(595 + 6 * day, 5, "03:00");
+      door::core::RaConfig().SetStr(637 + 6 * day, 5, "03:01");
     }
     ExitInfo().SetStr(241, 35, "Jan Jansen");
     ExitInfo().SetSecurity(100);

@@ -8,17 +8,17 @@
 #include <utility>
 #include <vector>
 
-#include "door/session/library_state.h"
-#include "door/session/ra_files.h"
+#include "door/core/library_state.h"
+#include "door/core/ra_records.h"
 #include "door/sysop/status_line.h"
 #include "platform/screen.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-using door::session::ExitInfo;
-using door::session::Lib;
-using door::session::RaConfig;
+using door::core::ExitInfo;
+using door::core::Lib;
+using door::core::RaConfig;
 using door::sysop::DrawStatusLine;
 
 constexpr uint8_t kStatusAttr = 0x1F;     // white on blue
@@ -165,7 +165,7 @@ TEST_F(StatusLineTest, PageOneRowsForATableOfCallers) {
     ExitInfo().SetU16(off::BaudRate, c.baud);
     if (c.errorFreeSuffix) {
       ExitInfo().SetFlag(off::ErrorFreeConnect, true);
-      door::session::ModemConfig().SetStr(843, 15, c.errorFreeSuffix);
+      door::core::ModemConfig().SetStr(843, 15, c.errorFreeSuffix);
     }
     ExitInfo().SetFlag(off::EmsiSession, c.emsi);
     ExitInfo().SetFlag(off::SysopNext, c.sysopNext);
@@ -255,7 +255,7 @@ TEST_F(StatusLineTest, PageFiveMessagesLanguageAndHandle) {
   ExitInfo().SetU16(off::UserGroup, 3);
   ExitInfo().SetS32(off::NetmailCredit, 250);
   Str(off::UserHandle, 35, "Kaasboer");
-  door::session::LanguageRecord().SetName("Nederlands");
+  door::core::LanguageRecord().SetName("Nederlands");
   DrawStatusLine(5);
   EXPECT_EQ(ScreenRow(23), Row({{0, "Msgs posted    : 17"}, {29, "Highread : 900"},
                                 {55, "Nederlands"}, {67, "Group : 3"}}));

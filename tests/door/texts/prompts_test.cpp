@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "door/session/library_state.h"
-#include "door/session/ra_files.h"
+#include "door/core/library_state.h"
+#include "door/core/ra_records.h"
 #include "platform/screen.h"
 #include "tests/support/bbs_tree.h"
 #include "tests/support/test_env.h"
@@ -13,9 +13,9 @@
 
 namespace {
 
-using door::session::ExitInfo;
-using door::session::LanguageRecord;
-using door::session::Lib;
+using door::core::ExitInfo;
+using door::core::LanguageRecord;
+using door::core::Lib;
 using door::texts::GetPrompt;
 using door::texts::prompts;
 
@@ -28,7 +28,7 @@ class PromptsTest : public ::testing::Test {
     bbs.Write();
     bbs.Enter();
     Lib.RaSystemDir = bbs.dir;
-    door::session::RaConfig() = tools::MakeConfig(bbs.layout);
+    door::core::RaConfig() = tools::MakeConfig(bbs.layout);
     ExitInfo() = tools::MakeExitInfo(bbs.layout);
     ExitInfo().SetLanguageNumber(language);
   }

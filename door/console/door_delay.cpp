@@ -1,14 +1,14 @@
 // Waiting for the door. DelayState holds what the start-up check found: no DESQview on Linux,
 // so the text screen is the colour screen (platform::screen) and the time slice goes back to
 // Linux by blocking in platform::WaitForInputOrTick until input or the next tick.
-#include "util/delay.h"
+#include "door/console/door_delay.h"
 
 #include "door/console/key_input.h"
-#include "door/session/library_state.h"
+#include "door/core/library_state.h"
 #include "platform/clock.h"
 #include "platform/wait.h"
 
-namespace util {
+namespace door::console {
 
 DelayState delay;
 
@@ -33,7 +33,7 @@ uint16_t DelayTicks(uint16_t ms) { return static_cast<uint16_t>(static_cast<uint
 // ticks are counted as they pass, so the count going back to 0 at midnight (or the clock being
 // set back) ends the wait after its ticks instead of holding it until the count catches up.
 void DoorDelay(uint16_t ms) {
-  if (!door::session::Lib.DoorStarted) {
+  if (!core::Lib.DoorStarted) {
     platform::SleepMs(ms);
     return;
   }
@@ -44,7 +44,7 @@ void DoorDelay(uint16_t ms) {
   const int32_t target = start + ticks;
   int32_t now = start;  // the start plus the ticks that have passed
   while (now < target) {
-    door::console::DoorKeyPressed();
+    DoorKeyPressed();
     ReleaseTimeSlice();
     uint32_t tick = platform::BiosTicks();
     uint32_t passed = tick >= last ? tick - last : tick + (platform::kTicksPerDay - last);
@@ -53,4 +53,4 @@ void DoorDelay(uint16_t ms) {
   }
 }
 
-}  // namespace util
+}  // namespace door::console

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace door::session {
+namespace door::core {
 
 enum class BbsKindType { None, RemoteAccess };
 
@@ -42,8 +42,4 @@ extern LibraryState Lib;
 // Back to the values before library initialisation (tests); also clears UseTerminal.
 void ResetLibraryState();
 
-// Where files of the RemoteAccess system directory are looked for: RaSystemDir, or StartDir
-// when the configuration names no system directory.
-std::string SystemDirOrStart();
-
-}  // namespace door::session
+}  // namespace door::core

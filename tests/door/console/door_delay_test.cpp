@@ -1,12 +1,12 @@
 // DoorDelay: tick rounding, the plain sleep before the door starts, the midnight wrap.
-#include "util/delay.h"
+#include "door/console/door_delay.h"
 
 #include <gtest/gtest.h>
 
 #include "door/console/key_input.h"
-#include "door/session/library_state.h"
-#include "platform/keyboard.h"
+#include "door/core/library_state.h"
 #include "platform/clock.h"
+#include "platform/keyboard.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -16,17 +16,17 @@ TEST(DelayTicks, RoundsToTheNearestTickIn16Bits) {
       {0, 0}, {27, 0}, {28, 1}, {82, 1}, {83, 2}, {100, 2}, {350, 6}, {1000, 18}, {5000, 91},
       {65508, 1191}, {65509, 0}, {65535, 0},  // the sum wraps in 16 bits
   };
-  for (auto& c : cases) EXPECT_EQ(util::DelayTicks(c.ms), c.ticks) << c.ms;
+  for (auto& c : cases) EXPECT_EQ(door::console::DelayTicks(c.ms), c.ticks) << c.ms;
 }
 
 TEST(Multitasker, NoneOnLinuxColourScreen) {
   testenv::ResetDoor();
-  util::delay.VideoSegment = 0xB000;
-  util::delay.MultitaskerPresent = true;
-  util::DetectMultitasker();
-  EXPECT_FALSE(util::delay.MultitaskerPresent);
-  EXPECT_EQ(util::delay.MultitaskerVersion, 0);
-  EXPECT_EQ(util::delay.VideoSegment, 0xB800);
+  door::console::delay.VideoSegment = 0xB000;
+  door::console::delay.MultitaskerPresent = true;
+  door::console::DetectMultitasker();
+  EXPECT_FALSE(door::console::delay.MultitaskerPresent);
+  EXPECT_EQ(door::console::delay.MultitaskerVersion, 0);
+  EXPECT_EQ(door::console::delay.VideoSegment, 0xB800);
 }
 
 class DoorDelayTest : public ::testing::Test {
@@ -35,14 +35,14 @@ class DoorDelayTest : public ::testing::Test {
     platform::DateTime t = testenv::DefaultStart();
     t.hour = h; t.minute = mi; t.second = s; t.hundredths = hs;
     testenv::ResetDoor(t);
-    door::session::Lib.DoorStarted = true;
-    door::session::Lib.LocalMode = true;   // no caller: the guard needs no carrier
-    door::session::Lib.TimeFrozen = true;  // and a long wait uses up no minutes
+    door::core::Lib.DoorStarted = true;
+    door::core::Lib.LocalMode = true;   // no caller: the guard needs no carrier
+    door::core::Lib.TimeFrozen = true;  // and a long wait uses up no minutes
   }
   // Ticks that pass during DoorDelay(ms), across midnight too.
   static uint32_t TicksOf(uint16_t ms) {
     uint32_t before = platform::BiosTicks();
-    util::DoorDelay(ms);
+    door::console::DoorDelay(ms);
     uint32_t after = platform::BiosTicks();
     return after >= before ? after - before : after + platform::kTicksPerDay - before;
   }
@@ -58,9 +58,9 @@ TEST_F(DoorDelayTest, WaitsWholeTicksOnceStarted) {
 
 TEST_F(DoorDelayTest, BeforeTheDoorStartsAPlainSleep) {
   Start(12, 0, 0);
-  door::session::Lib.DoorStarted = false;
+  door::core::Lib.DoorStarted = false;
   uint64_t ms = platform::MonotonicMs();
-  util::DoorDelay(27);  // no tick rounding here
+  door::console::DoorDelay(27);  // no tick rounding here
   EXPECT_EQ(platform::MonotonicMs() - ms, 27u);
 }
 
@@ -97,9 +97,9 @@ TEST_F(DoorDelayTest, KeysThatComeDuringTheWaitStayForTheCaller) {
 
 TEST_F(DoorDelayTest, TheSessionGuardCanEndTheDoorInsideTheWait) {
   Start(12, 0, 0);
-  door::session::Lib.LocalMode = false;  // a caller, but no carrier on the line
+  door::core::Lib.LocalMode = false;  // a caller, but no carrier on the line
   uint32_t before = platform::BiosTicks();
-  EXPECT_EQ(testenv::RunUntilHalt([] { util::DoorDelay(5000); }), 0);
+  EXPECT_EQ(testenv::RunUntilHalt([] { door::console::DoorDelay(5000); }), 0);
   EXPECT_LT(platform::BiosTicks() - before, 91u);
 }
 

@@ -3,7 +3,7 @@
 // keys); ReleaseTimeSlice is the one place where the program gives the processor back.
 #include <cstdint>
 
-namespace util {
+namespace door::console {
 
 struct DelayState {
   bool MultitaskerPresent = false;   // no DESQview on Linux
@@ -22,4 +22,4 @@ void DoorDelay(uint16_t ms);
 // (ms + 27) div 55 in 16-bit arithmetic: the ticks DoorDelay waits.
 uint16_t DelayTicks(uint16_t ms);
 
-}  // namespace util
+}  // namespace door::console

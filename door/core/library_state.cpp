@@ -1,0 +1,14 @@
+// The door library's shared flags: one global instance, reset wholesale for tests.
+#include "door/core/library_state.h"
+
+namespace door::core {
+
+LibraryState Lib;
+
+// Puts every shared flag back to its value before InitDoorLibrary, without the terminal.
+void ResetLibraryState() {
+  Lib = LibraryState{};
+  Lib.UseTerminal = false;
+}
+
+}  // namespace door::core
