@@ -3,6 +3,7 @@
 
 #include "door/console/door_delay.h"
 #include "door/console/key_input.h"
+#include "door/console/line_input.h"
 #include "door/console/output_channel.h"
 #include "door/console/screen_control.h"
 #include "door/console/terminal_stages.h"
@@ -44,6 +45,7 @@ void ResetDoor(const platform::DateTime& start) {
   door::console::ResetScreenControlState();
   door::console::ResetTerminalStages();
   door::console::ResetKeyInput();
+  door::console::ResetLineInput();
 }
 
 int RunUntilHalt(const std::function<void()>& body) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "console_fixture.h"
+#include "door/console/line_input.h"
 #include "tests/support/vterm_screen.h"
 
 using namespace consoletest;
@@ -80,6 +81,24 @@ TEST_F(SocketCaller, TheCallersTerminalShowsTheLocalScreen) {
   CallerTypes("ja\r");
   EXPECT_EQ(ReadLn(), "ja");                // echoed to both screens
   caller.Feed(CallerReceives());
+  EXPECT_EQ(testsupport::CompareWithLocalScreen(caller), "") << caller.Dump();
+}
+
+// The field editor with a real terminal's keys: cursor sequences, ^A as Ctrl-Left, DEL as
+// Del; the caller's screen shows the field as the sysop's does.
+TEST_F(SocketCaller, TheCallersKeysEditAField) {
+  testsupport::VtermScreen caller;
+  DoorClrScr();
+  DoorGotoXY(3, 4);
+  Write("Line: ");
+  CallerTypes("one twoo" "\x1b[D" "\x7f" "\x01" "X" "\x1b[H" "\x1b[C" "\x1b[C" "\x1b[C" "!" "\r");
+  std::string text;
+  uint8_t code = DoorLineInput(text, 20, KeyRange(32, 126), Keys("\r\x1b"), '_');
+  EXPECT_EQ(code, 13);
+  EXPECT_EQ(text, "one! Xtwo");
+  caller.Feed(CallerReceives());
+  EXPECT_EQ(caller.Row(3).substr(0, 28), "  Line: one! Xtwo___________");
+  EXPECT_EQ(caller.CursorCol(), 12);
   EXPECT_EQ(testsupport::CompareWithLocalScreen(caller), "") << caller.Dump();
 }
 
