@@ -9,7 +9,7 @@
 #include "door/console/key_input.h"
 #include "door/console/output_channel.h"
 #include "door/console/screen_control.h"
-#include "door/session/library_state.h"
+#include "door/core/library_state.h"
 #include "platform/screen.h"
 
 namespace door::console {
@@ -58,7 +58,7 @@ struct Field {
   // so there the field's own characters are written again rather than blanks over them.
   void Place() {
     int from = platform::WhereX() - x0;
-    if (!session::Lib.AnsiMode && !session::Lib.AvatarMode && platform::WhereY() == y0 &&
+    if (!core::Lib.AnsiMode && !core::Lib.AvatarMode && platform::WhereY() == y0 &&
         from >= 0 && size_t(from) < p) {
       std::string shown = text + std::string(maxLen - text.size(), fill);
       Write(shown.substr(size_t(from), p - size_t(from)));
