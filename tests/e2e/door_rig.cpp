@@ -30,17 +30,6 @@ uint64_t NowMs() {
   return uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000;
 }
 
-TempDir::TempDir() {
-  std::string tmpl = (fs::temp_directory_path() / "raptoets_e2e.XXXXXX").string();
-  char* made = mkdtemp(tmpl.data());
-  path = std::string(made ? made : tmpl.c_str()) + "/";
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  fs::remove_all(path, ec);
-}
-
 namespace {
 
 std::string ReadAll(const std::string& path) {

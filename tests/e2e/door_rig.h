@@ -15,6 +15,7 @@
 
 #include "door/core/ra_records.h"
 #include "tests/e2e/vterm_terminal.h"
+#include "tests/support/temp_dir.h"
 #include "tools/lib/standin_nodes.h"
 #include "tools/lib/standin_process.h"
 
@@ -24,15 +25,6 @@ namespace e2e {
 std::string BuildDir();
 uint64_t NowMs();
 
-// A fresh directory under the system's temporary directory, removed with everything in it.
-struct TempDir {
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::string path;  // ends in '/'
-};
-
 struct ScoreEntry {
   std::string name;
   int32_t score = 0;
@@ -41,7 +33,7 @@ struct ScoreEntry {
 // A door program of its own in a temporary BBS tree.
 struct DoorInstall {
   explicit DoorInstall(std::string_view words);
-  TempDir tmp;
+  testenv::TempDir tmp{"raptoets_e2e."};
   std::string root;       // the stand-in's tree
   std::string progDir;    // the program's directory (raptoets, raptoets.dat, raptoets.sco)
   std::string program;

@@ -13,6 +13,7 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/wait.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_env.h"
 
 namespace gametest {
@@ -31,9 +32,7 @@ void GameTest::SetUp() {
   game::ResetScoreTable();
   onWait = nullptr;
   WatchWaits();
-  char tmpl[] = "/tmp/raptoets-game-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  dir = tmpl;
+  dir = testenv::MakeTempDir("raptoets-game-");
   auto& lib = door::core::Lib;
   lib.ProgramDir = dir + "/";
   // A local caller with time enough for the longest test game.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "tests/support/temp_dir.h"
 #include "util/text_helpers.h"
 
 namespace {
@@ -17,13 +18,11 @@ namespace fs = std::filesystem;
 
 class DosPaths : public ::testing::Test {
  protected:
-  std::string root;  // the temporary directory, as mkdtemp named it
+  std::string root;  // the temporary directory, without a '/' at the end
   std::string cwd;
 
   void SetUp() override {
-    char tmpl[] = "/tmp/bixo_paths_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root = tmpl;
+    root = testenv::MakeTempDir("bixo_paths_");
     fs::create_directories(root + "/Logs");
     fs::create_directories(root + "/RA/Nodes/node1");
     Touch("/Logs/RA.log");

@@ -14,6 +14,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -27,9 +29,7 @@ class Files : public ::testing::Test {
   std::string cwd;
 
   void SetUp() override {
-    char tmpl[] = "/tmp/bixo_files_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root = tmpl;
+    root = testenv::MakeTempDir("bixo_files_");
     fs::create_directories(root + "/Bbs");
     Write("/Bbs/ExitInfo.bbs", "session");
     cwd = fs::current_path();

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tests/support/temp_dir.h"
+
 namespace probe {
 
 inline std::string ProbePath() {
@@ -16,7 +18,7 @@ inline std::string ProbePath() {
 // A fresh report file path for one run.
 inline std::string ReportPath(const std::string& tag) {
   static int n = 0;
-  return "/tmp/bixo-probe-" + std::to_string(getpid()) + "-" + tag + "-" + std::to_string(n++);
+  return testenv::TempRoot() + "/bixo-probe-" + std::to_string(getpid()) + "-" + tag + "-" + std::to_string(n++);
 }
 
 }  // namespace probe

@@ -1,4 +1,4 @@
-// A temporary BBS tree: mkdtemp, the generator's files, cleanup in the destructor.
+// A temporary BBS tree: a fresh temporary directory, the generator's files, cleanup in the destructor.
 #include "tests/support/bbs_tree.h"
 
 #include <unistd.h>
@@ -11,15 +11,14 @@
 #include <stdexcept>
 
 #include "door/core/library_state.h"
+#include "tests/support/temp_dir.h"
 
 namespace testenv {
 
 namespace fs = std::filesystem;
 
 BbsTree::BbsTree() {
-  char tmpl[] = "/tmp/bixo-bbs-XXXXXX";
-  if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
-  dir = std::string(tmpl) + "/";
+  dir = MakeTempDir("bixo-bbs-") + "/";
   oldCwd_ = fs::current_path().string();
   if (const char* v = getenv("RA")) { hadRa_ = true; oldRa_ = v; }
   if (const char* v = getenv("BIXOOPT")) { hadOpt_ = true; oldOpt_ = v; }

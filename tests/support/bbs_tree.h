@@ -1,7 +1,7 @@
 #pragma once
 // A temporary RemoteAccess system directory built with the demo BBS generator, for tests.
 //
-//   testenv::BbsTree bbs;                 // a fresh empty directory under /tmp, nothing written
+//   testenv::BbsTree bbs;                 // a fresh empty directory under $TMPDIR, nothing written
 //   bbs.layout.multiLine = false;           // change any field value of tools::BbsLayout ...
 //   bbs.layout.writeModem = false;          // ... or leave files out
 //   bbs.Write();                          // writes CONFIG.RA, EXITINFO.BBS, ... into bbs.dir

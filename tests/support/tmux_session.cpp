@@ -13,6 +13,8 @@
 #include <fstream>
 #include <thread>
 
+#include "tests/support/temp_dir.h"
+
 namespace tmuxtest {
 
 namespace {
@@ -109,7 +111,7 @@ Session::~Session() { Kill(*this); }
 // Writes the private configuration and starts the server with the session.
 bool Start(Session& s, const std::string& shellCommand, int cols, int rows) {
   Kill(s);
-  std::string base = "/tmp/bixo-tmux-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+  std::string base = testenv::TempRoot() + "/bixo-tmux-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
   s.socket = base + ".sock";
   s.config = base + ".conf";
   {

@@ -8,6 +8,7 @@
 
 #include "console_fixture.h"
 #include "door/sysop/status_line.h"
+#include "tests/support/temp_dir.h"
 #include "util/text_helpers.h"
 
 using namespace consoletest;
@@ -281,8 +282,7 @@ TEST_F(ConsoleTest, WholeScreenRestoreRedrawsTheStatusLine) {
 class NodeMessages : public ConsoleTest {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("bixo_node_" + std::to_string(getpid()));
-    fs::create_directories(dir_);
+    dir_ = testenv::MakeTempDir("bixo_node_");
   }
   void TearDown() override {
     ConsoleTest::TearDown();

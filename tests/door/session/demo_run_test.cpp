@@ -9,8 +9,9 @@
 #include <algorithm>
 
 #include "tests/support/bbs_tree.h"
-#include "tools/lib/bbs_files.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
+#include "tools/lib/bbs_files.h"
 
 namespace {
 
@@ -28,9 +29,7 @@ class DemoRunTest : public ::testing::Test {
     const char* source = std::getenv("RAPTOETS_SOURCE_DIR");
     if (!build || !source) GTEST_SKIP() << "run through ctest (RAPTOETS_BUILD_DIR, RAPTOETS_SOURCE_DIR)";
     program = fs::path(build) / "raptoets";
-    char tmpl[] = "/tmp/bixo-demo-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = testenv::MakeTempDir("bixo-demo-");
     fs::copy(fs::path(source) / "demo" / "bbs", dir, fs::copy_options::recursive);
   }
   void TearDown() override {
@@ -113,9 +112,7 @@ namespace {
 TEST(DemoTree, CommittedTreeMatchesGenerator) {
   const char* source = std::getenv("RAPTOETS_SOURCE_DIR");
   if (!source) GTEST_SKIP() << "run through ctest (RAPTOETS_SOURCE_DIR)";
-  char tmpl[] = "/tmp/bixo-gen-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  fs::path gen = tmpl;
+  fs::path gen = testenv::MakeTempDir("bixo-gen-");
   ASSERT_TRUE(tools::WriteBbsTree(gen.string(), tools::DemoLayout("")));
   fs::path committed = fs::path(source) / "demo" / "bbs";
   std::vector<std::string> names, committedNames;

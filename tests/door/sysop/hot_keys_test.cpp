@@ -21,6 +21,7 @@
 #include "platform/wait.h"
 #include "tests/support/bbs_tree.h"
 #include "tests/support/remote_caller.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_env.h"
 #include "util/text_helpers.h"
 
@@ -65,9 +66,7 @@ class HotKeysTest : public ::testing::Test {
   void SetUp() override {
     testenv::ResetDoor();
     warnings.clear();
-    char tmpl[] = "/tmp/bixo-hotkeys-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    dir_ = testenv::MakeTempDir("bixo-hotkeys-");
     Lib.RaSystemDir = dir_.string() + "/";
     Lib.LocalMode = true;
     door::core::RaConfig().SetStr(1410, 60, (dir_ / "RA.LOG").string());

@@ -12,6 +12,7 @@
 #include "door/core/ra_records.h"
 #include "door/sysop/status_line.h"
 #include "platform/screen.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -70,9 +71,7 @@ class StatusLineTest : public ::testing::Test {
   void Start(const platform::DateTime& now) {
     testenv::ResetDoor(now);
     if (dir_.empty()) {
-      char tmpl[] = "/tmp/bixo-status-XXXXXX";
-      ASSERT_NE(mkdtemp(tmpl), nullptr);
-      dir_ = tmpl;
+      dir_ = testenv::MakeTempDir("bixo-status-");
     }
     Lib.RaSystemDir = dir_ + "/";
     RaConfig().SetU8(1524, 15);
