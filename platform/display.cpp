@@ -2,6 +2,14 @@
 // shadow of the cells the terminal shows now (invalid after open or a resize: everything is
 // drawn), where the terminal's cursor and colours stand, and the bells already rung. A flush
 // compares cells and shadow and sends only the differences, in one write.
+//
+// The door draws on the terminal's alternate screen and prints its last screen on the normal
+// one when it leaves. Drawing on the alternate screen keeps whatever the sysop had on the
+// terminal out of the door's way (it clears and redraws freely, at any terminal size, through
+// resizes) and gives the terminal back exactly as it was; printing the last screen afterwards,
+// as plain lines like any program's output, leaves it above the shell prompt and in the
+// scroll-back, messages included, whichever way the door ended. The print is built from the
+// cells into a fixed buffer with no allocation, so a crash end can do it from a signal handler.
 #include "platform/display.h"
 
 #include <errno.h>
@@ -34,11 +42,17 @@ struct DisplayState {
   int shownX = -1, shownY = -1;     // where the visible cursor was put
   uint32_t bells = 0;
   bool hookAdded = false;
+  int closedFd = -1;                // the terminal the screen was printed on at the end
 };
 DisplayState disp;
 
 constexpr int kStuckTerminalMs = 250;  // a full terminal queue waited for at most this long
 constexpr char kRestore[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+
+// The last screen printed at the end: per cell at most an SGR of 13 bytes and 3 of UTF-8,
+// per row a reset and a line end.
+constexpr size_t kReprintMax = kScreenRows * (kScreenCols * 16 + 8);
+char reprint[kReprintMax];
 
 // PC colour number (blue = 1, red = 4) to the ANSI one (red = 1, blue = 4).
 constexpr int kAnsiColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -200,12 +214,112 @@ void DisplayClose() {
   DisplayRestoreTerminal();
 }
 
-// The restore alone, with one write of fixed bytes.
+namespace {
+
+// A cell that prints as nothing: a blank glyph on black, not blinking.
+bool BlankCell(const Cell& c) {
+  return (c.ch == ' ' || c.ch == 0 || c.ch == 0xFF) && (c.attr & 0xF0) == 0;
+}
+
+// Appends text to the print buffer (never past its end).
+void Put(size_t& n, const char* text, size_t len) {
+  for (size_t i = 0; i < len && n < kReprintMax; ++i) reprint[n++] = text[i];
+}
+
+void PutNumber(size_t& n, int v) {
+  char digits[4];
+  int k = 0;
+  do {
+    digits[k++] = char('0' + v % 10);
+    v /= 10;
+  } while (v > 0 && k < 4);
+  while (k > 0) Put(n, &digits[--k], 1);
+}
+
+// The cells as lines of text with their colours: trailing blanks of a row and blank rows at the
+// bottom are left out; every line ends with the colours reset, so the prompt after it is plain.
+size_t BuildReprint() {
+  int lastRow = -1;
+  int rowEnd[kScreenRows];
+  for (int y = 0; y < kScreenRows; ++y) {
+    int end = kScreenCols;
+    while (end > 0 && BlankCell(screen.cells[y][end - 1])) --end;
+    rowEnd[y] = end;
+    if (end > 0) lastRow = y;
+  }
+  size_t n = 0;
+  for (int y = 0; y <= lastRow; ++y) {
+    int attr = -1;
+    for (int x = 0; x < rowEnd[y]; ++x) {
+      const Cell& c = screen.cells[y][x];
+      if (c.attr != attr) {
+        attr = c.attr;
+        Put(n, "\x1b[0;", 5);
+        PutNumber(n, (attr & 0x08) ? 90 + kAnsiColor[attr & 7] : 30 + kAnsiColor[attr & 7]);
+        Put(n, ";", 1);
+        PutNumber(n, 40 + kAnsiColor[(attr >> 4) & 7]);
+        if (attr & 0x80) Put(n, ";5", 2);
+        Put(n, "m", 1);
+      }
+      char32_t cp = c.ch ? Cp437ToUnicode(c.ch) : U' ';
+      char u[3];
+      if (cp < 0x80) {
+        u[0] = char(cp);
+        Put(n, u, 1);
+      } else if (cp < 0x800) {
+        u[0] = char(0xC0 | (cp >> 6));
+        u[1] = char(0x80 | (cp & 0x3F));
+        Put(n, u, 2);
+      } else {
+        u[0] = char(0xE0 | (cp >> 12));
+        u[1] = char(0x80 | ((cp >> 6) & 0x3F));
+        u[2] = char(0x80 | (cp & 0x3F));
+        Put(n, u, 3);
+      }
+    }
+    Put(n, "\x1b[0m\r\n", 6);
+  }
+  return n;
+}
+
+// Writes all bytes with nothing but write and poll, for the signal-handler path.
+void WriteRaw(const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = write(disp.fd, p, n);
+    if (w > 0) {
+      p += w;
+      n -= static_cast<size_t>(w);
+    } else if (w < 0 && errno == EINTR) {
+      continue;
+    } else if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd room{disp.fd, POLLOUT, 0};
+      if (poll(&room, 1, kStuckTerminalMs) != 1) return;
+    } else {
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+// The restore, then the last screen printed on the terminal's normal screen.
 void DisplayRestoreTerminal() {
   if (!disp.active) return;
   disp.active = false;
-  ssize_t r = write(disp.fd, kRestore, sizeof kRestore - 1);
-  (void)r;
+  disp.closedFd = disp.fd;
+  WriteRaw(kRestore, sizeof kRestore - 1);
+  WriteRaw(reprint, BuildReprint());
+}
+
+// A line below the printed screen, on the terminal the door showed its screen on.
+void DisplayReportLine(const char* text, size_t len) {
+  int fd = disp.active ? disp.fd : disp.closedFd;
+  if (fd < 0) return;
+  int saved = disp.fd;
+  disp.fd = fd;
+  WriteRaw(text, len);
+  WriteRaw("\r\n", 2);
+  disp.fd = saved;
 }
 
 }  // namespace platform

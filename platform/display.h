@@ -2,6 +2,8 @@
 // The sysop's console: when the program runs on a terminal, the cell buffer of screen.h is
 // shown there (CP437 glyphs as UTF-8, attributes as the 16 PC colours with blink). Only changed
 // cells are redrawn. Without a terminal the door runs headless with the same cells.
+#include <cstddef>
+
 namespace platform {
 
 // Takes over the terminal on fd (alternate screen, hidden cursor while drawing); false when fd
@@ -11,11 +13,16 @@ bool DisplayOpen(int fd);
 bool DisplayActive();
 // Brings the terminal up to date with the cells and the cursor.
 void DisplayFlush();
-// Leaves the terminal usable: final flush, modes restored, cursor shown. Safe to call twice and
-// from a signal handler.
+// Leaves the terminal usable: final flush, modes restored, cursor shown, and the last screen
+// printed on the terminal's normal screen (so it stays above the shell prompt). Safe to call
+// twice.
 void DisplayClose();
-// Only the restore of DisplayClose, async-signal-safe (one write of fixed bytes, no flush):
-// leaves the alternate screen, resets colours, shows the cursor. For a crash inside the end.
+// Only the restore of DisplayClose, async-signal-safe (no flush, no allocation): leaves the
+// alternate screen, resets colours, shows the cursor, prints the cells as they are. For a crash
+// inside the end.
 void DisplayRestoreTerminal();
+// Writes one line (and a line end) on the sysop's terminal, also after the display has closed:
+// below the printed last screen. Nothing without a terminal. Async-signal-safe.
+void DisplayReportLine(const char* text, size_t len);
 
 }  // namespace platform

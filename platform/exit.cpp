@@ -73,6 +73,30 @@ void OnWatchdog(int) {
   _exit(exitState.ExitCode);
 }
 
+// The run-time error line of a run-time error end, below the door's last screen on the sysop's
+// terminal: "Runtime error 216 at 0001:2345." Built in a fixed buffer, for the crash path.
+void ReportRuntimeError() {
+  if (!exitState.runtimeError) return;
+  char line[48] = "Runtime error ";
+  size_t n = 14;
+  char digits[12];
+  int k = 0;
+  unsigned code = static_cast<unsigned>(exitState.ExitCode);
+  do {
+    digits[k++] = char('0' + code % 10);
+    code /= 10;
+  } while (code > 0 && k < 10);
+  while (k > 0) line[n++] = digits[--k];
+  for (char c : {' ', 'a', 't', ' '}) line[n++] = c;
+  const char hex[] = "0123456789ABCDEF";
+  const uint16_t halves[2] = {exitState.errorSegment, exitState.errorOffset};
+  for (int i = 0; i < 2; ++i) {
+    for (int shift = 12; shift >= 0; shift -= 4) line[n++] = hex[(halves[i] >> shift) & 0xF];
+    line[n++] = i == 0 ? ':' : '.';
+  }
+  DisplayReportLine(line, n);
+}
+
 // Leaves the process (or the test hook's way) after the chain and the terminal are done.
 [[noreturn]] void Leave(int code) {
   if (endState.hook && !endState.inAtexit) {
@@ -88,6 +112,7 @@ void OnWatchdog(int) {
   exitState.ending = true;
   RunChain();
   DisplayClose();
+  ReportRuntimeError();
   KeyboardClose();
   Leave(exitState.ExitCode);
 }
@@ -145,6 +170,7 @@ void InstallEndOfProgram() {
   alarm(kCrashEndSeconds);
   RunChain();
   DisplayClose();
+  ReportRuntimeError();
   KeyboardClose();
   std::fflush(nullptr);
   _exit(code);

@@ -240,12 +240,26 @@ TEST_F(DisplayTest, CloseRestoresTheTerminal) {
   DisplayFlush();
   Drain();
   EXPECT_TRUE(emu.altScreen);
+  CellAt(3, 2) = Cell{0xDB, 0x1E};
+  CellAt(79, 2) = Cell{' ', 0x10};  // a blue blank is part of the picture
   DisplayClose();
   std::string tail = Drain();
   EXPECT_FALSE(emu.altScreen);
   EXPECT_TRUE(emu.cursorVisible);
   EXPECT_NE(tail.find("\x1b[0m"), std::string::npos);
   EXPECT_FALSE(DisplayActive());
+  // The last screen is printed on the normal screen: rows down to the last one with something
+  // on it, each line ending in plain colours; the cursor below it, where the prompt goes.
+  EXPECT_EQ(RowText(0), "x" + std::string(79, ' '));
+  EXPECT_EQ(CellOf(0, 0).fg.indexed.idx, 9);  // light red
+  EXPECT_EQ(CellOf(0, 0).attrs.blink, 1u);
+  EXPECT_EQ(CellOf(3, 2).chars[0], U'\u2588');
+  EXPECT_EQ(CellOf(3, 2).bg.indexed.idx, 4);
+  EXPECT_EQ(CellOf(79, 2).bg.indexed.idx, 4);
+  VTermPos cursor{};
+  vterm_state_get_cursorpos(vterm_obtain_state(emu.vt), &cursor);
+  EXPECT_EQ(cursor.row, 3);
+  EXPECT_EQ(cursor.col, 0);
   DisplayClose();  // twice is harmless
   EXPECT_EQ(Drain(), "");
 }

@@ -422,6 +422,19 @@ TEST(EndInTerminal, EveryEndRestoresTheTerminal) {
     ASSERT_TRUE(tmuxtest::WaitForText(s, end)) << tmuxtest::Capture(s);
     ASSERT_TRUE(tmuxtest::WaitForText(s, end + "\nPROMPT$"));
 
+    // The last screen stays on the terminal above the prompt, and a run-time error's line
+    // below it.
+    std::string shown = tmuxtest::Capture(s);
+    size_t ready = shown.find(std::string("PROBE READY ") + c.mode);
+    EXPECT_NE(ready, std::string::npos) << shown;
+    EXPECT_LT(ready, shown.find(end)) << shown;
+    const bool rt = std::string(c.chain).find("rt=1") != std::string::npos;
+    const std::string rtLine = "Runtime error " + std::to_string(c.status) + " at ";
+    EXPECT_EQ(shown.find("\n" + rtLine) != std::string::npos, rt) << shown;
+    if (rt) {
+      EXPECT_LT(shown.find(rtLine), shown.find(end)) << shown;
+    }
+
     // Primary screen back, cursor shown, colours reset.
     EXPECT_EQ(tmuxtest::Query(s, "#{alternate_on}"), "0");
     EXPECT_EQ(tmuxtest::Query(s, "#{cursor_flag}"), "1");
