@@ -7,6 +7,7 @@
 
 #include "door/console/door_delay.h"
 #include "door/core/library_state.h"
+#include "door/session/library_hooks.h"
 #include "platform/clock.h"
 
 namespace {
@@ -25,6 +26,7 @@ long CpuMicros(long* switches) {
 int main() {
   platform::UseRealClock();
   door::console::DetectMultitasker();
+  door::session::InstallLibraryHooks();
   // A started door in local mode whose time does not run: the wait polls the keys and the
   // session guard as it would in a game, and nothing ends it early.
   door::core::Lib.DoorStarted = true;

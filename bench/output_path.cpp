@@ -17,6 +17,7 @@
 #include "door/core/library_state.h"
 #include "door/core/ra_records.h"
 #include "door/link/fossil.h"
+#include "door/session/library_hooks.h"
 #include "platform/clock.h"
 #include "platform/screen.h"
 
@@ -84,6 +85,7 @@ int main() {
     std::printf("output_path: the line did not come up; measuring without a caller\n");
     lib.LocalMode = true;
   }
+  door::session::InstallLibraryHooks();
   door::console::InstallDoorOutput();
   lib.DoorStarted = true;
   std::atomic<long> doorReceived{0};

@@ -6,13 +6,11 @@
 
 #include <string>
 
+#include "door/console/console_hooks.h"
 #include "door/console/door_delay.h"
 #include "door/console/output_channel.h"
 #include "door/core/library_state.h"
 #include "door/link/fossil.h"
-#include "door/session/door_log.h"
-#include "door/session/session_guard.h"
-#include "door/sysop/status_line.h"
 #include "platform/exit.h"
 #include "platform/keyboard.h"
 
@@ -66,17 +64,17 @@ void TakeLocalKey() {
       Put(keys.LocalKeyRing, c);
     }
   }
-  if (c >= 59 && c <= 68 && !Lib.StatusLineLocked) sysop::DrawStatusLine(uint8_t(c - 48));
+  if (c >= 59 && c <= 68 && !Lib.StatusLineLocked) HookShowStatusLine(uint8_t(c - 48));
 }
 
 // After a minute more without a key, asks the inactivity hook; it may end the door.
 void CheckInactivity() {
-  uint16_t idle = session::guard.IdleTicks;
+  uint16_t idle = keys.IdleTicks;
   if (uint16_t(idle - keys.IdleMark) <= kTicksPerMinute) return;
   keys.IdleMark = idle;
-  session::InactivityHookType hook = session::guard.InactivityHook;
+  InactivityHookType hook = keys.InactivityHook;
   if (hook && hook(uint16_t(idle / kTicksPerMinute))) {
-    session::WriteLog("Keyboard inactivity timeout. User disconnected.");
+    HookWriteLog("Keyboard inactivity timeout. User disconnected.");
     link::SetDTR(false);
     platform::Halt(0);
   }
@@ -87,12 +85,12 @@ void CheckInactivity() {
 // One poll of both keyboards; true when a key is waiting.
 bool DoorKeyPressed() {
   if (!Lib.DoorStarted) return keys.BiosScanPending || platform::BiosKeyAvailable();
-  session::CheckSession();
+  HookRunSessionGuard();
   TakeLocalKey();
   if (!Lib.LocalMode) TakeRemoteKey();
   bool waiting = !keys.LocalKeyRing.Empty() || !keys.RemoteKeyRing.Empty();
   if (waiting) {
-    session::guard.IdleTicks = 0;
+    keys.IdleTicks = 0;
     keys.IdleMark = 0;
   }
   CheckInactivity();

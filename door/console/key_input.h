@@ -22,6 +22,9 @@ struct KeyRing {
 };
 
 using HotKeyHandler = void (*)();
+// Asked with the whole idle minutes about once a minute while the caller is idle; true ends
+// the door. DoorStart installs the session's default.
+using InactivityHookType = bool (*)(uint16_t idleMinutes);
 constexpr int kHotKeyCount = 151;
 constexpr int kRingLimit = 250;        // no key is taken while this many are pending
 constexpr uint16_t kTicksPerMinute = 1092;
@@ -40,7 +43,9 @@ struct KeyInputState {
   bool LastKeyLocal = false;
   HotKeyHandler HotKeyTable[kHotKeyCount] = {};
   bool HotKeysEnabled = true;
+  uint16_t IdleTicks = 0;              // ticks since the last key; the session guard adds them
   uint16_t IdleMark = 0;
+  InactivityHookType InactivityHook = nullptr;
   bool RemoteBracketPending = false;   // ESC [ taken, the final byte still to come
   bool BiosScanPending = false;        // before the door starts: scan code of an extended key
   uint8_t BiosScan = 0;

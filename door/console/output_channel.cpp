@@ -5,13 +5,13 @@
 
 #include <cctype>
 
+#include "door/console/console_hooks.h"
 #include "door/console/door_delay.h"
 #include "door/console/key_input.h"
 #include "door/console/screen_control.h"
 #include "door/console/terminal_stages.h"
 #include "door/core/library_state.h"
 #include "door/link/fossil.h"
-#include "door/texts/text_codes.h"
 #include "platform/screen.h"
 
 namespace door::console {
@@ -75,7 +75,7 @@ void ExpandCodes(std::string& s, char ctl) {
       s.erase(pos);
       break;
     }
-    std::string e = texts::TextCodeExpansion(uint8_t(ctl), uint8_t(s[pos + 1]));
+    std::string e = HookTextCodeExpansion(uint8_t(ctl), uint8_t(s[pos + 1]));
     s.replace(pos, 2, e);
     pos += e.size();
   }
@@ -120,7 +120,7 @@ void OutputUnit(std::string_view unitIn) {
     if (StopKeysArmed() && !output.closing) CheckStopKey();
     std::string passed = AvatarStage(uint8_t(ch));
     std::string joined;
-    for (char p : passed) joined += texts::ExpandTextCode(uint8_t(p));
+    for (char p : passed) joined += HookExpandTextCode(uint8_t(p));
     if (joined.empty()) continue;
     link::RemoteSend(joined);
     for (char j : joined) AnsiStage(uint8_t(j));

@@ -1,9 +1,9 @@
 // Saved rectangles of the local screen (around a DOS shell). A block is 8 header bytes (left,
 // top, cursor column, cursor row, width, height, RemoteAttr, StatusLinePage) followed by the
 // cells of the area row by row, character then attribute, as in text-mode video memory.
+#include "door/console/console_hooks.h"
 #include "door/console/screen_control.h"
 #include "door/core/ra_records.h"
-#include "door/sysop/status_line.h"
 #include "platform/screen.h"
 
 namespace door::console {
@@ -64,7 +64,7 @@ void RestoreScreenArea(SavedScreenArea& block) {
         o += 2;
       }
     if (w + h == platform::kScreenCols + platform::kScreenRows)
-      sysop::DrawStatusLine(uint8_t(block[7] + 10));
+      HookShowStatusLine(uint8_t(block[7] + 10));
   }
   block.clear();
   block.shrink_to_fit();

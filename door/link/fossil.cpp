@@ -13,10 +13,10 @@
 
 #include <cerrno>
 
-#include "door/console/output_channel.h"
 #include "door/core/library_state.h"
 #include "door/core/ra_records.h"
 #include "door/link/line.h"
+#include "door/link/link_hooks.h"
 #include "platform/clock.h"
 #include "platform/exit.h"
 #include "platform/wait.h"
@@ -26,6 +26,9 @@ namespace door::link {
 FossilState fossil;
 
 namespace {
+
+const LinkHooks* linkHooks = nullptr;
+void* linkHooksUser = nullptr;
 
 constexpr uint16_t kStatusRoomInBuffer = 0x2000;  // FOSSIL: THRE, room in the transmit buffer
 constexpr uint16_t kStatusAlwaysSet = 0x0008;     // FOSSIL: AL bit 3 is always set
@@ -86,6 +89,12 @@ size_t FillReceive() {
   return l.rxLen - l.rxHead;
 }
 
+// The upper layers' hooks; not part of the link's state, so ResetLink keeps them.
+void SetLinkHooks(const LinkHooks* hooks, void* user) {
+  linkHooks = hooks;
+  linkHooksUser = user;
+}
+
 // Chooses the port that the next FossilInit opens.
 void SetComPort(uint16_t port) { fossil.FossilPort = port; }
 
@@ -96,8 +105,8 @@ void FossilInit() {
   if (line.open && line.settingText == setting) return;
   CloseLine();
   if (OpenLine(setting)) return;
-  door::console::WriteLn("Unable to initialize fossil driver!!");
-  door::console::Write("\x07\x07\x07");
+  if (linkHooks && linkHooks->ReportDriverFailure)
+    linkHooks->ReportDriverFailure("Unable to initialize fossil driver!!", linkHooksUser);
   platform::Halt(0);
 }
 

@@ -11,6 +11,7 @@
 #include "door/core/library_state.h"
 #include "door/link/fossil.h"
 #include "door/session/door_log.h"
+#include "door/session/library_hooks.h"
 #include "door/session/node_files.h"
 #include "door/session/ra_files.h"
 #include "door/session/session_guard.h"
@@ -63,6 +64,7 @@ std::string Hex16(uint16_t v) { return util::HexByte(uint8_t(v >> 8)) + util::He
 
 // Prepares the library before the game's code runs.
 void InitDoorLibrary() {
+  InstallLibraryHooks();
   Lib.OptionString = util::UpperCase(platform::GetEnv("bixoopt"));
   if (platform::exitState.ExitProc != DoorExitHandler) {
     Lib.PreviousExitProc = platform::exitState.ExitProc;
@@ -146,7 +148,7 @@ void DoorStart() {
   CheckSession();
   sysop::DrawStatusLine(uint8_t(ExitInfo().StatusLinePage() + 10));
   guard.TimeWarningHook = DefaultTimeWarningHook;
-  guard.InactivityHook = DefaultInactivityHook;
+  console::keys.InactivityHook = DefaultInactivityHook;
   WriteUserDoes(kUserDoesText);
   Lib.AnsiMode = (ExitInfo().UserAttributes1() & 0x08) != 0;
   Lib.AvatarMode = (ExitInfo().UserAttributes2() & 0x02) != 0;
@@ -166,7 +168,7 @@ void DoorExitHandler() {
     if (!carrier) Lib.LocalMode = true;
     Lib.TimeFrozen = true;
     guard.InactivityCounting = false;
-    guard.InactivityHook = nullptr;
+    console::keys.InactivityHook = nullptr;
     guard.TimeWarningHook = nullptr;
     console::keys.HotKeysEnabled = false;
     uint8_t page = ExitInfo().StatusLinePage();

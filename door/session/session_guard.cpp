@@ -1,13 +1,15 @@
 // The session guard. Data model: one GuardState instance `guard` holds the tick bookkeeping
 // (LastTick: the BIOS tick count of the previous look at the clock, 0 = not started;
-// MinuteTicks: ticks towards the caller's next minute; IdleTicks: ticks since the caller's last
-// key), the values last written into the status line's page 1 and page 4 fields, and the two
-// replaceable hooks. The caller's time itself lives in ExitInfo (TimeLeft, ElapsedToday).
+// MinuteTicks: ticks towards the caller's next minute), the values last written into the status
+// line's page 1 and page 4 fields, and the time-warning hook. The caller's time itself lives in
+// ExitInfo (TimeLeft, ElapsedToday); the idle count and the inactivity hook belong to key input
+// (door::console::keys), which resets the count at every key.
 //
 // CheckSession runs on every key poll, so its common path is a clock read, a carrier status
 // call and a few comparisons: no file work, no screen work.
 #include "door/session/session_guard.h"
 
+#include "door/console/key_input.h"
 #include "door/console/output_channel.h"
 #include "door/core/library_state.h"
 #include "door/core/ra_records.h"
@@ -72,7 +74,7 @@ void UpdateTicks() {
   uint32_t now = platform::BiosTicks();
   if (now > guard.LastTick && guard.LastTick != 0) {
     uint16_t d = uint16_t(now - guard.LastTick);
-    if (guard.InactivityCounting) guard.IdleTicks = uint16_t(guard.IdleTicks + d);
+    if (guard.InactivityCounting) console::keys.IdleTicks = uint16_t(console::keys.IdleTicks + d);
     if (!Lib.TimeFrozen) guard.MinuteTicks = uint16_t(guard.MinuteTicks + d);
   }
   guard.LastTick = now;

@@ -6,18 +6,15 @@
 namespace door::session {
 
 using TimeWarningHookType = void (*)(uint16_t minutesLeft);
-using InactivityHookType = bool (*)(uint16_t idleMinutes);
 
 struct GuardState {
   uint32_t LastTick = 0;
   uint16_t MinuteTicks = 0;
-  uint16_t IdleTicks = 0;          // ticks since the caller's last key; key input resets it
   bool InactivityCounting = true;
   uint16_t ShownTimeLeft = 0;
   bool ShownWantsChat = false;
   uint32_t ClockTickShown = 0;
   TimeWarningHookType TimeWarningHook = nullptr;
-  InactivityHookType InactivityHook = nullptr;
 };
 
 extern GuardState guard;

@@ -1,18 +1,7 @@
 // Resets the whole door library between tests.
 #include "tests/support/test_env.h"
 
-#include "door/console/door_delay.h"
-#include "door/console/key_input.h"
-#include "door/console/line_input.h"
-#include "door/console/output_channel.h"
-#include "door/console/screen_control.h"
-#include "door/console/terminal_stages.h"
-#include "door/core/library_state.h"
-#include "door/core/ra_records.h"
-#include "door/link/fossil.h"
-#include "door/session/node_files.h"
-#include "door/session/session_guard.h"
-#include "door/texts/prompts.h"
+#include "door/session/library_hooks.h"
 #include "platform/exit.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -34,18 +23,7 @@ void ResetDoor(const platform::DateTime& start) {
   platform::SetTerminateHook(ThrowHalted);
   platform::ResetScreen();
   platform::ClearKeyboard();
-  door::console::ResetDelay();
-  door::link::ResetLink();
-  door::core::ResetLibraryState();
-  door::core::ResetRaFiles();
-  door::session::ResetNodeFiles();
-  door::session::ResetGuardState();
-  door::texts::ResetPrompts();
-  door::console::ResetOutputState();
-  door::console::ResetScreenControlState();
-  door::console::ResetTerminalStages();
-  door::console::ResetKeyInput();
-  door::console::ResetLineInput();
+  door::session::ResetDoorLibrary();
 }
 
 int RunUntilHalt(const std::function<void()>& body) {

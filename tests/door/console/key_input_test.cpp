@@ -238,7 +238,7 @@ TEST_F(ConsoleTest, InactivityHookIsAskedEachMinuteAndEndsTheDoor) {
   testenv::BbsTree bbs;
   door::core::RaConfig().SetLogFileName(bbs.dir + "RA.LOG");
   hookCalls.clear();
-  door::session::guard.InactivityHook = DisconnectAtFour;
+  door::console::keys.InactivityHook = DisconnectAtFour;
   DoorKeyPressed();
   platform::AdvanceFakeClock(kTicksPerMinute);   // a minute exactly is not more than a minute
   DoorKeyPressed();
@@ -262,7 +262,7 @@ TEST_F(ConsoleTest, InactivityHookIsAskedEachMinuteAndEndsTheDoor) {
 
 TEST_F(ConsoleTest, NoInactivityHookNeverDisconnects) {
   StartDoor(Caller::Ansi);
-  door::session::guard.InactivityHook = nullptr;
+  door::console::keys.InactivityHook = nullptr;
   EXPECT_EQ(testenv::RunUntilHalt([] { IdleFor(6); }), -1);
 }
 

@@ -189,7 +189,7 @@ TEST_F(SessionGuardTest, FrozenTimeAndIdleCounting) {
   CheckSession();
   EXPECT_EQ(ExitInfo().TimeLeft(), 60);
   EXPECT_EQ(guard.MinuteTicks, 0);
-  EXPECT_EQ(guard.IdleTicks, 3 * kMinute);
+  EXPECT_EQ(door::console::keys.IdleTicks, 3 * kMinute);
   EXPECT_TRUE(hookCalls.empty());
 
   Lib.TimeFrozen = false;
@@ -197,7 +197,7 @@ TEST_F(SessionGuardTest, FrozenTimeAndIdleCounting) {
   platform::AdvanceFakeClock(kMinute);
   CheckSession();
   EXPECT_EQ(ExitInfo().TimeLeft(), 59);
-  EXPECT_EQ(guard.IdleTicks, 3 * kMinute);
+  EXPECT_EQ(door::console::keys.IdleTicks, 3 * kMinute);
 }
 
 // Time taken away by the sysop can reach 0 without an end; the next minute wraps it above

@@ -1,0 +1,74 @@
+// The hook tables the upper layers of the library hand to the lower ones: constant tables of
+// plain functions, with no user data (the library's state is module-level).
+#include "door/session/library_hooks.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "door/console/console_hooks.h"
+#include "door/console/door_delay.h"
+#include "door/console/key_input.h"
+#include "door/console/line_input.h"
+#include "door/console/output_channel.h"
+#include "door/console/screen_control.h"
+#include "door/console/terminal_stages.h"
+#include "door/core/library_state.h"
+#include "door/core/ra_records.h"
+#include "door/link/fossil.h"
+#include "door/link/link_hooks.h"
+#include "door/session/door_log.h"
+#include "door/session/node_files.h"
+#include "door/session/session_guard.h"
+#include "door/sysop/status_line.h"
+#include "door/texts/prompts.h"
+#include "door/texts/text_codes.h"
+
+namespace door::session {
+
+namespace {
+
+// The link's failure message, with the driver's three bells.
+void ReportDriverFailure(std::string_view message, void*) {
+  console::WriteLn(message);
+  console::Write("\x07\x07\x07");
+}
+
+std::string ExpandTextCode(uint8_t c, void*) { return texts::ExpandTextCode(c); }
+std::string TextCodeExpansion(uint8_t ctl, uint8_t code, void*) {
+  return texts::TextCodeExpansion(ctl, code);
+}
+void RunSessionGuard(void*) { CheckSession(); }
+void ShowStatusLine(uint8_t page, void*) { sysop::DrawStatusLine(page); }
+void Log(std::string_view text, void*) { WriteLog(text); }
+
+constexpr link::LinkHooks kLinkHooks{ReportDriverFailure};
+constexpr console::ConsoleHooks kConsoleHooks{ExpandTextCode, TextCodeExpansion, RunSessionGuard,
+                                              ShowStatusLine, Log};
+
+}  // namespace
+
+// Hands each layer the table of the layers above it.
+void InstallLibraryHooks() {
+  link::SetLinkHooks(&kLinkHooks, nullptr);
+  console::SetConsoleHooks(&kConsoleHooks, nullptr);
+}
+
+// Resets every module's state, then wires the layers again.
+void ResetDoorLibrary() {
+  console::ResetDelay();
+  link::ResetLink();
+  core::ResetLibraryState();
+  core::ResetRaFiles();
+  ResetNodeFiles();
+  ResetGuardState();
+  texts::ResetPrompts();
+  console::ResetOutputState();
+  console::ResetScreenControlState();
+  console::ResetTerminalStages();
+  console::ResetKeyInput();
+  console::ResetLineInput();
+  InstallLibraryHooks();
+}
+
+}  // namespace door::session

@@ -1,0 +1,15 @@
+#pragma once
+// The wiring of the door library. Lower layers call up only through hook tables that the
+// upper ones install: the link reports its driver message, the console's output channel runs
+// the text codes and its key poll the session guard, the status line and the log. This module,
+// at the top of the library, installs them all, and resets the whole library for tests.
+namespace door::session {
+
+// Installs every layer's hooks; InitDoorLibrary and ResetDoorLibrary call it.
+void InstallLibraryHooks();
+
+// Every module of the door library back to its state before InitDoorLibrary (without the
+// sysop's terminal), the hooks installed. The platform's own state is not touched.
+void ResetDoorLibrary();
+
+}  // namespace door::session
