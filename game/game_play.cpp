@@ -54,6 +54,9 @@ constexpr std::string_view GameOverBanner[4] = {
     "\xDF\xDB\xDB\xDB\xDB\xDB\xDB \xDB\xDB  \xDF\xDB\xDB",
 };
 
+// Lines a word file needs: the first is never played, the second can be.
+constexpr int32_t kMinWordLines = 2;
+
 // Shown when raptoets.dat gives no words.
 constexpr std::string_view kNoWords1 = "Het woordenbestand raptoets.dat ontbreekt of is te kort.";
 constexpr std::string_view kNoWords2 = "Zonder woorden kan er niet gespeeld worden.";
@@ -190,10 +193,10 @@ void ShowLevelAndScore() {
   DoorTextColor(11);
 }
 
-// True when the word file gives words: readable, three lines or more.
+// True when the word file gives words: readable, two lines or more.
 bool WordFileUsable() {
   int32_t n = 0;
-  return CountWordLines(n) && n >= 3;
+  return CountWordLines(n) && n >= kMinWordLines;
 }
 
 // The message for a word file without words, for three seconds.
@@ -210,13 +213,15 @@ void ShowWordFileProblem() {
   DoorTextColor(11);
 }
 
-// Counts the lines, draws one of lines 2 to n - 1 and a row, and reads the word.
+// Counts the lines, draws one of lines 2 to n - 1 (line 2 of a two-line file) and a row, and
+// reads the word. The margin cut starts again with every word.
 bool PickWord() {
   auto& g = gameState;
   g.CurrentWord.clear();
   int32_t n = 0;
-  if (!CountWordLines(n) || n < 3) return false;
+  if (!CountWordLines(n) || n < kMinWordLines) return false;
   g.WordColumn = 79;
+  g.CutCounter = 0;
   Randomize();
   int32_t line = ChosenLine(Random(uint16_t(n - 1)));
   g.WordRow = 6 + Random(12);

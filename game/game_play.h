@@ -1,7 +1,8 @@
 #pragma once
 // One game: words slide in from the right and move left; typed letters score.
-// The game's counters live in one record; CutCounter runs on over the games of a run, so the
-// margin cuts words faster in every later game (the reference behaviour of the original).
+// The game's counters live in one record. CutCounter starts again for every word, so a word at
+// the margin is cut the same way in every game of a run: whole for two steps, then 1, 2, 3 ...
+// letters off its front, and the player can still type it meanwhile.
 #include <cstdint>
 #include <string>
 
@@ -14,7 +15,7 @@ struct GameState {
   std::string CurrentWord;
   int32_t WordColumn = 79;
   int32_t WordRow = 6;
-  uint32_t CutCounter = 0;   // never reset during a run
+  uint32_t CutCounter = 0;   // margin steps of the current word
   uint32_t RandSeed = 0;     // reseeded from the time of day for every word
 };
 
@@ -27,7 +28,7 @@ enum class PassOutcome { Going, WordDone, GameOver };
 
 void PlayGame();
 // Picks the next word from raptoets.dat; false when the file is missing, unreadable or has
-// fewer than three lines (then CurrentWord is empty).
+// fewer than two lines (then CurrentWord is empty).
 bool PickWord();
 void ShowLevelAndScore();
 void ApplySpeedTable();
@@ -38,7 +39,7 @@ PassOutcome RunPass();
 // The banner, then the score goes into the top 10.
 void GameOver();
 
-// True when raptoets.dat can be read and has at least three lines.
+// True when raptoets.dat can be read and has at least two lines.
 bool WordFileUsable();
 // Tells the player in the playfield that there are no words, waits, and blanks it again.
 void ShowWordFileProblem();

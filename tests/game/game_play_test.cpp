@@ -132,16 +132,35 @@ TEST_F(GamePlay, TheBannerStandsForTwoAndAHalfSecondsInLightCyan) {
   EXPECT_EQ(bannerTicks.size(), 45u);
 }
 
-TEST_F(GamePlay, LaterGamesOfTheRunCutFasterAtTheMargin) {
+TEST_F(GamePlay, EveryGameOfTheRunCutsTheWordAtTheMarginTheSameWay) {
   WriteWords({"kattenbak"});
+  for (int game = 1; game <= 3; ++game) {
+    Recorder rec;
+    onWait = [&] { rec.Take(); };
+    Play();
+    // Whole for two steps, then 1, 2, 3 letters off the front: a later game is no harsher.
+    EXPECT_EQ(rec.DrawnAt(2),
+              (std::vector<std::string>{"KATTENBAK", "KATTENBAK", "ATTENBAK", "TENBAK", "BAK"}))
+        << "game " << game;
+    EXPECT_EQ(gameState.CutCounter, 6u) << "game " << game;
+  }
+}
+
+TEST_F(GamePlay, AWordCutAtTheMarginCanStillBeTyped) {
+  WriteWords({"kattenbak"});
+  // In a later game too: after a first game, the next word stays whole at its first margin
+  // steps, so its letters can be typed there.
   Play();
-  ASSERT_EQ(gameState.CutCounter, 6u);
-  Recorder rec;
-  onWait = [&] { rec.Take(); };
+  bool typed = false;
+  onWait = [&] {
+    if (!typed && gameState.WordColumn == 2 && gameState.CutCounter == 1) {
+      Type("kattenbak");
+      typed = true;
+    }
+  };
   Play();
-  // The count goes on: the first margin step already cuts from position 6.
-  EXPECT_EQ(rec.DrawnAt(2), std::vector<std::string>{"NBAK"});
-  EXPECT_EQ(gameState.CutCounter, 8u);
+  EXPECT_TRUE(typed);
+  EXPECT_EQ(gameState.Score, 9);  // every letter, and no bonus at the margin
 }
 
 struct KeysCase {
@@ -309,10 +328,8 @@ class NoWords : public GamePlay, public ::testing::WithParamInterface<const char
       WriteWordFile("");
     } else if (which == "OneLine") {
       WriteWordFile("KOP\r\n");
-    } else if (which == "TwoLines") {
-      WriteWordFile("KOP\r\nkat\r\n");
-    } else if (which == "EndsAtCtrlZ") {
-      WriteWordFile("KOP\r\nkat\r\n\x1A" "hond\r\nEINDE\r\n");
+    } else if (which == "OneLineBeforeCtrlZ") {
+      WriteWordFile("KOP\r\n\x1A" "kat\r\nEINDE\r\n");
     }
   }
 };
@@ -336,8 +353,30 @@ TEST_P(NoWords, AMessageAndBackWithoutAGame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WordFile, NoWords,
-                         ::testing::Values("Missing", "Directory", "Empty", "OneLine", "TwoLines",
-                                           "EndsAtCtrlZ"));
+                         ::testing::Values("Missing", "Directory", "Empty", "OneLine",
+                                           "OneLineBeforeCtrlZ"));
+
+// Two lines are enough: the second is played, every time.
+class TwoLines : public GamePlay, public ::testing::WithParamInterface<std::string_view> {};
+
+TEST_P(TwoLines, TheSecondLineIsPlayed) {
+  WriteWordFile(GetParam());
+  std::set<std::string> words;
+  bool message = false;
+  onWait = [&] {
+    if (gameState.WordColumn == 79) words.insert(gameState.CurrentWord);  // a new word
+    if (RowText(11, 12, 30) == "Het woordenbestand") message = true;
+  };
+  Type("kat");
+  Play();
+  EXPECT_FALSE(message);
+  EXPECT_EQ(words, std::set<std::string>{"KAT"});
+  EXPECT_EQ(gameState.Score, 13);  // the first word typed with its bonus, the second lost
+}
+
+INSTANTIATE_TEST_SUITE_P(WordFile, TwoLines,
+                         ::testing::Values("KOP\r\nkat\r\n", "KOP\r\nkat",
+                                           "KOP\r\nkat\r\n\x1A" "hond\r\nEINDE\r\n"));
 
 TEST_F(GamePlay, AWordFileThatGoesAwayMidGameEndsItWithTheScoreKept) {
   WriteWords({"kat"});
