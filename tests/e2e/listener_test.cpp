@@ -427,6 +427,28 @@ TEST(Listener, OptionsSetTheSessionRecordAndTheLine) {
   EXPECT_TRUE(shown) << sysop.Text(0, 24);
 }
 
+// A web terminal's bridge: a raw line in UTF-8. A 255 from such a caller is no telnet command,
+// so nothing is answered and the byte after it is part of the answer.
+TEST(Listener, ARawLineAnswersNoTelnetAndTakesEveryByte) {
+  DoorInstall install(kEmptyWords);
+  Standin bbs(install, {"--line", "fd", "--charset", "utf8"});
+  ASSERT_GT(bbs.port(), 0) << bbs.output();
+  RawCaller c(bbs.port());
+  ASSERT_TRUE(c.WaitFor([&] { return c.screen.Contains("What is your name?"); }, 10000, false))
+      << c.raw;
+  c.Send("\xFF\xFD\x18\xFFWeb Caller\r");
+  ASSERT_TRUE(c.WaitFor([&] { return c.screen.Contains("4. Stoppen"); }, 20000, false))
+      << c.screen.Text(0, 24);
+  EXPECT_TRUE(bbs.WaitFor([&] { return bbs.Count("node 1: Web Caller connected") == 1; }, 5000))
+      << bbs.output();
+  EXPECT_EQ(c.raw.find('\xFF'), std::string::npos);
+  EXPECT_NE(c.raw.find(platform::Cp437ToUtf8(0xCD)), std::string::npos);
+  c.Send("4");
+  EXPECT_TRUE(c.WaitFor([&] { return c.closed; }, 15000, false));
+  EXPECT_TRUE(bbs.WaitFor([&] { return bbs.Count("node 1: exit code 0") == 1; }, 10000))
+      << bbs.output();
+}
+
 // The caller quits with "4", or the stand-in itself is told to stop (SIGTERM): either way the
 // door ends and the stand-in reports on it.
 class HandedSocket : public ::testing::TestWithParam<bool> {};

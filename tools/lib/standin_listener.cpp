@@ -127,6 +127,7 @@ int ServeCaller(int fd, const SessionOptions& o, int reportFd) {
   CallerSetup caller = o.caller;
   const int node = caller.node;
   CallerTelnet t;
+  t.telnet = o.telnetLine;
   t.stop = &sessionStop;
   std::string charset = o.charset;
   bool claimed = false;  // the node's USERON.BBS record holds the caller's name

@@ -72,7 +72,7 @@ bool SendCharacterMode(int fd) {
 int CallerTelnetByte(CallerTelnet& t, uint8_t b, std::string& reply) {
   switch (t.phase) {
     case kData:
-      if (b == kIac) {
+      if (b == kIac && t.telnet) {
         t.phase = kAfterIac;
         return -1;
       }

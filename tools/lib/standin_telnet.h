@@ -16,6 +16,7 @@ bool SendCharacterMode(int fd);
 
 // The caller's telnet as seen by the prompt reader: options answered once, commands dropped.
 struct CallerTelnet {
+  bool telnet = true;         // false: a raw line (a web terminal's bridge): every byte is data
   uint8_t phase = 0;          // 0 data, 1 after IAC, 2 after a verb, 3 in SB, 4 IAC in SB
   uint8_t verb = 0;
   bool answered[256] = {};    // an answer or a refusal already sent for this option
