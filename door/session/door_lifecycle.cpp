@@ -5,6 +5,7 @@
 // DoorExitHandler runs once at every end of the program and hands the session back.
 #include "door/session/door_lifecycle.h"
 
+#include "door/console/door_delay.h"
 #include "door/console/key_input.h"
 #include "door/console/output_channel.h"
 #include "door/console/screen_control.h"
@@ -84,6 +85,13 @@ void InitDoorLibrary() {
   Lib.ComPort = 0;
   Lib.NodeNumber = 1;
   if (Lib.UseTerminal) OpenSysopConsole();
+}
+
+// The start of a door program: the modules below the library first, then the library.
+void InitDoorProgram() {
+  platform::InstallEndOfProgram();
+  console::DetectMultitasker();
+  InitDoorLibrary();
 }
 
 // Refuses to run without a RemoteAccess configuration of version 0200h or later.

@@ -7,6 +7,9 @@ namespace door::session {
 // Runs once at program start, before the game's code (option variable, exit handler,
 // directories, key rings, hot-key table).
 void InitDoorLibrary();
+// What a door's main program runs first, in the modules' order: end-of-program support, the
+// look for a multitasker, InitDoorLibrary.
+void InitDoorProgram();
 void DoorStart();
 void DetectBbs();
 void DoorExitHandler();

@@ -1,0 +1,37 @@
+#pragma once
+// Files of a door's own, shared by every node of the BBS (a score table, a wall of lines): they
+// live in the program's directory. A door that changes such a file holds a lock file beside it
+// for the whole read-change-write, and replaces the file whole, so a node that reads it without
+// the lock still sees either the old file or the new one, never a part. Waiting for another
+// node's lock is a DoorDelay, so the session guard and the sysop's keys keep running.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace door::console {
+
+// The Linux path of name in the program's directory.
+std::string DoorFilePath(std::string_view name);
+
+// An exclusive lock held from DoorLockFile to DoorUnlockFile (or the end of the program).
+struct DoorFileLock {
+  int fd = -1;
+  bool Held() const { return fd >= 0; }
+};
+
+// Takes the lock file at path (created when missing) alone, trying again each tick for about
+// five seconds; false when another node still holds it then.
+bool DoorLockFile(std::string_view path, DoorFileLock& lock);
+void DoorUnlockFile(DoorFileLock& lock);
+
+// The first max bytes of the file at path; nullopt when it is missing or cannot be read.
+std::optional<std::string> DoorReadFile(std::string_view path, size_t max);
+// Replaces the file at path by bytes at once (a new file renamed over it); false on failure,
+// the old file then untouched.
+bool DoorReplaceFile(std::string_view path, std::string_view bytes);
+
+// How long DoorLockFile tries: ticks of 55 ms.
+constexpr unsigned kDoorLockTicks = 91;
+
+}  // namespace door::console

@@ -1,0 +1,161 @@
+// The oneliners door's screens: the wall (a title, the last fifteen entries, a rule), the
+// question on row 20 and the field on row 21. Every entry is made harmless before it is
+// written, so what one caller left can never clear, recolour or expand anything on another's
+// screen; what a caller types is held to plain characters besides.
+#include "oneliners/oneliners.h"
+
+#include <string_view>
+
+#include "door/console/door_files.h"
+#include "door/console/key_input.h"
+#include "door/console/line_input.h"
+#include "door/console/output_channel.h"
+#include "door/console/screen_control.h"
+#include "door/core/ra_records.h"
+#include "door/session/door_lifecycle.h"
+#include "oneliners/wall.h"
+#include "util/text_helpers.h"
+
+namespace oneliners {
+
+using namespace door::console;
+
+namespace {
+
+constexpr size_t kFileMax = 1 << 20;   // a wall of 200 lines is far smaller
+constexpr uint8_t kNameWidth = 12;
+constexpr uint8_t kQuestionRow = 20, kFieldRow = 21, kFieldCol = 3;
+constexpr uint8_t kEsc = 27, kEnter = 13;
+
+// The wall's entries as they are on disk now (none when there is no file yet).
+std::vector<WallEntry> LoadWall() {
+  auto file = DoorReadFile(DoorFilePath(kWallFile), kFileMax);
+  return file ? ReadWall(*file) : std::vector<WallEntry>{};
+}
+
+// A rule across the screen on row y.
+void Rule(uint8_t y) {
+  DoorGotoXY(1, y);
+  DoorTextColor(1);
+  DoorRepeatChar('\xC4', 79);
+}
+
+// The title, the last entries (date, name, text in their colours), the rule below.
+void ShowWall(const std::vector<WallEntry>& entries) {
+  DoorClrScr();
+  DoorTextColor(14);
+  DoorGotoXY(31, 1);
+  Write("O N E L I N E R S");
+  Rule(2);
+  size_t first = entries.size() > kWallShown ? entries.size() - kWallShown : 0;
+  uint8_t y = 3;
+  for (size_t i = first; i < entries.size(); ++i, ++y) {
+    const WallEntry& e = entries[i];
+    DoorGotoXY(1, y);
+    DoorTextColor(3);
+    Write(Harmless(e.date.substr(0, 5)));
+    DoorGotoXY(7, y);
+    DoorTextColor(10);
+    Write(Harmless(e.name.substr(0, kNameWidth)));
+    DoorGotoXY(7 + kNameWidth + 1, y);
+    DoorTextColor(15);
+    Write(Harmless(e.text.substr(0, kTextMax)));
+  }
+  if (entries.empty()) {
+    DoorGotoXY(1, 3);
+    DoorTextColor(7);
+    Write("The wall is empty: be the first to leave a line.");
+  }
+  Rule(3 + kWallShown);
+  DoorTextColor(7);
+}
+
+// After the editor gave ESC: when '[' or 'O' is right behind it, the ESC began a sequence of
+// the caller's terminal (a key the editor does not know, or codes typed on purpose); it is
+// read to its last byte and dropped. False for the ESC key itself.
+bool DroppedSequence() {
+  if (!DoorKeyPressed()) return false;
+  uint8_t k = DoorReadKey();
+  if (k == 'O') {
+    DoorReadKey();
+    return true;
+  }
+  if (k != '[') {
+    UnreadKey(k);
+    return false;
+  }
+  for (int n = 0; n < 32; ++n) {   // parameters and intermediates, then the final byte
+    k = DoorReadKey();
+    if (k >= 0x40 && k <= 0x7E) break;
+  }
+  return true;
+}
+
+// The caller's line: up to kTextMax plain characters; ESC or an empty line gives "".
+std::string AskLine() {
+  KeySet allowed = KeyRange(32, 126) | KeyRange(128, 255);
+  const KeySet exits = Keys("\r\x1b");
+  std::string text;
+  const bool clearFirst = lineInput.LineClearFirst;
+  for (;;) {
+    DoorGotoXY(kFieldCol, kFieldRow);
+    DoorTextColor(15);
+    DoorTextBackground(1);
+    uint8_t code = DoorLineInput(text, uint8_t(kTextMax), allowed, exits, ' ');
+    DoorTextBackground(0);
+    // Going back into the field keeps what was typed.
+    lineInput.LineClearFirst = false;
+    if (code == kEsc && DroppedSequence()) {
+      Write("\x07");
+      continue;
+    }
+    lineInput.LineClearFirst = clearFirst;
+    if (code != kEnter) return "";
+    return util::TrimRight(text);
+  }
+}
+
+// Writes a line of text on row y in light grey, the rest of the row cleared.
+void Say(uint8_t y, std::string_view text) {
+  DoorGotoXY(1, y);
+  DoorTextColor(7);
+  Write(text);
+  DoorClrEol();
+}
+
+}  // namespace
+
+// Lock, read the wall as it is now, add, replace it whole, let go.
+bool LeaveLine(const std::string& name, const std::string& text, std::string& message) {
+  DoorFileLock lock;
+  if (!DoorLockFile(DoorFilePath(kLockFile), lock)) {
+    message = "The wall is busy; your line was not saved.";
+    return false;
+  }
+  WallEntry e{util::DateString(), name, text};
+  std::string file = WriteWall(AddEntry(LoadWall(), e));
+  bool saved = DoorReplaceFile(DoorFilePath(kWallFile), file);
+  DoorUnlockFile(lock);
+  if (!saved) message = "The wall could not be written; your line was not saved.";
+  return saved;
+}
+
+// The door from start to end; the library's exit handler hands the caller back.
+void RunOneliners() {
+  door::session::DoorStart();
+  ShowWall(LoadWall());
+  Say(kQuestionRow, "Leave a line? (Y/N) ");
+  uint8_t answer = DoorReadKeyFrom("YyNn\x1b");
+  std::string message;
+  if (answer == 'Y' || answer == 'y') {
+    Write("Y");
+    std::string text = AskLine();
+    if (!text.empty()) LeaveLine(door::core::ExitInfo().UserName(), text, message);
+  }
+  ShowWall(LoadWall());
+  if (!message.empty()) Say(kQuestionRow - 1, message);
+  Say(kQuestionRow, "Press any key to go back to the BBS.");
+  DoorReadKey();
+}
+
+}  // namespace oneliners

@@ -1,0 +1,132 @@
+// The wall file: reading what is on disk (whatever wrote it), writing it back, the 200 kept,
+// the text made harmless; leaving a line under the lock, and a lock another node keeps.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "door/console/door_files.h"
+#include "door/session/door_lifecycle.h"
+#include "oneliners/oneliners.h"
+#include "oneliners/wall.h"
+#include "platform/clock.h"
+#include "tests/support/bbs_tree.h"
+#include "tests/support/test_env.h"
+
+namespace oneliners {
+namespace {
+
+struct ReadCase {
+  const char* name;
+  std::string file;
+  std::vector<std::string> lines;   // date|name|text of each entry
+};
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<std::string> Flat(const std::vector<WallEntry>& entries) {
+  std::vector<std::string> out;
+  for (const auto& e : entries) out.push_back(e.date + "|" + e.name + "|" + e.text);
+  return out;
+}
+
+class ReadWallCases : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadWallCases, Entries) {
+  EXPECT_EQ(Flat(ReadWall(GetParam().file)), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadWallCases,
+    ::testing::Values(
+        ReadCase{"Empty", "", {}},
+        ReadCase{"CrLf", "12-22-26\tAnn\tHello\r\n12-23-26\tBob\tHi there\r\n",
+                 {"12-22-26|Ann|Hello", "12-23-26|Bob|Hi there"}},
+        ReadCase{"LfAndAnUnendedLastLine", "d\tAnn\tone\nd\tBob\ttwo", {"d|Ann|one", "d|Bob|two"}},
+        ReadCase{"BlankLinesLeftOut", "\r\n   \r\nd\tAnn\tone\r\n\r\n", {"d|Ann|one"}},
+        ReadCase{"NoTabsIsTextAlone", "written by hand\r\n", {"||written by hand"}},
+        ReadCase{"OneTabIsTextAlone", "a\tb\r\n", {"||a\tb"}},
+        ReadCase{"TabsInTheTextStayThere", "d\tAnn\tone\ttwo\r\n", {"d|Ann|one\ttwo"}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Wall, WritingAndReadingGiveTheSameEntries) {
+  std::vector<WallEntry> entries = {{"12-22-26", "Ann Smith", "Hello \x82t\x82"},
+                                    {"12-22-26", "Bob", "second line"}};
+  std::string file = WriteWall(entries);
+  EXPECT_EQ(file, "12-22-26\tAnn Smith\tHello \x82t\x82\r\n12-22-26\tBob\tsecond line\r\n");
+  EXPECT_EQ(Flat(ReadWall(file)), Flat(entries));
+}
+
+// A field can hold neither the tab between fields nor a line end, whatever it was given.
+TEST(Wall, FieldsCannotBreakTheLineApart) {
+  std::string file = WriteWall({{"d", "Ann\tBob", "one\r\nd\tEve\tforged"}});
+  EXPECT_EQ(Flat(ReadWall(file)), std::vector<std::string>{"d|Ann?Bob|one??d?Eve?forged"});
+}
+
+TEST(Wall, KeepsTheLastTwoHundred) {
+  std::vector<WallEntry> entries;
+  for (int i = 1; i <= 205; ++i) entries = AddEntry(entries, {"d", "n", std::to_string(i)});
+  ASSERT_EQ(entries.size(), kWallKeep);
+  EXPECT_EQ(entries.front().text, "6");
+  EXPECT_EQ(entries.back().text, "205");
+}
+
+TEST(Wall, HarmlessText) {
+  struct Case { std::string in, out; };
+  const Case cases[] = {
+      {"plain text, 100% ok!", "plain text, 100% ok!"},
+      {"\x1b[2Jcleared", "?[2Jcleared"},
+      {"`4red`0 `C:centre", "'4red'0 'C:centre"},
+      {"\x06" "A \x0B" "B", "?A ?B"},                      // ^F and ^K codes
+      {"\x16\x01\x0C \x19x\x50", "??? ?x\x50"},           // AVATAR colour, clear, repeat
+      {"bell\x07 del\x7F", "bell? del?"},
+      {"caf\x82 \xC4\xB3\xFF", "caf\x82 \xC4\xB3\xFF"},    // CP437 glyphs stay
+  };
+  for (const Case& c : cases) EXPECT_EQ(Harmless(c.in), c.out) << c.in;
+}
+
+class LeaveLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testenv::ResetDoor();
+    door::session::InitDoorLibrary();
+    bbs.Write();
+    bbs.Enter();
+  }
+  testenv::BbsTree bbs;
+};
+
+TEST_F(LeaveLineTest, AppendsToTheWallAndCreatesIt) {
+  std::string message;
+  ASSERT_TRUE(LeaveLine("Ann", "first", message)) << message;
+  ASSERT_TRUE(LeaveLine("Bob", "second", message)) << message;
+  auto file = door::console::DoorReadFile(door::console::DoorFilePath(kWallFile), 4096);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(*file, "12-22-26\tAnn\tfirst\r\n12-22-26\tBob\tsecond\r\n");
+}
+
+// Another node in the middle of its save: this one waits about five seconds (of the fake
+// clock), then gives up and leaves the file as it was.
+TEST_F(LeaveLineTest, ALockKeptByAnotherNodeSavesNothing) {
+  std::string message;
+  ASSERT_TRUE(LeaveLine("Ann", "first", message));
+  door::console::DoorFileLock other;
+  ASSERT_TRUE(door::console::DoorLockFile(door::console::DoorFilePath(kLockFile), other));
+  uint64_t start = platform::MonotonicMs();
+  EXPECT_FALSE(LeaveLine("Bob", "second", message));
+  EXPECT_EQ(message, "The wall is busy; your line was not saved.");
+  EXPECT_GE(platform::MonotonicMs() - start, 4900u);
+  door::console::DoorUnlockFile(other);
+  auto file = door::console::DoorReadFile(door::console::DoorFilePath(kWallFile), 4096);
+  EXPECT_EQ(*file, "12-22-26\tAnn\tfirst\r\n");
+  EXPECT_TRUE(LeaveLine("Bob", "second", message));
+}
+
+TEST_F(LeaveLineTest, AWallThatCannotBeWrittenIsReported) {
+  // A directory where the wall file should be: it can be neither read as one nor replaced.
+  std::filesystem::create_directories(door::console::DoorFilePath(kWallFile) + "/x");
+  std::string message;
+  EXPECT_FALSE(LeaveLine("Ann", "first", message));
+  EXPECT_EQ(message, "The wall could not be written; your line was not saved.");
+}
+
+}  // namespace
+}  // namespace oneliners
