@@ -43,6 +43,7 @@ struct DisplayState {
   uint32_t bells = 0;
   bool hookAdded = false;
   int closedFd = -1;                // the terminal the screen was printed on at the end
+  bool suspended = false;           // given to a program run from the door
 };
 DisplayState disp;
 
@@ -213,6 +214,23 @@ void DisplayClose() {
   DisplayFlush();
   DisplayRestoreTerminal();
 }
+
+// Leaves the terminal to another program: normal screen, plain colours, cursor shown.
+void DisplaySuspend() {
+  if (!disp.active) return;
+  disp.active = false;
+  disp.suspended = true;
+  WriteAll(kRestore, sizeof kRestore - 1);
+}
+
+// Takes the terminal back after a Suspend; the next flush draws the whole screen.
+void DisplayResume() {
+  if (!disp.suspended) return;
+  disp.suspended = false;
+  DisplayOpen(disp.fd);
+}
+
+int DisplayFd() { return disp.active ? disp.fd : -1; }
 
 namespace {
 

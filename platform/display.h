@@ -21,6 +21,12 @@ void DisplayClose();
 // alternate screen, resets colours, shows the cursor, prints the cells as they are. For a crash
 // inside the end.
 void DisplayRestoreTerminal();
+// Around a program run from the door: Suspend gives the terminal back as it was (normal screen,
+// colours reset, cursor shown) without printing the last screen; Resume takes it again and
+// draws every cell at the next flush. The terminal's descriptor while active, else -1.
+void DisplaySuspend();
+void DisplayResume();
+int DisplayFd();
 // Writes one line (and a line end) on the sysop's terminal, also after the display has closed:
 // below the printed last screen. Nothing without a terminal. Async-signal-safe.
 void DisplayReportLine(const char* text, size_t len);

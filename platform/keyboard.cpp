@@ -25,6 +25,7 @@ struct KeyboardState {
   KeyDecoder decoder;
   uint64_t lastByteMs = 0;
   std::deque<BiosKey> keys;
+  int suspendedFd = -1;  // the terminal while a program run from the door has it
 };
 KeyboardState kb;
 
@@ -76,6 +77,20 @@ void KeyboardClose() {
   RestoreTerminalModes();
   if (kb.fd >= 0 && !exitState.ending) UnwatchFd(kb.fd);
   kb.fd = -1;
+}
+
+// Gives the terminal to another program: its own modes, not read or waited on.
+void KeyboardSuspend() {
+  if (kb.fd < 0) return;
+  kb.suspendedFd = kb.fd;
+  KeyboardClose();
+}
+
+// Reads the terminal again after a Suspend, in raw mode, with nothing half-decoded.
+void KeyboardResume() {
+  int fd = kb.suspendedFd;
+  kb.suspendedFd = -1;
+  if (fd >= 0) KeyboardOpen(fd);
 }
 
 // The terminal the keys come from; -1 when headless.

@@ -20,6 +20,10 @@ struct BiosKey {
 bool KeyboardOpen(int fd);
 void KeyboardClose();  // terminal modes back; safe from a signal handler
 int KeyboardFd();      // -1 when headless
+// Around a program run from the door: Suspend puts the terminal's modes back and stops reading
+// it; Resume makes it raw again (what was typed for the program is not ours).
+void KeyboardSuspend();
+void KeyboardResume();
 
 // True when a key waits (takes what the terminal sent so far without blocking).
 bool BiosKeyAvailable();
