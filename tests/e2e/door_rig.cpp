@@ -163,7 +163,7 @@ bool RemoteSession::WaitForSameScreens(const std::function<bool()>& cond, int ti
 }
 
 std::string RemoteSession::ScreenDiff() const {
-  return DiffRows(callerScreen, sysopScreen, 0, 22);
+  return testsupport::DiffRows(callerScreen, sysopScreen, 0, 22);
 }
 
 void RemoteSession::Type(std::string_view keys) {

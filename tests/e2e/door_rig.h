@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "door/core/ra_records.h"
-#include "tests/e2e/vterm_terminal.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/vterm_terminal.h"
 #include "tools/lib/standin_nodes.h"
 #include "tools/lib/standin_process.h"
 
 namespace e2e {
+
+using testsupport::VtermTerminal;
 
 // The build directory (RAPTOETS_BUILD_DIR, else ./build).
 std::string BuildDir();

@@ -27,7 +27,7 @@ bool MenuShown(const VtermTerminal& t) {
 bool WordShown(const VtermTerminal& t) {
   for (int r = 5; r <= 16; ++r)
     for (int c = 1; c <= 78; ++c) {
-      uint32_t ch = t.At(r, c).ch;
+      uint32_t ch = t.At(c, r).ch;
       if (ch == 'A' || ch == 'B') return true;
     }
   return false;

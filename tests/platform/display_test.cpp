@@ -9,40 +9,21 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "platform/cp437.h"
 #include "platform/screen.h"
+#include "tests/support/vterm_terminal.h"
 
 using namespace platform;
 
 namespace {
 
 constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-struct Emulator {
-  VTerm* vt = nullptr;
-  VTermScreen* scr = nullptr;
-  bool altScreen = false;
-  bool cursorVisible = true;
-  int bells = 0;
-};
-
-int OnTermProp(VTermProp prop, VTermValue* val, void* user) {
-  auto* e = static_cast<Emulator*>(user);
-  if (prop == VTERM_PROP_ALTSCREEN) e->altScreen = val->boolean;
-  if (prop == VTERM_PROP_CURSORVISIBLE) e->cursorVisible = val->boolean;
-  return 1;
-}
-
-int OnBell(void* user) {
-  ++static_cast<Emulator*>(user)->bells;
-  return 1;
-}
 
 class DisplayTest : public ::testing::Test {
  protected:
@@ -54,7 +35,7 @@ class DisplayTest : public ::testing::Test {
     DisplayClose();
     if (master >= 0) close(master);
     if (slave >= 0) close(slave);
-    if (emu.vt) vterm_free(emu.vt);
+    emu.reset();
   }
 
   void Open(int cols, int rows) {
@@ -63,15 +44,7 @@ class DisplayTest : public ::testing::Test {
     ws.ws_row = static_cast<unsigned short>(rows);
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-    emu.vt = vterm_new(rows, cols);
-    vterm_set_utf8(emu.vt, 1);
-    emu.scr = vterm_obtain_screen(emu.vt);
-    static VTermScreenCallbacks cb{};
-    cb.settermprop = OnTermProp;
-    cb.bell = OnBell;
-    vterm_screen_set_callbacks(emu.scr, &cb, &emu);
-    vterm_screen_enable_altscreen(emu.scr, 1);
-    vterm_screen_reset(emu.scr, 1);
+    emu = std::make_unique<testsupport::VtermTerminal>(rows, cols);
   }
 
   // Everything the display wrote so far, also fed to the emulator.
@@ -80,27 +53,23 @@ class DisplayTest : public ::testing::Test {
     char buf[4096];
     ssize_t n;
     while ((n = read(master, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-    if (!out.empty()) vterm_input_write(emu.vt, out.data(), out.size());
+    emu->Feed(out);
     return out;
   }
 
-  VTermScreenCell CellOf(int col, int row) {
-    VTermScreenCell c{};
-    vterm_screen_get_cell(emu.scr, VTermPos{row, col}, &c);
-    return c;
-  }
+  testsupport::TermCell CellOf(int col, int row) { return emu->At(col, row); }
 
   std::string RowText(int row, int cols = 80) {
     std::string s;
     for (int x = 0; x < cols; ++x) {
-      char32_t ch = CellOf(x, row).chars[0];
-      s += ch ? static_cast<char>(ch < 0x80 ? ch : '?') : ' ';
+      uint32_t ch = CellOf(x, row).ch;
+      s += static_cast<char>(ch < 0x80 ? ch : '?');
     }
     return s;
   }
 
   int master = -1, slave = -1;
-  Emulator emu;
+  std::unique_ptr<testsupport::VtermTerminal> emu;
 };
 
 }  // namespace
@@ -128,26 +97,24 @@ TEST_F(DisplayTest, EveryGlyphAndColourReachesTheTerminal) {
   GotoXY(10, 12);
   DisplayFlush();
   Drain();
-  EXPECT_TRUE(emu.altScreen);
+  EXPECT_TRUE(emu->altScreen);
   for (int b = 0; b < 256; ++b) {
     SCOPED_TRACE(b);
     const Cell& want = CellAt(b % 32, b / 32);
-    VTermScreenCell got = CellOf(b % 32, b / 32);
+    testsupport::TermCell got = CellOf(b % 32, b / 32);
     char32_t glyph = Cp437ToUnicode(want.ch);
-    EXPECT_EQ(got.chars[0] ? got.chars[0] : U' ', glyph);
-    ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&got.fg));
-    ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&got.bg));
-    EXPECT_EQ(got.fg.indexed.idx, kAnsi[want.attr & 7] + ((want.attr & 8) ? 8 : 0));
-    EXPECT_EQ(got.bg.indexed.idx, kAnsi[(want.attr >> 4) & 7]);
-    EXPECT_EQ(got.attrs.blink != 0, (want.attr & 0x80) != 0);
+    EXPECT_EQ(got.ch, glyph);
+    ASSERT_GE(got.fgIndex, 0);
+    ASSERT_GE(got.bgIndex, 0);
+    EXPECT_EQ(got.fgIndex, kAnsi[want.attr & 7] + ((want.attr & 8) ? 8 : 0));
+    EXPECT_EQ(got.bgIndex, kAnsi[(want.attr >> 4) & 7]);
+    EXPECT_EQ(got.blink, (want.attr & 0x80) != 0);
   }
-  VTermScreenCell corner = CellOf(79, 24);
-  EXPECT_EQ(corner.chars[0], U'\u2588');
-  VTermPos pos;
-  vterm_state_get_cursorpos(vterm_obtain_state(emu.vt), &pos);
-  EXPECT_EQ(pos.col, 9);
-  EXPECT_EQ(pos.row, 11);
-  EXPECT_TRUE(emu.cursorVisible);
+  testsupport::TermCell corner = CellOf(79, 24);
+  EXPECT_EQ(corner.ch, U'\u2588');
+  EXPECT_EQ(emu->CursorCol(), 9);
+  EXPECT_EQ(emu->CursorRow(), 11);
+  EXPECT_TRUE(emu->cursorVisible);
 }
 
 TEST_F(DisplayTest, OnlyChangedCellsAreSent) {
@@ -164,7 +131,7 @@ TEST_F(DisplayTest, OnlyChangedCellsAreSent) {
   std::string second = Drain();
   EXPECT_LT(second.size(), 48u);
   EXPECT_NE(second.find('Z'), std::string::npos);
-  EXPECT_EQ(CellOf(40, 20).chars[0], U'Z');
+  EXPECT_EQ(CellOf(40, 20).ch, U'Z');
   EXPECT_EQ(RowText(0).substr(0, 5), "Hello");
 
   // Moving only the cursor sends only a cursor move.
@@ -211,11 +178,11 @@ TEST_F(DisplayTest, ATerminalThatFellBehindGetsTheWholeScreenAgain) {
   DisplayFlush();
   flushed = true;
   reader.join();
-  vterm_input_write(emu.vt, rest.data(), rest.size());
+  emu->Feed(rest);
   for (int y = 0; y < kScreenRows; ++y) {
     SCOPED_TRACE(y);
     for (int x = 0; x < kScreenCols; ++x)
-      ASSERT_EQ(CellOf(x, y).chars[0], static_cast<char32_t>(CellAt(x, y).ch)) << x;
+      ASSERT_EQ(CellOf(x, y).ch, static_cast<char32_t>(CellAt(x, y).ch)) << x;
   }
   EXPECT_TRUE(DisplayActive());
 }
@@ -227,10 +194,10 @@ TEST_F(DisplayTest, BellRingsOncePerFlush) {
   ConsoleWrite("\a\a");
   DisplayFlush();
   Drain();
-  EXPECT_EQ(emu.bells, 1);
+  EXPECT_EQ(emu->bells, 1);
   DisplayFlush();
   Drain();
-  EXPECT_EQ(emu.bells, 1);
+  EXPECT_EQ(emu->bells, 1);
 }
 
 TEST_F(DisplayTest, CloseRestoresTheTerminal) {
@@ -239,27 +206,25 @@ TEST_F(DisplayTest, CloseRestoresTheTerminal) {
   ConsoleWrite("x");
   DisplayFlush();
   Drain();
-  EXPECT_TRUE(emu.altScreen);
+  EXPECT_TRUE(emu->altScreen);
   CellAt(3, 2) = Cell{0xDB, 0x1E};
   CellAt(79, 2) = Cell{' ', 0x10};  // a blue blank is part of the picture
   DisplayClose();
   std::string tail = Drain();
-  EXPECT_FALSE(emu.altScreen);
-  EXPECT_TRUE(emu.cursorVisible);
+  EXPECT_FALSE(emu->altScreen);
+  EXPECT_TRUE(emu->cursorVisible);
   EXPECT_NE(tail.find("\x1b[0m"), std::string::npos);
   EXPECT_FALSE(DisplayActive());
   // The last screen is printed on the normal screen: rows down to the last one with something
   // on it, each line ending in plain colours; the cursor below it, where the prompt goes.
   EXPECT_EQ(RowText(0), "x" + std::string(79, ' '));
-  EXPECT_EQ(CellOf(0, 0).fg.indexed.idx, 9);  // light red
-  EXPECT_EQ(CellOf(0, 0).attrs.blink, 1u);
-  EXPECT_EQ(CellOf(3, 2).chars[0], U'\u2588');
-  EXPECT_EQ(CellOf(3, 2).bg.indexed.idx, 4);
-  EXPECT_EQ(CellOf(79, 2).bg.indexed.idx, 4);
-  VTermPos cursor{};
-  vterm_state_get_cursorpos(vterm_obtain_state(emu.vt), &cursor);
-  EXPECT_EQ(cursor.row, 3);
-  EXPECT_EQ(cursor.col, 0);
+  EXPECT_EQ(CellOf(0, 0).fgIndex, 9);  // light red
+  EXPECT_TRUE(CellOf(0, 0).blink);
+  EXPECT_EQ(CellOf(3, 2).ch, U'\u2588');
+  EXPECT_EQ(CellOf(3, 2).bgIndex, 4);
+  EXPECT_EQ(CellOf(79, 2).bgIndex, 4);
+  EXPECT_EQ(emu->CursorRow(), 3);
+  EXPECT_EQ(emu->CursorCol(), 0);
   DisplayClose();  // twice is harmless
   EXPECT_EQ(Drain(), "");
 }
@@ -267,7 +232,6 @@ TEST_F(DisplayTest, CloseRestoresTheTerminal) {
 TEST_F(DisplayTest, LargerTerminalShowsTheScreenTopLeft) {
   TearDown();
   master = slave = -1;
-  emu = Emulator{};
   Open(100, 30);
   ASSERT_TRUE(DisplayOpen(slave));
   ConsoleWrite("top left");
@@ -275,15 +239,14 @@ TEST_F(DisplayTest, LargerTerminalShowsTheScreenTopLeft) {
   DisplayFlush();
   Drain();
   EXPECT_EQ(RowText(0, 100).substr(0, 8), "top left");
-  EXPECT_EQ(CellOf(79, 24).chars[0], U'E');
-  EXPECT_EQ(CellOf(80, 24).chars[0], 0u);
-  EXPECT_EQ(CellOf(0, 25).chars[0], 0u);
+  EXPECT_EQ(CellOf(79, 24).ch, U'E');
+  EXPECT_TRUE(CellOf(80, 24).blank);
+  EXPECT_TRUE(CellOf(0, 25).blank);
 }
 
 TEST_F(DisplayTest, SmallTerminalGetsAMessageUntilItGrows) {
   TearDown();
   master = slave = -1;
-  emu = Emulator{};
   Open(60, 20);
   ASSERT_TRUE(DisplayOpen(slave));
   ConsoleWrite("the screen");
@@ -298,7 +261,7 @@ TEST_F(DisplayTest, SmallTerminalGetsAMessageUntilItGrows) {
   ws.ws_col = 80;
   ws.ws_row = 25;
   ASSERT_EQ(ioctl(master, TIOCSWINSZ, &ws), 0);
-  vterm_set_size(emu.vt, 25, 80);
+  emu->Resize(25, 80);
   raise(SIGWINCH);
   DisplayFlush();
   Drain();

@@ -7,7 +7,7 @@
 
 #include "console_fixture.h"
 #include "door/console/line_input.h"
-#include "tests/support/vterm_screen.h"
+#include "tests/support/vterm_terminal.h"
 
 using namespace consoletest;
 using namespace door::console;
@@ -99,7 +99,8 @@ class LineInput : public ConsoleTest, public ::testing::WithParamInterface<std::
 TEST_P(LineInput, KeysGiveFieldTextAndCode) {
   const auto& [c, who] = GetParam();
   StartDoor(who);
-  testsupport::VtermScreen caller;
+  testsupport::VtermTerminal caller;
+  caller.cp437 = true;
   lineInput.LineClearFirst = c.settings.clearFirst;
   lineInput.LineCursorAtEnd = c.settings.cursorAtEnd;
   lineInput.LineInsertMode = c.settings.insert;

@@ -10,7 +10,7 @@
 
 #include "console_fixture.h"
 #include "door/console/line_input.h"
-#include "tests/support/vterm_screen.h"
+#include "tests/support/vterm_terminal.h"
 
 using namespace consoletest;
 using namespace door::console;
@@ -66,7 +66,8 @@ TEST_F(SocketCaller, KeysFromTheLineAreTranslated) {
 }
 
 TEST_F(SocketCaller, TheCallersTerminalShowsTheLocalScreen) {
-  testsupport::VtermScreen caller;
+  testsupport::VtermTerminal caller;
+  caller.cp437 = true;
   DoorClrScr();
   DoorTextColor(14);
   DoorTextBackground(1);
@@ -87,7 +88,8 @@ TEST_F(SocketCaller, TheCallersTerminalShowsTheLocalScreen) {
 // The field editor with a real terminal's keys: cursor sequences, ^A as Ctrl-Left, DEL as
 // Del; the caller's screen shows the field as the sysop's does.
 TEST_F(SocketCaller, TheCallersKeysEditAField) {
-  testsupport::VtermScreen caller;
+  testsupport::VtermTerminal caller;
+  caller.cp437 = true;
   DoorClrScr();
   DoorGotoXY(3, 4);
   Write("Line: ");

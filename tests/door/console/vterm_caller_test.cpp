@@ -5,7 +5,7 @@
 #include <random>
 
 #include "console_fixture.h"
-#include "tests/support/vterm_screen.h"
+#include "tests/support/vterm_terminal.h"
 
 using namespace consoletest;
 using namespace door::console;
@@ -29,7 +29,8 @@ void DrawBox(int x, int y, int w, int h, uint8_t colour) {
 
 TEST_F(ConsoleTest, AnsiCallersScreenEqualsTheLocalScreen) {
   StartDoor(Caller::Ansi);
-  testsupport::VtermScreen caller;
+  testsupport::VtermTerminal caller;
+  caller.cp437 = true;
 
   DoorClrScr();
   DrawBox(1, 1, 80, 3, 11);
@@ -88,7 +89,8 @@ TEST_F(ConsoleTest, AnsiCallersScreenEqualsTheLocalScreen) {
 // cursor is already on the next row. Moves and clears after a full row must land all the same.
 TEST_F(ConsoleTest, FullRowsDoNotPutTheCallerOffByOne) {
   StartDoor(Caller::Ansi);
-  testsupport::VtermScreen caller;
+  testsupport::VtermTerminal caller;
+  caller.cp437 = true;
   DoorClrScr();
   DoorGotoXY(1, 5);
   Write(std::string(80, '#'));
@@ -110,7 +112,8 @@ TEST_F(ConsoleTest, FullRowsDoNotPutTheCallerOffByOne) {
 
 TEST_F(ConsoleTest, ClearScreenLeavesBothScreensInCyan) {
   StartDoor(Caller::Ansi);
-  testsupport::VtermScreen caller;
+  testsupport::VtermTerminal caller;
+  caller.cp437 = true;
   DoorTextColor(14);
   DoorTextBackground(2);
   Write("something");
@@ -128,7 +131,8 @@ TEST_F(ConsoleTest, ClearScreenLeavesBothScreensInCyan) {
 TEST_F(ConsoleTest, RandomScreenWorkLeavesBothScreensEqual) {
   for (unsigned seed = 1; seed <= 200; ++seed) {
     StartDoor(Caller::Ansi);
-    testsupport::VtermScreen caller;
+    testsupport::VtermTerminal caller;
+    caller.cp437 = true;
     std::mt19937 rng(seed);
     std::string ops;
     // Room left on the row: up to column 80, on the last row up to column 79.
