@@ -19,10 +19,13 @@
 #include "door/link/link_hooks.h"
 #include "door/session/door_log.h"
 #include "door/session/node_files.h"
+#include "door/session/ra_files.h"
 #include "door/session/session_guard.h"
 #include "door/sysop/status_line.h"
+#include "door/sysop/sysop_hooks.h"
 #include "door/texts/prompts.h"
 #include "door/texts/text_codes.h"
+#include "door/texts/texts_hooks.h"
 
 namespace door::session {
 
@@ -41,10 +44,18 @@ std::string TextCodeExpansion(uint8_t ctl, uint8_t code, void*) {
 void RunSessionGuard(void*) { CheckSession(); }
 void ShowStatusLine(uint8_t page, void*) { sysop::DrawStatusLine(page); }
 void Log(std::string_view text, void*) { WriteLog(text); }
+void AddMinutes(int16_t minutes, void*) { AdjustTimeLeft(minutes); }
+void EndMinuteNow(void*) { guard.MinuteTicks = console::kTicksPerMinute; }
+void PageStat(uint8_t status, void*) { WritePageStat(status); }
+bool Available(void*) { return SysopAvailable(); }
+void Limits(uint16_t level, void*) { ApplyLimits(level); }
 
 constexpr link::LinkHooks kLinkHooks{ReportDriverFailure};
 constexpr console::ConsoleHooks kConsoleHooks{ExpandTextCode, TextCodeExpansion, RunSessionGuard,
                                               ShowStatusLine, Log};
+constexpr texts::TextsHooks kTextsHooks{Log};
+constexpr sysop::SysopHooks kSysopHooks{AddMinutes, EndMinuteNow, RunSessionGuard, PageStat,
+                                        Available,  Limits,       Log};
 
 }  // namespace
 
@@ -52,6 +63,8 @@ constexpr console::ConsoleHooks kConsoleHooks{ExpandTextCode, TextCodeExpansion,
 void InstallLibraryHooks() {
   link::SetLinkHooks(&kLinkHooks, nullptr);
   console::SetConsoleHooks(&kConsoleHooks, nullptr);
+  texts::SetTextsHooks(&kTextsHooks, nullptr);
+  sysop::SetSysopHooks(&kSysopHooks, nullptr);
 }
 
 // Resets every module's state, then wires the layers again.

@@ -18,7 +18,6 @@ using core::BbsKindType;
 using core::ByteRecord;
 using core::ExitInfoRecord;
 using core::FullDosPath;
-using core::LanguageRecordType;
 using core::Lib;
 using core::LimitsOffsetForSpeed;
 using core::LimitsRecord;
@@ -138,28 +137,6 @@ void ReadDorInfo() {
     }
   }
   if (Lib.BbsKind == BbsKindType::RemoteAccess) FindUserOn();
-}
-
-// Reads record number (1-based) of LANGUAGE.RA; true when it exists and its .RAL file opens.
-bool SelectLanguage(uint8_t number) {
-  if (number == 0) return false;
-  int fd = OpenRaFile("Language.Ra", platform::Access::Read, platform::Share::DenyWrite);
-  if (fd < 0) return false;
-  long size = platform::FileSize(fd);
-  long count = size < 0 ? 0 : size / long(LanguageRecordType::kSize);
-  LanguageRecordType rec;
-  bool ok = number <= count &&
-            platform::SeekTo(fd, long(number - 1) * long(LanguageRecordType::kSize)) &&
-            ReadUpTo(fd, rec.bytes.data(), LanguageRecordType::kSize) ==
-                long(LanguageRecordType::kSize);
-  platform::CloseFile(fd);
-  if (!ok) return false;
-  ra.LanguageRecord = rec;
-  // The name is used as stored: a bare name is looked for in the current directory.
-  int ral = OpenMapped(rec.RalFile(), platform::Access::Read, platform::Share::DenyWrite);
-  if (ral < 0) return false;
-  platform::CloseFile(ral);
-  return true;
 }
 
 // Gives the caller a new security level with the time and download limits of LIMITS.RA.

@@ -17,7 +17,6 @@ void WriteExitInfo();
 // nothing ended). The exit handler uses it to stop its shut-down at once.
 bool WriteExitInfoOrReport();
 void ReadDorInfo();
-bool SelectLanguage(uint8_t number);
 void ApplyLimits(uint16_t newLevel);
 
 }  // namespace door::session

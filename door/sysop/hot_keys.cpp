@@ -15,12 +15,10 @@
 #include "door/console/output_channel.h"
 #include "door/console/screen_control.h"
 #include "door/core/library_state.h"
+#include "door/core/ra_records.h"
 #include "door/link/fossil.h"
-#include "door/session/door_log.h"
-#include "door/session/node_files.h"
-#include "door/session/ra_files.h"
-#include "door/session/session_guard.h"
 #include "door/sysop/status_line.h"
+#include "door/sysop/sysop_hooks.h"
 #include "door/texts/prompts.h"
 #include "platform/exit.h"
 #include "platform/keyboard.h"
@@ -108,12 +106,12 @@ void LockOut() {
   console::DoorClrScr();
   // No text file display in this build: the "LockOut" file counts as not found.
   console::WriteLn(texts::GetPrompt(37));
-  session::WriteLog("User disconnected after lockout message.");
+  HookWriteLog("User disconnected after lockout message.");
   link::DrainOutput();
   // In steps a signed minute count can hold, so a wrapped time above 32767 goes to 0 as well.
   while (ExitInfo().TimeLeft() > 0) {
     uint16_t left = ExitInfo().TimeLeft();
-    session::AdjustTimeLeft(int16_t(-(left > 32767 ? 32767 : left)));
+    HookAdjustTimeLeft(int16_t(-(left > 32767 ? 32767 : left)));
   }
   link::SetDTR(false);
   platform::Halt(0);
@@ -128,15 +126,15 @@ void ToggleSysopNext() {
 
 // Up arrow: one minute more.
 void OneMinuteMore() {
-  session::AdjustTimeLeft(1);
+  HookAdjustTimeLeft(1);
   if (!Lib.StatusLineLocked) DrawStatusLine(1);
 }
 
 // Down arrow: a whole minute is counted at once, with its warning and possibly the end.
 void OneMinuteLess() {
-  session::guard.MinuteTicks = 1092;
+  HookEndMinuteNow();
   if (!Lib.StatusLineLocked) DrawStatusLine(1);
-  session::CheckSession();
+  HookRunSessionGuard();
 }
 
 // Alt-O: asks on the status rows for the paging status and writes it to PAGESTAT.RA.
@@ -151,9 +149,9 @@ void PagingOptions() {
   do {
     key = uint8_t(util::UpCaseChar(char(ReadLocalKey().ascii)));
   } while (key != 27 && key != 'H' && key != 'O' && key != 'N');
-  if (key == 'H') session::WritePageStat(1);
-  if (key == 'O') session::WritePageStat(2);
-  if (key == 'N') session::WritePageStat(3);
+  if (key == 'H') HookWritePageStat(1);
+  if (key == 'O') HookWritePageStat(2);
+  if (key == 'N') HookWritePageStat(3);
   DrawStatusLine(uint8_t(ExitInfo().StatusLinePage() + 10));
 }
 
@@ -180,7 +178,7 @@ void NewSecurityLevel() {
     }
     first = false;
   } while (key != 13 && key != 27);
-  if (key == 13) session::ApplyLimits(uint16_t(value));
+  if (key == 13) HookApplyLimits(uint16_t(value));
   DrawStatusLine(uint8_t(ExitInfo().StatusLinePage() + 10));
   platform::screen.TextAttr = saved;
 }

@@ -5,9 +5,10 @@
 // caller never sees it. While a page is on, the local text window ends at row 23.
 #include "door/sysop/status_line.h"
 
+#include "door/sysop/sysop_hooks.h"
+
 #include "door/core/library_state.h"
 #include "door/core/ra_records.h"
-#include "door/session/node_files.h"
 #include "door/texts/prompts.h"
 #include "platform/clock.h"
 #include "platform/screen.h"
@@ -77,7 +78,7 @@ void BuildPageOne(std::string& l1, std::string& l2) {
   }
   Cut(l1, 57);
   Pad(l1, 58);
-  Add(l1, std::string("[PAGE ") + PageStateNames[session::SysopAvailable() ? 1 : 0] + "]");
+  Add(l1, std::string("[PAGE ") + PageStateNames[HookSysopAvailable() ? 1 : 0] + "]");
   Pad(l1, 69);
   Add(l1, "[Line:" + util::PadLeftSpaces(Dec(core::Lib.NodeNumber), 2) + "]");
 

@@ -8,8 +8,8 @@
 
 #include "door/core/library_state.h"
 #include "door/core/ra_paths.h"
-#include "door/session/door_log.h"
-#include "door/session/ra_files.h"
+#include "door/core/ra_records.h"
+#include "door/texts/texts_hooks.h"
 #include "platform/exit.h"
 #include "platform/files.h"
 #include "platform/screen.h"
@@ -172,18 +172,40 @@ std::string DefaultPrompt(uint16_t code) {
   return {};
 }
 
+// Reads record number (1-based) of LANGUAGE.RA; true when it exists and its .RAL file opens.
+bool SelectLanguage(uint8_t number) {
+  if (number == 0) return false;
+  int fd = core::OpenRaFile("Language.Ra", platform::Access::Read, platform::Share::DenyWrite);
+  if (fd < 0) return false;
+  long size = platform::FileSize(fd);
+  long count = size < 0 ? 0 : size / long(core::LanguageRecordType::kSize);
+  core::LanguageRecordType rec;
+  bool ok = number <= count &&
+            platform::SeekTo(fd, long(number - 1) * long(core::LanguageRecordType::kSize)) &&
+            core::ReadUpTo(fd, rec.bytes.data(), core::LanguageRecordType::kSize) ==
+                long(core::LanguageRecordType::kSize);
+  platform::CloseFile(fd);
+  if (!ok) return false;
+  core::ra.LanguageRecord = rec;
+  // The name is used as stored: a bare name is looked for in the current directory.
+  int ral = core::OpenMapped(rec.RalFile(), platform::Access::Read, platform::Share::DenyWrite);
+  if (ral < 0) return false;
+  platform::CloseFile(ral);
+  return true;
+}
+
 // Chooses the caller's language, falling back to language 1 and then to FallbackRalName, and
 // opens its .RAL file; without any .RAL file every prompt is a built-in text.
 void LoadPrompts() {
   auto& info = core::ExitInfo();
   auto& lang = core::LanguageRecord();
   if (info.LanguageNumber() == 0) info.SetLanguageNumber(1);
-  if (!session::SelectLanguage(info.LanguageNumber())) {
+  if (!SelectLanguage(info.LanguageNumber())) {
     if (prompts.LanguageWarnings) {
       LocalLine("Unable to use requested .RAL file. Trying language 1.");
       PauseForSysop();
     }
-    if (!session::SelectLanguage(1)) {
+    if (!SelectLanguage(1)) {
       if (prompts.LanguageWarnings)
         LocalLine("Unable to use language 1. Trying " + prompts.FallbackRalName);
       info.SetLanguageNumber(0);
@@ -205,7 +227,7 @@ void LoadPrompts() {
           const char* warning = "WARNING: Unable to open any .RAL file. Some text may be suppressed!";
           LocalLine(warning);
           PauseForSysop();
-          session::WriteLog(warning);
+          HookWriteLog(warning);
         }
         return;
       }

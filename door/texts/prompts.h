@@ -18,6 +18,9 @@ struct PromptState {
 extern PromptState prompts;
 void ResetPrompts();
 
+// Reads record number (1-based) of LANGUAGE.RA into LanguageRecord; true when it exists and
+// its .RAL file opens.
+bool SelectLanguage(uint8_t number);
 void LoadPrompts();
 std::string GetPrompt(uint16_t code);
 void ClosePrompts();

@@ -264,20 +264,5 @@ TEST_F(RaFilesTest, LimitsTailAndMissingFile) {
   EXPECT_EQ(ExitInfo().DownloadLimit(), 55);
 }
 
-// SelectLanguage: the record exists and its .RAL opens, or off.
-TEST_F(RaFilesTest, SelectLanguage) {
-  bbs.layout.languages = {{"English", bbs.dir + "ENGLISH.RAL", ""},
-                        {"Nederlands", bbs.dir + "DUTCH.RAL", ""},
-                        {"Deutsch", bbs.dir + "english.ral", ""}};
-  bbs.Write();
-  bbs.Enter();
-  EXPECT_TRUE(door::session::SelectLanguage(1));
-  EXPECT_EQ(door::core::LanguageRecord().Name(), "English");
-  EXPECT_FALSE(door::session::SelectLanguage(2)) << "its .RAL is missing";
-  EXPECT_TRUE(door::session::SelectLanguage(3)) << "names match without regard to case";
-  EXPECT_FALSE(door::session::SelectLanguage(4));
-  EXPECT_FALSE(door::session::SelectLanguage(0));
-}
-
 }  // namespace
 }  // namespace sessiontest

@@ -183,6 +183,21 @@ TEST_F(PromptsTest, FallbackRalInProgramOrSystemDirectory) {
   EXPECT_EQ(GetPrompt(1), "from the system directory");
 }
 
+// SelectLanguage: the record exists and its .RAL opens, or off.
+TEST_F(PromptsTest, SelectLanguage) {
+  bbs.layout.languages = {{"English", bbs.dir + "ENGLISH.RAL", ""},
+                        {"Nederlands", bbs.dir + "DUTCH.RAL", ""},
+                        {"Deutsch", bbs.dir + "english.ral", ""}};
+  bbs.Write();
+  bbs.Enter();
+  EXPECT_TRUE(door::texts::SelectLanguage(1));
+  EXPECT_EQ(door::core::LanguageRecord().Name(), "English");
+  EXPECT_FALSE(door::texts::SelectLanguage(2)) << "its .RAL is missing";
+  EXPECT_TRUE(door::texts::SelectLanguage(3)) << "names match without regard to case";
+  EXPECT_FALSE(door::texts::SelectLanguage(4));
+  EXPECT_FALSE(door::texts::SelectLanguage(0));
+}
+
 // The built-in texts, where blanks and spelling matter.
 TEST(DefaultPrompts, ExactTexts) {
   using door::texts::DefaultPrompt;

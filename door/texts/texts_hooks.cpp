@@ -1,0 +1,25 @@
+// The texts' hooks into the layers above them: one installed table and its user pointer, kept
+// across the resets of the prompt table.
+#include "door/texts/texts_hooks.h"
+
+namespace door::texts {
+
+namespace {
+
+const TextsHooks* hooks = nullptr;
+void* hooksUser = nullptr;
+
+}  // namespace
+
+// Remembers the table the upper layers installed.
+void SetTextsHooks(const TextsHooks* table, void* user) {
+  hooks = table;
+  hooksUser = user;
+}
+
+// Logs a line when a log is installed.
+void HookWriteLog(std::string_view text) {
+  if (hooks && hooks->WriteLog) hooks->WriteLog(text, hooksUser);
+}
+
+}  // namespace door::texts
