@@ -39,14 +39,14 @@ std::string ReadAll(const std::string& path) {
 
 }  // namespace
 
-DoorInstall::DoorInstall(std::string_view words) {
+DoorInstall::DoorInstall(std::string_view words, std::string_view door) {
   root = tmp.path + "bbs";
   progDir = tmp.path + "prog/";
-  program = progDir + "raptoets";
+  program = progDir + std::string(door);
   fs::create_directories(progDir);
   std::error_code ec;
-  fs::copy_file(BuildDir() + "/raptoets", program, fs::copy_options::overwrite_existing, ec);
-  std::ofstream(progDir + "raptoets.dat", std::ios::binary) << words;
+  fs::copy_file(BuildDir() + "/" + std::string(door), program, fs::copy_options::overwrite_existing, ec);
+  if (door == "raptoets") std::ofstream(progDir + "raptoets.dat", std::ios::binary) << words;
   tools::LayOutSystem(root);
 }
 

@@ -32,9 +32,10 @@ struct ScoreEntry {
   int32_t score = 0;
 };
 
-// A door program of its own in a temporary BBS tree.
+// A door program of its own in a temporary BBS tree: build/raptoets with the word file, or
+// another door of the build (door = "oneliners") with no file beside it.
 struct DoorInstall {
-  explicit DoorInstall(std::string_view words);
+  explicit DoorInstall(std::string_view words, std::string_view door = "raptoets");
   testenv::TempDir tmp{"raptoets_e2e."};
   std::string root;       // the stand-in's tree
   std::string progDir;    // the program's directory (raptoets, raptoets.dat, raptoets.sco)
