@@ -89,10 +89,10 @@ TEST(Oneliners, EscapeOrAnEmptyLineLeavesNothing) {
 
 // Whether the cells of columns [from, to) of a row all have the colours of the reference cell.
 ::testing::AssertionResult SameColours(const VtermTerminal& t, int row, int from, int to,
-                                       const VtermTerminal::Cell& ref) {
+                                       const testsupport::TermCell& ref) {
   for (int c = from; c < to; ++c) {
-    VtermTerminal::Cell cell = t.At(row, c);
-    if (cell.fg != ref.fg || cell.bg != ref.bg || cell.blink != ref.blink)
+    testsupport::TermCell cell = t.At(c, row);
+    if (cell.attr != ref.attr)
       return ::testing::AssertionFailure() << "column " << c << " of row " << row << " recoloured";
   }
   return ::testing::AssertionSuccess();
@@ -124,11 +124,11 @@ TEST(Oneliners, ControlCodesFromOneCallerNeverActOnTheNext) {
   ASSERT_EQ(malRow, 3) << t.Text(0, 24);
   // The name nowhere expanded into the caller's own.
   EXPECT_EQ(RowOf(t, "Bob Example"), -1) << t.Text(0, 24);
-  const VtermTerminal::Cell textColour = t.At(eveRow, 19);
+  const testsupport::TermCell textColour = t.At(19, eveRow);
   EXPECT_TRUE(SameColours(t, eveRow, 19, 19 + 14, textColour));
   EXPECT_TRUE(SameColours(t, malRow, 19, 19 + 28, textColour));
-  EXPECT_TRUE(SameColours(t, malRow, 6, 6 + 7, t.At(eveRow, 6)));
-  EXPECT_EQ(t.At(malRow, 60).bg, t.At(0, 0).bg);   // no red background after the line
+  EXPECT_TRUE(SameColours(t, malRow, 6, 6 + 7, t.At(6, eveRow)));
+  EXPECT_EQ(t.At(60, malRow).attr, t.At(0, 0).attr);   // no red background after the line
   // The only clears the caller got are the door's own (DoorClrScr's colour, clear, home).
   const std::string& got = next.callerBytes;
   const std::string own = "\x1b[0;36m\x1b[2J\x1b[H";
