@@ -88,8 +88,10 @@ int OpenFile(std::string_view path, Access access, Share share, Create create) {
     case Access::ReadWrite: flags |= O_RDWR; break;
   }
   if (create != Create::No) flags |= O_CREAT;
-  int fd = open(mapped.c_str(), flags, 0666);
+  // Not even a FIFO without a writer may keep the door waiting in open(); reads block again.
+  int fd = open(mapped.c_str(), flags | O_NONBLOCK, 0666);
   if (fd < 0) return -1;
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     close(fd);
@@ -105,6 +107,12 @@ int OpenFile(std::string_view path, Access access, Share share, Create create) {
     return -1;
   }
   return fd;
+}
+
+// Whether fd is a plain file (not a FIFO, device or socket).
+bool IsRegularFile(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // Reads up to n bytes (less only at the end of the file); -1 on error.

@@ -23,6 +23,8 @@ enum class Create { No, IfMissing, Truncate };
 
 // Opens a file; the descriptor, or -1 (errno set). A lock that another holds makes it fail.
 int OpenFile(std::string_view path, Access access, Share share, Create create = Create::No);
+// Whether fd is a plain file (not a FIFO, device or socket).
+bool IsRegularFile(int fd);
 long ReadBytes(int fd, void* buf, size_t n);          // bytes read, -1 on error
 bool WriteBytes(int fd, const void* buf, size_t n);   // all of it, or false
 bool SeekTo(int fd, long offset);

@@ -1,6 +1,7 @@
 // Messages that other lines of the BBS leave for this node in NODE<n>.RA (in the semaphore
 // directory, or the RemoteAccess system directory). Each is shown at a screen clear, then
-// deleted; ^A in the text waits for the caller's Enter.
+// deleted. Another caller wrote the text, so it is shown as foreign text: its colours and
+// fields work, but nothing in it can make this node wait, run a command, open a file or hang up.
 #include <string>
 #include <vector>
 
@@ -63,16 +64,14 @@ void ShowNodeMessages() {
   while (long(data.size()) < kMaxFile && (n = platform::ReadBytes(fd, buf, sizeof buf)) > 0)
     data.append(buf, size_t(n));
 
+  platform::CloseFile(fd);
+  const bool wasForeign = output.ForeignText;
+  output.ForeignText = true;
   for (const std::string& line : TextLines(data)) {
-    for (char c : line) {
-      if (c == '\x01')
-        DoorReadKeyFrom("\r");
-      else
-        WriteChar(uint8_t(c));
-    }
+    Write(line);
     WriteLn();
   }
-  platform::CloseFile(fd);
+  output.ForeignText = wasForeign;
   // Only a message that is gone may lead to the next clear; one that cannot be deleted would
   // be shown again and again.
   if (platform::DeleteFile(path)) DoorClrScr();

@@ -66,17 +66,22 @@ bool BacktickCodeChar(char c) {
          (c >= 'A' && c <= 'H') || c == 'L' || c == 'P' || c == 'S' || c == 'X' || c == 'Y';
 }
 
-// Replaces every ctl code (ctl and the byte after it) by its expansion; the expansion itself
-// is not searched again.
+// Replaces every ctl code (ctl, the dots of its field width and its code character) by what it
+// yields; the expansion itself is not searched again.
 void ExpandCodes(std::string& s, char ctl) {
   size_t pos = 0;
   while ((pos = s.find(ctl, pos)) != std::string::npos) {
-    if (pos + 1 >= s.size()) {
+    size_t code = pos + 1;
+    while (code < s.size() && s[code] == '.') ++code;
+    if (code >= s.size()) {
       s.erase(pos);
       break;
     }
-    std::string e = HookTextCodeExpansion(uint8_t(ctl), uint8_t(s[pos + 1]));
-    s.replace(pos, 2, e);
+    // A field width makes the field exactly that wide (only the length matters here).
+    const size_t dots = code - pos - 1;
+    std::string e = dots ? std::string(dots > 255 ? 255 : dots, ' ')
+                         : HookTextCodeExpansion(uint8_t(ctl), uint8_t(s[code]));
+    s.replace(pos, code + 1 - pos, e);
     pos += e.size();
   }
 }

@@ -25,6 +25,9 @@ struct OutputState {
   bool BacktickCodes = true;
   std::string pending;           // bytes of the unit being collected (at most 128)
   bool closing = false;          // the channel is being taken out: units without key polls
+  // The text being written comes from another caller: its text codes may colour and fill in
+  // fields but never act on this node (no waits, commands, file display or hang-up).
+  bool ForeignText = false;
 };
 
 extern OutputState output;

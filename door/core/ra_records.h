@@ -83,7 +83,13 @@ struct ExitInfoRecord : ByteRecord<2363> {
   uint8_t LanguageNumber() const { return U8(1156); }
   void SetLanguageNumber(uint8_t v) { SetU8(1156, v); }
   uint8_t DateFormat() const { return U8(1157); }
+  std::string ForwardTo() const { return Str(1158, 35); }
+  uint16_t MsgArea() const { return U16(1194); }
+  uint16_t FileArea() const { return U16(1196); }
+  uint8_t DefaultProtocol() const { return U8(1198); }
+  uint16_t FileGroup() const { return U16(1199); }
   uint8_t Sex() const { return U8(1202); }
+  uint16_t MsgGroup() const { return U16(1207); }
   uint8_t EventStatus() const { return U8(1257); }
   std::string EventStartTime() const { return Str(1258, 5); }
   uint8_t EventErrorLevel() const { return U8(1264); }
@@ -120,6 +126,7 @@ struct RaConfigRecord : ByteRecord<6331> {
   void SetLogFileName(std::string_view s) { SetStr(1410, 60, s); }
   bool DirectVideo() const { return Flag(1475); }
   bool SnowCheck() const { return Flag(1476); }
+  bool CommandCodeAllowed() const { return Flag(1496); }   // texts may run a command (^X)
   uint8_t StatusFg() const { return U8(1524); }
   uint8_t StatusBg() const { return U8(1525); }
   uint8_t HighlightFg() const { return U8(1528); }

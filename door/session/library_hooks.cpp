@@ -23,6 +23,7 @@
 #include "door/session/session_guard.h"
 #include "door/sysop/status_line.h"
 #include "door/sysop/sysop_hooks.h"
+#include "door/texts/file_display.h"
 #include "door/texts/prompts.h"
 #include "door/texts/text_codes.h"
 #include "door/texts/texts_hooks.h"
@@ -76,6 +77,8 @@ void ResetDoorLibrary() {
   ResetNodeFiles();
   ResetGuardState();
   texts::ResetPrompts();
+  texts::ResetTextCodes();
+  texts::ResetFileDisplay();
   console::ResetOutputState();
   console::ResetScreenControlState();
   console::ResetTerminalStages();

@@ -19,6 +19,7 @@
 #include "door/link/fossil.h"
 #include "door/sysop/status_line.h"
 #include "door/sysop/sysop_hooks.h"
+#include "door/texts/file_display.h"
 #include "door/texts/prompts.h"
 #include "platform/exit.h"
 #include "platform/keyboard.h"
@@ -104,8 +105,8 @@ void LockOut() {
   console::SetStopKeys("");
   console::Write("`a255:`a7:");
   console::DoorClrScr();
-  // No text file display in this build: the "LockOut" file counts as not found.
-  console::WriteLn(texts::GetPrompt(37));
+  if (texts::DoorShowFile("LockOut", "", false) == texts::kShowNoFile)
+    console::WriteLn(texts::GetPrompt(37));
   HookWriteLog("User disconnected after lockout message.");
   link::DrainOutput();
   // In steps a signed minute count can hold, so a wrapped time above 32767 goes to 0 as well.

@@ -11,6 +11,13 @@ void* hooksUser = nullptr;
 
 }  // namespace
 
+bool HasCommandLineHook() { return hooks && hooks->RunCommandLine; }
+
+// Runs a command line when a shell is installed.
+void HookRunCommandLine(const std::string& commandLine) {
+  if (HasCommandLineHook()) hooks->RunCommandLine(commandLine, hooksUser);
+}
+
 // Remembers the table the upper layers installed.
 void SetTextsHooks(const TextsHooks* table, void* user) {
   hooks = table;

@@ -1,7 +1,8 @@
 #pragma once
 // What the texts ask of the layers above them: the door log, for the warning about a language
-// file that will not do. Installed when the library initialises
+// file that will not do; the sysop's shell, for the command code of a text. Installed when the library initialises
 // (door::session::InstallLibraryHooks); without it the line is dropped.
+#include <string>
 #include <string_view>
 
 namespace door::texts {
@@ -9,6 +10,8 @@ namespace door::texts {
 struct TextsHooks {
   // Appends a line to the door log.
   void (*WriteLog)(std::string_view text, void* user) = nullptr;
+  // Runs a command line as the sysop's shell does, with its macros (never through sh -c).
+  void (*RunCommandLine)(const std::string& commandLine, void* user) = nullptr;
 };
 
 // Installs the hooks (nullptr: none); user is handed to every call. The table is not copied.
@@ -16,5 +19,8 @@ void SetTextsHooks(const TextsHooks* hooks, void* user);
 
 // Logs a line through the installed hook.
 void HookWriteLog(std::string_view text);
+// Whether a shell is installed for the command code, and running a command line through it.
+bool HasCommandLineHook();
+void HookRunCommandLine(const std::string& commandLine);
 
 }  // namespace door::texts

@@ -43,7 +43,7 @@ TEST_F(ConsoleTest, CentredWriteMovesTheCursorFirst) {
   platform::GotoXY(1, 5);
   Write("`C:0123456789\r\n");
   EXPECT_EQ(Visible(Sent().substr(0, 5)), Visible("\x1b[35C"));
-  EXPECT_EQ(platform::CellAt(35, 4).ch, '`');   // drawn from column 36
+  EXPECT_EQ(platform::CellAt(35, 4).ch, '0');   // the code is taken out, the text starts at 36
   output.BacktickCodes = false;
   platform::GotoXY(1, 7);
   Sent().clear();
@@ -143,14 +143,15 @@ TEST_F(ConsoleTest, LongWritesGoOutInPiecesOfTheUnitSize) {
   // The second 128-byte piece starts with the centring code, so it is a unit of its own and
   // is centred: three visible characters from column 40.
   Write(std::string(128, 'a') + "`C:abc");
-  EXPECT_EQ(Visible(Sent()), Visible(std::string(128, 'a') + "\x1b[9D`C:abc"));
+  EXPECT_EQ(Visible(Sent()), Visible(std::string(128, 'a') + "\x1b[9Dabc"));
 }
 
 TEST_F(ConsoleTest, InputLineEditsEchoesAndStopsAt126) {
   StartDoor(Caller::Ansi);
   platform::ScriptKeys("ab`c\b\x01\0Hd\x1b\r"s);
   EXPECT_EQ(ReadLn(), "ab`d");
-  EXPECT_EQ(Visible(Sent()), Visible("ab``c\b \bd\r\n"));
+  // The doubled backtick of the echo comes out as one.
+  EXPECT_EQ(Visible(Sent()), Visible("ab`c\b \bd\r\n"));
 
   platform::ScriptKeys(std::string(130, 'x') + "\r");
   EXPECT_EQ(ReadLn(), std::string(126, 'x'));

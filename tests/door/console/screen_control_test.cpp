@@ -291,13 +291,8 @@ class NodeMessages : public ConsoleTest {
   fs::path dir_;
 };
 
-bool enterWaitedBeforeBye = false;
-void WatchForBye(uint8_t c) {
-  CaptureChar(c);
-  if (c == 'B') enterWaitedBeforeBye = !platform::BiosKeyAvailable();
-}
-
-TEST_F(NodeMessages, ShownWaitingForEnterThenDeletedAndCleared) {
+// Another caller's ^A does not make this node wait: the keys typed meanwhile stay unread.
+TEST_F(NodeMessages, ShownWithoutWaitingThenDeletedAndCleared) {
   StartDoor(Caller::Ansi);
   auto& cfg = door::core::RaConfig();
   cfg.SetU8(1538, 1);                                  // multi-line system
@@ -307,13 +302,12 @@ TEST_F(NodeMessages, ShownWaitingForEnterThenDeletedAndCleared) {
   const std::string longLine(300, 'x');
   { std::ofstream(dir_ / "NODE2.RA") << "Hello\x01" "Bye\r\n" + longLine + "\n\x1a" "junk\r\n"; }
   platform::ScriptKeys("x\r");
-  door::link::fossil.SendCharHook = WatchForBye;
   DoorClrScr();
   EXPECT_FALSE(fs::exists(dir_ / "NODE2.RA"));
   const std::string clear = ":\b \b\x1b[0;36m\x1b[2J\x1b[H";
   EXPECT_EQ(Visible(Sent()), Visible(clear + "HelloBye\r\n" + longLine.substr(0, 255) + "\r\n" + clear));
-  EXPECT_TRUE(enterWaitedBeforeBye);
-  EXPECT_TRUE(keys.LocalKeyRing.Empty());
+  EXPECT_EQ(DoorReadKey(), 'x');
+  EXPECT_EQ(DoorReadKey(), '\r');
 
   // Without the multi-line option there are no node messages.
   cfg.SetU8(1538, 0);

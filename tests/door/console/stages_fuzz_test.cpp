@@ -41,6 +41,8 @@ void CheckScreenInvariants(const char* where, size_t i) {
 TEST_F(ConsoleTest, RandomOutputThroughBothStages) {
   for (Caller caller : {Caller::Ansi, Caller::Avatar}) {
     StartDoor(caller);
+    // As another caller's text: every code is expanded but none waits or opens anything.
+    output.ForeignText = true;
     std::mt19937 rng(caller == Caller::Ansi ? 1234u : 5678u);
     const size_t kBytes = 150000;
     size_t i = 0;

@@ -1,0 +1,225 @@
+// Text file display: finding the variant of a file, the display loop with its page counting,
+// the more prompt and the ending with the stop keys.
+#include "door/texts/file_display.h"
+
+#include <string>
+#include <vector>
+
+#include "door/console/key_input.h"
+#include "door/console/output_channel.h"
+#include "door/link/fossil.h"
+#include "door/core/library_state.h"
+#include "door/core/ra_paths.h"
+#include "door/core/ra_records.h"
+#include "door/texts/prompts.h"
+#include "platform/files.h"
+#include "platform/screen.h"
+#include "door/console/door_delay.h"
+#include "util/text_helpers.h"
+
+namespace door::texts {
+
+FileDisplayState fileDisplay;
+
+// No display running.
+void ResetFileDisplay() { fileDisplay = FileDisplayState{}; }
+
+namespace {
+
+constexpr char kDefaultAnswers[] = "YN=";
+constexpr int kMoreTextStart = 4;   // the text shown starts at the prompt's fifth character
+
+// Opens a display file: read-only, other writers kept out, and only a plain file, so that a
+// directory, a FIFO or a device can never hold the display up.
+int OpenDisplayFile(const std::string& path) {
+  int fd = platform::OpenFile(path, platform::Access::Read, platform::Share::DenyWrite);
+  if (fd >= 0 && !platform::IsRegularFile(fd)) {
+    platform::CloseFile(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// A directory from a BBS record as a prefix for file names; empty stays empty (the current
+// directory).
+std::string DirPrefix(std::string_view dir) { return util::AddBackslash(dir); }
+
+// The file for name: exactly that name when it has a path or an extension; otherwise the first
+// variant that opens, directory by directory, and then the bare name.
+int OpenVariant(std::string_view name) {
+  const std::string n(name);
+  if (n.find_first_of("\\/.") != std::string::npos) return OpenDisplayFile(n);
+  std::vector<std::string> extensions;
+  if (core::ExitInfo().RipMode()) extensions.push_back(".RIP");
+  if (core::Lib.AvatarMode) extensions.push_back(".AVT");
+  if (core::Lib.AnsiMode) extensions.push_back(".ANS");
+  extensions.push_back(".ASC");
+  const std::string dirs[] = {DirPrefix(core::LanguageRecord().TextFileDir()),
+                              core::Lib.ProgramDir, "",
+                              DirPrefix(core::RaConfig().TextFileDir())};
+  for (const std::string& dir : dirs)
+    for (const std::string& ext : extensions)
+      if (int fd = OpenDisplayFile(dir + n + ext); fd >= 0) return fd;
+  return OpenDisplayFile(n);
+}
+
+// The three answer keys of the more prompt, upper case.
+std::string AnswerKeys(const std::string& prompt) {
+  std::string keys = prompt.substr(0, 3);
+  if (keys.size() < 3) keys += std::string(kDefaultAnswers).substr(keys.size());
+  return util::UpperCase(keys);
+}
+
+enum class MoreAnswer { Continue, Stop, NonStop };
+
+// Shows the more prompt in cyan, waits for an answer key (Enter is the first) and erases it.
+MoreAnswer AskMore() {
+  const std::string prompt = MorePrompt();
+  const std::string keys = AnswerKeys(prompt);
+  const uint8_t attr = platform::screen.TextAttr;
+  const bool backticks = console::output.BacktickCodes;
+  console::output.BacktickCodes = true;
+  console::Write("`A3:" + (prompt.size() > kMoreTextStart ? prompt.substr(kMoreTextStart) : ""));
+  char key = 0;
+  for (;;) {
+    uint8_t k = console::DoorReadKey();
+    if (k == 0) {
+      console::DoorReadKey();
+      continue;
+    }
+    key = k == '\r' ? keys[0] : util::UpCaseChar(char(k));
+    if (keys.find(key) != std::string::npos) break;
+  }
+  console::Write("`A" + util::NumStr(attr) + ":");
+  console::output.BacktickCodes = backticks;
+  std::string erase;
+  for (size_t i = kMoreTextStart; i < prompt.size(); ++i) erase += "\b \b";
+  console::Write(erase);
+  if (key == keys[0]) return MoreAnswer::Continue;
+  if (key == keys[1]) return MoreAnswer::Stop;
+  return MoreAnswer::NonStop;
+}
+
+// Whether the channel has been stopped by a stop key (what is still written is skipped).
+bool OutputStopped() {
+  return !console::output.StopKeys.empty() && console::output.StopKeys[0] == '\0';
+}
+
+// Rows and columns of the page so far.
+struct PageCount {
+  int rows = 1;
+  int columns = 1;
+};
+
+// How much of chunk goes out before the page is full, counting rows and columns as a terminal
+// of 80 columns would.
+size_t WalkPage(const std::string& chunk, PageCount& page, int pageLength) {
+  size_t i = 0;
+  while (i < chunk.size() && page.rows < pageLength) {
+    const uint8_t c = uint8_t(chunk[i++]);
+    if (page.columns == 80) {
+      ++page.rows;
+      page.columns = 0;
+      continue;
+    }
+    switch (c) {
+      case 7: break;
+      case 8: if (page.columns > 1) --page.columns; break;
+      case 10: ++page.rows; break;
+      case 12: page.rows = page.columns = 0; break;
+      case 13: page.columns = 1; break;
+      default: ++page.columns; break;
+    }
+  }
+  return i;
+}
+
+// Ends a display: stop keys disarmed, waiting keys dropped, no display running any more.
+void EndOuterDisplay() {
+  console::SetStopKeys("");
+  console::FlushKeys();
+  fileDisplay.FileDisplayActive = false;
+}
+
+// The display loop of an open file; the result code.
+uint8_t ShowOpenFile(int fd, std::string_view stopKeys, bool paging, bool nested) {
+  const bool stoppable = !stopKeys.empty();
+  if (!nested) console::SetStopKeys(stopKeys);
+  const int pageLength = core::ExitInfo().ScreenLength();
+  // A page of one row or none would let no text through: such a length means no paging.
+  if (pageLength <= 1) paging = false;
+  PageCount page;
+  std::string chunk;
+  bool atEnd = false;
+  for (;;) {
+    if (atEnd && chunk.empty()) break;
+    if (stoppable && console::StopKeyHit()) break;
+    // Stopped output skips every byte: reading further would only keep the door busy.
+    if (OutputStopped()) break;
+    if (chunk.empty()) {
+      char buf[kDisplayChunk];
+      long got = platform::ReadBytes(fd, buf, sizeof buf);
+      if (got <= 0) {
+        atEnd = true;
+        continue;
+      }
+      chunk.assign(buf, size_t(got));
+    }
+    if (!paging) {
+      console::Write(chunk);
+      chunk.clear();
+      continue;
+    }
+    const size_t n = WalkPage(chunk, page, pageLength);
+    console::Write(std::string_view(chunk).substr(0, n));
+    chunk.erase(0, n);
+    if (page.rows < pageLength) continue;
+    switch (AskMore()) {
+      case MoreAnswer::Continue: page.rows = 1; break;
+      case MoreAnswer::NonStop: paging = false; break;
+      case MoreAnswer::Stop:
+        platform::CloseFile(fd);
+        if (!nested) EndOuterDisplay();
+        return kShowStopped;
+    }
+  }
+  platform::CloseFile(fd);
+  if (nested) return kShowDone;
+  uint8_t result = kShowDone;
+  if (stoppable && console::StopKeyHit()) result = console::WaitStopKey();
+  while (link::CarrierPresent() && !(link::FossilStatus() & link::kStatusTxEmpty)) {
+    if (stoppable && console::StopKeyHit()) break;
+    console::ReleaseTimeSlice();
+  }
+  // Only the display's own stop keys end it with a key; without them a typed key is no answer.
+  if (stoppable && console::StopKeyHit()) result = console::WaitStopKey();
+  EndOuterDisplay();
+  return result;
+}
+
+}  // namespace
+
+// Prompt 68, cut to 80 characters.
+std::string MorePrompt() { return util::Cap(GetPrompt(68), 80); }
+
+// Shows a text file; the result code.
+uint8_t DoorShowFile(std::string_view name, std::string_view stopKeys, bool paging) {
+  const bool nested = fileDisplay.FileDisplayActive;
+  if (fileDisplay.depth >= kMaxDisplayDepth) return kShowNoFile;
+  fileDisplay.FileDisplayActive = true;
+  const bool outerPaging = fileDisplay.FileDisplayPaging;
+  fileDisplay.FileDisplayPaging = paging;
+  const int fd = OpenVariant(name);
+  if (fd < 0) {
+    fileDisplay.FileDisplayActive = nested;
+    fileDisplay.FileDisplayPaging = outerPaging;
+    return kShowNoFile;
+  }
+  ++fileDisplay.depth;
+  const uint8_t result = ShowOpenFile(fd, stopKeys, paging, nested);
+  --fileDisplay.depth;
+  fileDisplay.FileDisplayPaging = outerPaging;
+  return result;
+}
+
+}  // namespace door::texts

@@ -1,0 +1,41 @@
+#pragma once
+// Text file display: DoorShowFile shows a text file through the output channel, in the variant
+// that suits the caller (RIP, AVATAR, ANSI or ASCII, by extension) from the language's text
+// directory, the program directory, the current directory and the BBS's text directory, with
+// stop keys and an optional more prompt at the caller's screen length. The text codes of a file
+// may show another file: such a display is nested inside the running one and keeps its stop
+// keys; nesting ends at kMaxDisplayDepth, so a file that shows itself cannot go on for ever.
+//
+// Data model: FileDisplayActive is on while a display runs; FileDisplayPaging is the running
+// display's paging flag, which nested displays take over; depth counts the displays open now.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace door::texts {
+
+// Result codes of DoorShowFile; any other value is the stop key that ended the display.
+constexpr uint8_t kShowDone = 0;
+constexpr uint8_t kShowNoFile = 1;
+constexpr uint8_t kShowStopped = 2;
+
+constexpr int kMaxDisplayDepth = 8;
+constexpr size_t kDisplayChunk = 128;
+
+struct FileDisplayState {
+  bool FileDisplayActive = false;
+  bool FileDisplayPaging = false;
+  int depth = 0;
+};
+
+extern FileDisplayState fileDisplay;
+void ResetFileDisplay();
+
+// Shows a text file; a bare name (no "\", "/" or ".") is looked for in its variants.
+uint8_t DoorShowFile(std::string_view name, std::string_view stopKeys, bool paging);
+
+// The more prompt's text (prompt 68, at most 80 characters; its first three characters are the
+// answer keys continue, stop and non-stop).
+std::string MorePrompt();
+
+}  // namespace door::texts
