@@ -360,7 +360,11 @@ std::string ControlCharacter(CodeCollection& k, uint8_t c) {
       if (!foreign) console::DoorReadKeyFrom("\r");
       return {};
     case 0x06: k.fPending = true; k.fieldWidth = 0; return {};
-    case 0x07: link::RemoteSendChar(7); return {};
+    case 0x07:
+      // The bell is the caller's; in a local session the caller sits at the local screen.
+      if (core::Lib.LocalMode) return Chr(c);
+      link::RemoteSendChar(7);
+      return {};
     case 0x0B: k.kPending = true; k.fieldWidth = 0; return {};
     case 0x0C: console::DoorClrScr(); return {};
     case 0x17:
