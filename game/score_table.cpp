@@ -105,26 +105,31 @@ void EnterScore(int32_t score) {
   UnlockScoreFile();
 }
 
-// The ten entries for two and a half seconds, then blanked again.
+// The ten entries for two and a half seconds, then blanked again: every row as far as it was
+// drawn, so a long name leaves nothing behind in the playfield.
 void ShowTopTen() {
   DoorTextColor(14);
   DoorGotoXY(30, 6);
   Write("Naam                  Score");
   DoorGotoXY(27, 7);
   Write(std::string(31, '\xC4'));
+  size_t drawn[10];
   for (int i = 1; i <= 10; ++i) {
-    // Short names are padded for the display only; the table keeps them as stored.
+    // Short names are padded for the display only; the table keeps them as stored. A name is
+    // another caller's text: it is shown, never obeyed.
     std::string name = ScoreName(i);
     if (name.size() < kShownNameWidth) name.resize(kShownNameWidth, ' ');
+    std::string score = std::to_string(ScoreValue(i));
     DoorGotoXY(28, uint8_t(8 + i));
-    Write(name);
+    WriteStoredText(name);
     Write("     ");
-    WriteNum(ScoreValue(i));
+    Write(score);
+    drawn[i - 1] = name.size() + 5 + score.size();
   }
   door::console::DoorDelay(2500);
   Blanks(30, 6, 31);
   Blanks(27, 7, 31);
-  for (uint8_t row = 9; row <= 18; ++row) Blanks(28, row, 31);
+  for (int i = 1; i <= 10; ++i) Blanks(28, uint8_t(8 + i), std::max<size_t>(31, drawn[i - 1]));
 }
 
 }  // namespace game

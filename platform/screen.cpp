@@ -79,6 +79,11 @@ void ConsoleWrite(uint8_t c) {
     default:
       break;
   }
+  ConsoleWriteGlyph(c);
+}
+
+// Puts the glyph of c at the cursor and moves on.
+void ConsoleWriteGlyph(uint8_t c) {
   screen.cells[screen.cursorY - 1][screen.cursorX - 1] = Cell{c, screen.TextAttr};
   if (screen.cursorX < screen.winRight) {
     ++screen.cursorX;

@@ -42,6 +42,9 @@ int WhereY();  // cursor row relative to the window
 // wrapping at the window's right edge and scrolling the window at its bottom.
 void ConsoleWrite(uint8_t c);
 void ConsoleWrite(std::string_view s);
+// Draws c as its glyph whatever it is (a control byte too: 27 is the arrow the PC shows),
+// advancing, wrapping and scrolling like any other character.
+void ConsoleWriteGlyph(uint8_t c);
 
 void ClrScr();   // window filled with blanks in TextAttr, cursor to the window's top left
 void ClrEol();   // blanks from the cursor to the window's right edge; cursor stays

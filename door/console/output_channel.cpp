@@ -146,6 +146,32 @@ void Write(std::string_view s) {
   Transfer();
 }
 
+namespace {
+bool ControlByte(uint8_t c) { return c < 32 || c == 127; }
+}  // namespace
+
+// Printable runs through Write with centring codes off; control bytes as a glyph locally and
+// "?" to the caller.
+void WriteStoredText(std::string_view s) {
+  if (!output.installed) {
+    for (char c : s) platform::ConsoleWriteGlyph(uint8_t(c));
+    return;
+  }
+  const bool codes = output.BacktickCodes;
+  output.BacktickCodes = false;
+  size_t run = 0;
+  for (size_t i = 0; i <= s.size(); ++i) {
+    if (i < s.size() && !ControlByte(uint8_t(s[i]))) continue;
+    if (i > run) Write(s.substr(run, i - run));
+    if (i < s.size() && !OutputStopped()) {
+      link::RemoteSendChar('?');
+      platform::ConsoleWriteGlyph(uint8_t(s[i]));
+    }
+    run = i + 1;
+  }
+  output.BacktickCodes = codes;
+}
+
 // One character as a statement.
 void WriteChar(uint8_t c) { Write(std::string_view(reinterpret_cast<const char*>(&c), 1)); }
 

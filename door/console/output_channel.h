@@ -41,6 +41,11 @@ void Write(std::string_view s);
 void WriteChar(uint8_t c);
 void WriteNum(int32_t n);        // decimal, no leading blanks or zeros
 void WriteLn(std::string_view s = {});
+// Writes text that one caller left for others to see (a name in the top 10): its printable
+// bytes as Write does, but no byte of it acts as a code. A control byte (below 32, and 127)
+// shows on the local screen as its PC glyph and reaches the caller as "?", so both screens keep
+// the same columns and the caller's terminal never takes it as a command.
+void WriteStoredText(std::string_view s);
 // The transfer handler: one output unit, then one key poll.
 void OutputUnit(std::string_view unit);
 

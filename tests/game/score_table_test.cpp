@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "door/console/screen_control.h"
+#include "door/console/output_channel.h"
 #include "door/core/ra_records.h"
+#include "door/link/fossil.h"
 #include "game/score_file.h"
 #include "game/score_table.h"
 #include "platform/clock.h"
@@ -17,6 +19,11 @@
 
 namespace gametest {
 namespace {
+
+std::string& Sent() {
+  static std::string s;
+  return s;
+}
 
 struct Entry {
   std::string name;
@@ -183,7 +190,9 @@ TEST_F(ScoreTable, AFileThatComesFreeWhileWaitingIsUsed) {
 
 TEST_F(ScoreTable, TheTopTenScreen) {
   std::string longName = "Wilhelmina van Oranje-Nassau";  // 28 characters
-  WriteFile("raptoets.sco", Record({{"Anna", 1200}, {longName, 77}, {"Bert", 5}}));
+  std::string longest(35, 'W');
+  WriteFile("raptoets.sco", Record({{"Anna", 1200}, {longName, 77}, {"Bert", 5},
+                                    {longest, -2147483647 - 1}}));
   door::console::DoorTextBackground(0);
   std::vector<std::string> shown;
   onWait = [&] {
@@ -201,16 +210,63 @@ TEST_F(ScoreTable, TheTopTenScreen) {
   EXPECT_EQ(shown[3].substr(27), "Anna                     1200" + std::string(24, ' '));
   EXPECT_EQ(shown[4].substr(27), longName + "     77" + std::string(18, ' '));
   EXPECT_EQ(shown[5].substr(27, 26), "Bert                     5");
-  for (int i = 6; i <= 12; ++i) EXPECT_EQ(shown[i].substr(27, 26), std::string(25, ' ') + "0");
-  // Blanked again; a long name's end stays, as the 31 blanks stop short of it.
-  for (int r = 6; r <= 18; ++r) {
-    if (r == 10) continue;
-    EXPECT_EQ(RowText(r), std::string(80, ' ')) << r;
-  }
-  EXPECT_EQ(RowText(10), std::string(60, ' ') + "77" + std::string(18, ' '));
+  EXPECT_EQ(shown[6].substr(27), longest + "     -2147483648" + std::string(2, ' '));
+  for (int i = 7; i <= 12; ++i) EXPECT_EQ(shown[i].substr(27, 26), std::string(25, ' ') + "0");
+  // Blanked again as far as each row was drawn: the long names' ends go too.
+  for (int r = 6; r <= 18; ++r) EXPECT_EQ(RowText(r), std::string(80, ' ')) << r;
   // The names are shown padded; the table itself keeps them as stored.
   EXPECT_EQ(game::ScoreName(1), "Anna");
 }
+
+// Names are another caller's text. Whatever bytes one holds, the viewer's terminal gets no
+// control byte from it (a "?" in its place) and the sysop sees the byte's PC glyph there.
+struct StoredNameCase {
+  const char* name;
+  std::string stored;
+  std::string caller;  // what the caller's terminal is sent for it
+};
+void PrintTo(const StoredNameCase& c, std::ostream* os) { *os << c.name; }
+
+class StoredName : public ScoreTable, public ::testing::WithParamInterface<StoredNameCase> {};
+
+TEST_P(StoredName, IsShownNeverObeyed) {
+  const StoredNameCase& c = GetParam();
+  WriteFile("raptoets.sco", Record({{c.stored, 42}}));
+  door::link::fossil.SendCharHook = [](uint8_t ch) { Sent().push_back(char(ch)); };
+  door::console::InstallDoorOutput();
+  Sent().clear();
+  std::string local;
+  onWait = [&] {
+    if (local.empty()) local = RowText(9, 28, 27 + int(c.stored.size()));
+  };
+  game::LoadScoreTable();
+  game::ShowTopTen();
+  door::console::RemoveDoorOutput();
+  door::link::fossil.SendCharHook = nullptr;
+  EXPECT_EQ(local, c.stored);  // every byte drawn as its glyph, in its own column
+  std::string padded = c.caller + std::string(20 - c.caller.size(), ' ') + "     42";
+  EXPECT_NE(Sent().find(padded), std::string::npos) << Sent();
+  // The door's own codes are ESC sequences; no other control byte, nor the name's sequence.
+  for (char ch : c.stored) {
+    if (ch == 27) {
+      EXPECT_EQ(Sent().find(c.stored.substr(c.stored.find(ch), 4)), std::string::npos);
+    } else if (uint8_t(ch) < 32 || ch == 127) {
+      EXPECT_EQ(Sent().find(ch), std::string::npos) << int(ch);
+    }
+  }
+  // Nothing of it moved the cursor or cleared the screen locally.
+  EXPECT_EQ(RowText(1), std::string(80, ' '));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, StoredName,
+    ::testing::Values(
+        StoredNameCase{"CursorReport", "Eve\x1B[6n", "Eve?[6n"},
+        StoredNameCase{"AnsiClear", "\x1B[2JMallory", "?[2JMallory"},
+        StoredNameCase{"AvatarClearAndRepeat", "\x0C\x16\x01\x1F" "Bob\x19Z\x50", "????Bob?ZP"},
+        StoredNameCase{"TextCodesAndBell", "\x06" "A\x0B" "B\x07\x7F", "?A?B??"},
+        StoredNameCase{"CentringCodeAtTheStart", "`C:Midden", "`C:Midden"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace gametest
