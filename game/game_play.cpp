@@ -151,11 +151,14 @@ PassOutcome Step() {
 // Back to the state of a new run.
 void ResetGameState() { gameState = GameState{}; }
 
-// Seeds the generator from the time of day: hours, minutes, seconds, hundredths.
+// Seeds the generator from the whole time of day, counted in hundredths since midnight. (With
+// hours, minutes, seconds and hundredths packed into bytes, picks made a fixed number of ticks
+// apart, as the game's waits make them, fell on a few lines far more often than on others.)
 void Randomize() {
   platform::DateTime t = platform::Now();
-  gameState.RandSeed = uint32_t(t.hour) << 24 | uint32_t(t.minute) << 16 |
-                       uint32_t(t.second) << 8 | uint32_t(t.hundredths);
+  gameState.RandSeed =
+      ((uint32_t(t.hour) * 60 + uint32_t(t.minute)) * 60 + uint32_t(t.second)) * 100 +
+      uint32_t(t.hundredths);
 }
 
 // The next number of the linear congruential generator, scaled to 0..range-1.

@@ -100,6 +100,30 @@ TEST_F(GameTest, PickWordUsesTheMiddleLinesInUpperCase) {
   EXPECT_EQ(rows.rbegin()->first, 17);
 }
 
+// Words are picked at moments the game's waits set: each right at the start of a tick, a
+// step's ticks apart. Whatever the spacing, the lines come about as often as they should.
+class PickSpread : public GameTest, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(PickSpread, IsEvenForPicksAFixedNumberOfTicksApart) {
+  WriteWordFile("kop\r\ntwee\r\ndrie\r\nvier\r\nstaart\r\n");
+  std::map<std::string, int> picked;
+  std::map<int32_t, int> rows;
+  for (int i = 0; i < 270; ++i) {
+    platform::AdvanceFakeClock(GetParam());
+    ASSERT_TRUE(game::PickWord());
+    ++picked[gameState.CurrentWord];
+    ++rows[gameState.WordRow];
+  }
+  // Line 2 takes two draws of four, lines 3 and 4 one each: 135, 67.5 and 67.5 expected.
+  EXPECT_NEAR(picked["TWEE"], 135, 15);
+  EXPECT_NEAR(picked["DRIE"], 67, 12);
+  EXPECT_NEAR(picked["VIER"], 67, 12);
+  ASSERT_EQ(rows.size(), 12u);
+  for (auto [row, n] : rows) EXPECT_NEAR(n, 22, 9) << "row " << row;
+}
+
+INSTANTIATE_TEST_SUITE_P(TicksApart, PickSpread, ::testing::Values(1u, 2u, 3u, 6u, 7u));
+
 TEST(ShippedWordList, DutchWordsOneALineWithDosLineEnds) {
   const char* src = std::getenv("RAPTOETS_SOURCE_DIR");
   ASSERT_NE(src, nullptr);
