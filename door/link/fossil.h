@@ -6,6 +6,7 @@
 // in large writes: before every wait, when full, at DrainOutput, at the end, and at least every
 // 20 ms while the door is busy. Every operation is harmless while no port is set (255).
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace door::link {
@@ -50,5 +51,20 @@ int LineFd();
 // line is open, for BIXO_COM<FossilPort+1>; with no port set yet, whether any of BIXO_COM1 to
 // BIXO_COM9 says stdio (so it can be asked first thing in main).
 bool LineUsesStdio();
+
+// What a program run from the door gets of the open line (line_handover.cpp). Released, the
+// line reaches it under the setting the door was given: a descriptor of 3 or above under its
+// own number; one the program's standard descriptors would hide (stdio, fd:0 ..) as descriptor
+// 3, with BIXO_COM<n> saying so; a device or connect: setting names the line, and the program
+// opens it itself. Kept (*H), no descriptor goes to the program, and a setting that names a
+// descriptor is taken out of its environment.
+struct LineHandover {
+  int fd = -1;                 // the door's descriptor to hand over, -1 for none
+  int programFd = -1;          // its number in the program
+  std::string envChange;       // "BIXO_COM<n>=value" or "BIXO_COM<n>" (removed); "" for none
+};
+LineHandover LineForProgram(bool keptByDoor);
+// Whether fd is the line (the same open file as its input or output).
+bool IsLineDescriptor(int fd);
 
 }  // namespace door::link

@@ -12,6 +12,7 @@
 #include "door/core/library_state.h"
 #include "door/link/fossil.h"
 #include "door/session/door_log.h"
+#include "door/session/dos_shell.h"
 #include "door/session/library_hooks.h"
 #include "door/session/node_files.h"
 #include "door/session/ra_files.h"
@@ -78,6 +79,7 @@ void InitDoorLibrary() {
   Lib.StartDir = util::AddBackslash(Lib.StartDirRaw);
   for (auto& handler : console::keys.HotKeyTable) handler = nullptr;
   sysop::InstallSysopKeys();
+  InstallShellKeys();
   console::keys.HotKeysEnabled = true;
   guard.InactivityCounting = true;
   link::fossil.SendCharHook = nullptr;

@@ -3,9 +3,8 @@
 // input) runs a handler with further hot keys switched off and the stop keys set aside. The
 // handlers keep no state of their own: they act on ExitInfo, the guard and the line.
 //
-// Alt-J (DOS shell) and Alt-F1..Alt-F10 (the sysop's function-key commands) need the DOS shell,
-// which this build does not have: their slots stay empty, so those keys reach the program as
-// ordinary extended keys, like Alt-C and Alt-E.
+// Alt-J (DOS shell) and Alt-F1..Alt-F10 (the sysop's function-key commands) run programs
+// through the session's DoorShell: the session enters them itself (door/session/dos_shell.h).
 #include "door/sysop/hot_keys.h"
 
 #include <random>

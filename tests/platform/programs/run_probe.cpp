@@ -3,6 +3,7 @@
 // file is $PROBE_REPORT and the actions are $PROBE_DO, separated by commas:
 //   exit:N           end with exit code N (the default is 0)
 //   poke:OFF:BYTE    write one byte at offset OFF of ./EXITINFO.BBS
+//   peek:OFF:LEN     report "peek OFF" and LEN bytes of ./EXITINFO.BBS from offset OFF
 //   run:PROGRAM      run PROGRAM (no arguments) with everything inherited, wait for it
 //   wait             wait for a signal; SIGTERM is reported as "got SIGTERM" and ends the probe
 //   stubborn         ignore SIGTERM and SIGHUP, then wait for ever
@@ -96,6 +97,17 @@ void Poke(const std::string& spec) {
   if (fd >= 0) close(fd);
 }
 
+void Peek(const std::string& spec) {
+  size_t colon = spec.find(':');
+  long off = atol(spec.substr(0, colon).c_str());
+  size_t len = size_t(atol(spec.substr(colon + 1).c_str()));
+  std::string bytes(len, '\0');
+  int fd = open("EXITINFO.BBS", O_RDONLY | O_CLOEXEC);
+  ssize_t n = fd >= 0 ? pread(fd, bytes.data(), len, off) : -1;
+  if (fd >= 0) close(fd);
+  Report("peek " + std::to_string(off) + " " + bytes.substr(0, n > 0 ? size_t(n) : 0));
+}
+
 void Run(const std::string& program) {
   pid_t pid = fork();
   if (pid == 0) {
@@ -139,6 +151,7 @@ int main(int argc, char** argv) {
     start = end + 1;
     if (a.rfind("exit:", 0) == 0) code = atoi(a.c_str() + 5);
     else if (a.rfind("poke:", 0) == 0) Poke(a.substr(5));
+    else if (a.rfind("peek:", 0) == 0) Peek(a.substr(5));
     else if (a.rfind("run:", 0) == 0) Run(a.substr(4));
     else if (a == "wait") pause();
     else if (a == "stubborn") {

@@ -1,0 +1,278 @@
+// The DOS shell: the macros and the split of a command line, and DoorShell around a real
+// program (the run probe, which records its argv, descriptors, directory and environment and
+// changes the session record) in a temporary BBS tree, local and over a socket line.
+#include "door/session/dos_shell.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "door/console/key_input.h"
+#include "door/core/library_state.h"
+#include "door/core/ra_records.h"
+#include "door/link/fossil.h"
+#include "door/session/session_guard.h"
+#include "door/sysop/status_line.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "platform/wait.h"
+#include "tests/door/session/door_fixture.h"
+#include "tests/platform/probe_program.h"
+#include "tests/support/remote_caller.h"
+
+namespace sessiontest {
+namespace {
+
+using door::core::ExitInfo;
+using door::core::Lib;
+using door::session::DoorShell;
+using door::session::ParseShellCommand;
+using door::session::ShellCommand;
+
+constexpr size_t kTimeOfCreation = 1307, kWantsChat = 1317, kStatusLinePage = 2263;
+
+std::vector<std::string> ReportLines(const std::string& path) {
+  std::ifstream f(path);
+  std::vector<std::string> out;
+  for (std::string l; std::getline(f, l);) out.push_back(l);
+  return out;
+}
+
+std::vector<std::string> Fields(const std::vector<std::string>& lines, const std::string& key) {
+  std::vector<std::string> out;
+  for (const auto& l : lines)
+    if (l.rfind(key + " ", 0) == 0) out.push_back(l.substr(key.size() + 1));
+  return out;
+}
+
+std::string Field(const std::vector<std::string>& lines, const std::string& key) {
+  auto all = Fields(lines, key);
+  return all.empty() ? "" : all.front();
+}
+
+// ---- macros and splitting ------------------------------------------------------------------
+
+struct ParseCase {
+  const char* name;
+  std::string command;
+  std::string userName;
+  std::string line;                  // the expanded line
+  std::string program;               // "" : nothing runs
+  std::vector<std::string> args;
+  bool keepPort = false, keepChat = true;
+};
+
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+
+class ParseTest : public ::testing::TestWithParam<ParseCase> {
+ protected:
+  void SetUp() override {
+    testenv::ResetDoor();
+    setenv("COMSPEC", "/bin/bash", 1);
+    ExitInfo().SetU16(0, 9600);                  // BaudRate
+    ExitInfo().SetU16(1293, 42);                 // TimeLeft
+    ExitInfo().SetS16(1299, -5);                 // UserRecordNumber
+    Lib.NodeNumber = 3;
+    Lib.ComPort = 2;
+    Lib.AnsiMode = true;
+  }
+  void TearDown() override {
+    unsetenv("COMSPEC");
+    testenv::ResetDoor();
+  }
+};
+
+TEST_P(ParseTest, ExpandsAndSplits) {
+  const ParseCase& c = GetParam();
+  ExitInfo().SetStr(241, 35, c.userName);
+  ShellCommand cmd = ParseShellCommand(c.command);
+  EXPECT_EQ(cmd.line, c.line);
+  EXPECT_EQ(cmd.program, c.program);
+  EXPECT_EQ(cmd.args, c.args);
+  EXPECT_EQ(cmd.keepPort, c.keepPort);
+  EXPECT_EQ(cmd.keepChat, c.keepChat);
+}
+
+const std::string kHostile = "A;B $(touch X) `id` *'\"";  // first name "A;B", last the rest
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseTest,
+    ::testing::Values(
+        ParseCase{"interpreter", "*C", "JOHN SMITH", "/bin/bash", "/bin/bash", {}},
+        ParseCase{"first_last", "*F *L", "JOHN SMITH", "JOHN SMITH", "", {}},
+        ParseCase{"names_as_args", "prog *F *L", "JOHN SMITH", "prog JOHN SMITH", "prog", {"JOHN", "SMITH"}},
+        ParseCase{"one_word_name", "prog *F *L", "JOHN", "prog JOHN JOHN", "prog", {"JOHN", "JOHN"}},
+        ParseCase{"lower_case", "prog *b *t *n *p", "X", "prog 9600 42 3 2", "prog", {"9600", "42", "3", "2"}},
+        ParseCase{"unknown_and_double_star", "prog *U ** *", "X", "prog *U ** *", "prog", {"*U", "**", "*"}},
+        ParseCase{"star_before_macro", "prog **B", "X", "prog *9600", "prog", {"*9600"}},
+        ParseCase{"graphics_record", "prog *G *R", "X", "prog 1 0", "prog", {"1", "0"}},
+        ParseCase{"flags_give_nothing", "prog *H*#*M*A*D*!*0*1x", "X", "prog x", "prog", {"x"}, true, false},
+        ParseCase{"keep_port", "*C *h", "X", "/bin/bash ", "/bin/bash", {}, true},
+        ParseCase{"runs_of_spaces", "   prog  a   b  ", "X", "   prog  a   b  ", "prog", {"a", "b"}},
+        ParseCase{"only_spaces", "    ", "X", "    ", "", {}},
+        ParseCase{"empty", "", "X", "", "", {}},
+        // A caller's name is one argument each time, whatever it holds, and is not scanned again.
+        ParseCase{"hostile_name", "prog --who=*F *L", kHostile, "prog --who=" + kHostile, "prog",
+                  {"--who=A;B", "$(touch X) `id` *'\""}},
+        ParseCase{"name_with_macro", "prog *F", "*C*B", "prog *C*B", "prog", {"*C*B"}},
+        ParseCase{"empty_name", "prog *F *L", "", "prog  ", "prog", {"", ""}},
+        // A name in the program word would let the caller choose what runs: nothing runs.
+        ParseCase{"name_as_program", "*F", "/bin/sh", "/bin/sh", "", {}},
+        ParseCase{"name_in_program", "/usr/games/*L x", "A evil", "/usr/games/evil x", "", {}}));
+
+// *C falls back to the sysop's SHELL and then to /bin/sh.
+TEST(ShellInterpreter, ComspecThenShellThenBinSh) {
+  testenv::ResetDoor();
+  const char* oldShell = getenv("SHELL");
+  std::string saved = oldShell ? oldShell : "";
+  unsetenv("COMSPEC");
+  setenv("SHELL", "/bin/dash", 1);
+  EXPECT_EQ(ParseShellCommand("*C").program, "/bin/dash");
+  unsetenv("SHELL");
+  EXPECT_EQ(ParseShellCommand("*C").program, "/bin/sh");
+  if (oldShell) setenv("SHELL", saved.c_str(), 1);
+}
+
+// ---- DoorShell around the probe ------------------------------------------------------------
+
+// Minutes the test lets pass "during" the run: a flush hook runs just before the program does.
+uint32_t ticksDuringRun = 0;
+void PassTimeDuringRun() {
+  if (ticksDuringRun) platform::AdvanceFakeClock(ticksDuringRun);
+  ticksDuringRun = 0;
+}
+
+class DoorShellTest : public DoorFixture {
+ protected:
+  void SetUp() override {
+    DoorFixture::SetUp();
+    report = bbs.dir + "probe-report";
+    setenv("PROBE_REPORT", report.c_str(), 1);
+    ticksDuringRun = 0;
+  }
+  void TearDown() override {
+    unsetenv("PROBE_REPORT");
+    unsetenv("PROBE_DO");
+    DoorFixture::TearDown();
+  }
+  int Shell(const std::string& command, const std::string& actions = "") {
+    setenv("PROBE_DO", actions.c_str(), 1);
+    std::remove(report.c_str());
+    platform::AddFlushHook(PassTimeDuringRun);
+    return testenv::RunUntilHalt([&] { DoorShell(command); });
+  }
+  std::vector<std::string> Report() const { return ReportLines(report); }
+  std::string probe = probe::RunProbePath();
+  std::string report;
+};
+
+// The record is written before the run (the probe finds the write-back's time in it) and read
+// after it (a field the probe changes is the door's now: the status line comes back on the page
+// the probe chose); the program runs in the start directory and the door goes back to where it
+// was; minutes spent in the program are not the caller's, and idleness starts again from 0.
+TEST_F(DoorShellTest, HandsTheSessionOverAndTakesItBack) {
+  bbs.layout.timeOfCreation = "--:--";
+  Boot();
+  ASSERT_EQ(Start(), -1);
+  door::session::CheckSession();
+  const uint16_t timeLeft = ExitInfo().TimeLeft();
+  const std::string elsewhere = bbs.dir + "prog";
+  ASSERT_TRUE(platform::ChangeDir(elsewhere));
+  door::console::keys.IdleTicks = 500;
+  ticksDuringRun = 5 * 1092;
+
+  ASSERT_EQ(Shell(probe + " a *N",
+                  "peek:" + std::to_string(kTimeOfCreation) + ":6,poke:" +
+                      std::to_string(kStatusLinePage) + ":3"),
+            -1);
+  auto lines = Report();
+  ASSERT_FALSE(lines.empty()) << "the probe did not run";
+  EXPECT_EQ(Fields(lines, "arg"), (std::vector<std::string>{"0 " + probe, "1 a", "2 1"}));
+  EXPECT_EQ(Field(lines, "peek " + std::to_string(kTimeOfCreation)), "\x05" "12:00");
+  EXPECT_EQ(Field(lines, "cwd") + "/", bbs.dir);
+  EXPECT_EQ(platform::CurrentDir(), elsewhere);
+  EXPECT_EQ(ExitInfo().StatusLinePage(), 3);
+  EXPECT_NE(platform::ScreenText().find("UpLoads: "), std::string::npos) << platform::ScreenText();
+  EXPECT_FALSE(Lib.TimeFrozen);
+  EXPECT_EQ(door::console::keys.IdleTicks, 0);
+
+  door::session::CheckSession();
+  EXPECT_EQ(ExitInfo().TimeLeft(), timeLeft);
+  platform::AdvanceFakeClock(1092);  // and the time counts again after the run
+  door::session::CheckSession();
+  EXPECT_EQ(ExitInfo().TimeLeft(), timeLeft - 1);
+}
+
+// *# clears the caller's chat request after the run; without it the request read back stays.
+TEST_F(DoorShellTest, ChatRequestClearedOnlyWithHash) {
+  Boot();
+  ASSERT_EQ(Start(), -1);
+  const std::string setChat = "poke:" + std::to_string(kWantsChat) + ":1";
+  ASSERT_EQ(Shell(probe, setChat), -1);
+  EXPECT_TRUE(ExitInfo().WantsChat());
+  ASSERT_EQ(Shell(probe + " *#", setChat), -1);
+  EXPECT_FALSE(ExitInfo().WantsChat());
+}
+
+// A program that is not there, and a line of spaces, run nothing: the door carries on as before
+// with the files rewritten, TimeFrozen as it was.
+TEST_F(DoorShellTest, NothingToRunLeavesTheDoorAsItWas) {
+  Boot();
+  ASSERT_EQ(Start(), -1);
+  for (const std::string& command : {bbs.dir + "no-such-program x", std::string("   ")}) {
+    bbs.Put("EXITINFO.BBS", std::vector<uint8_t>(2363, 0));
+    Lib.TimeFrozen = false;
+    EXPECT_EQ(Shell(command), -1) << command;
+    EXPECT_FALSE(Lib.TimeFrozen);
+    EXPECT_EQ(ExitInfo().UserName(), "Sysop Demo");  // written back before, read again after
+    EXPECT_EQ(bbs.Read("EXITINFO.BBS")[241 + 1], 'S') << command;
+  }
+}
+
+// A start directory that is gone stops the door with a run-time error.
+TEST_F(DoorShellTest, MissingStartDirectoryIsARuntimeError) {
+  bbs.layout.multiLine = false;  // the session record in the system directory, not in node1
+  Boot("node1");
+  ASSERT_EQ(Start(), -1);
+  ASSERT_TRUE(platform::ChangeDir(bbs.dir));
+  ASSERT_EQ(rmdir((bbs.dir + "node1").c_str()), 0);
+  EXPECT_EQ(Shell(probe), 3);
+  EXPECT_TRUE(Report().empty());
+}
+
+// Over a socket line: released, the program holds the line under the number the BBS gave and
+// finds it under the same BIXO_COM1; kept (*H), it holds none of it and the setting is gone.
+// Either way the door has the line back afterwards and the caller still there.
+TEST_F(DoorShellTest, LineReleasedOrKept) {
+  testenv::RemoteCaller caller;
+  ASSERT_TRUE(caller.StartDoor(bbs));
+  const int lineFd = door::link::LineFd();
+  const std::string setting = "fd:" + std::to_string(lineFd);
+  struct Case {
+    std::string suffix;
+    bool inherited;
+  } cases[] = {{"", true}, {" *H", false}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(Shell(probe + c.suffix), -1) << c.suffix;
+    auto lines = Report();
+    std::vector<std::string> fds = Fields(lines, "fd");
+    bool hasLine = false;
+    for (const auto& f : fds) hasLine |= f.rfind(std::to_string(lineFd) + " socket:", 0) == 0;
+    EXPECT_EQ(hasLine, c.inherited) << c.suffix << ::testing::PrintToString(fds);
+    EXPECT_EQ(fds.size(), c.inherited ? 4u : 3u) << ::testing::PrintToString(fds);
+    auto env = Fields(lines, "env");
+    bool named = std::find(env.begin(), env.end(), "BIXO_COM1=" + setting) != env.end();
+    EXPECT_EQ(named, c.inherited) << c.suffix;
+    EXPECT_EQ(door::link::LineFd(), lineFd);
+    EXPECT_TRUE(door::link::CarrierPresent());
+  }
+}
+
+}  // namespace
+}  // namespace sessiontest
