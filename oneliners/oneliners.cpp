@@ -11,6 +11,7 @@
 #include "door/console/line_input.h"
 #include "door/console/output_channel.h"
 #include "door/console/screen_control.h"
+#include "door/core/clock_text.h"
 #include "door/core/ra_records.h"
 #include "door/session/door_lifecycle.h"
 #include "oneliners/wall.h"
@@ -132,7 +133,7 @@ bool LeaveLine(const std::string& name, const std::string& text, std::string& me
     message = "The wall is busy; your line was not saved.";
     return false;
   }
-  WallEntry e{util::DateString(), name, text};
+  WallEntry e{door::core::DateString(), name, text};
   std::string file = WriteWall(AddEntry(LoadWall(), e));
   bool saved = DoorReplaceFile(DoorFilePath(kWallFile), file);
   DoorUnlockFile(lock);

@@ -1,15 +1,12 @@
 // The door library's text helpers. Every text is a LenString: a std::string of at most 255
 // code page 437 bytes. Inputs may be longer (string_view); results are always cut to 255, as a
-// length-prefixed string of capacity 255 would be. Only DateString/TimeString (the clock) and
-// WriteAtDirect (the screen cells) touch anything outside their arguments.
+// length-prefixed string of capacity 255 would be. No helper touches anything outside its
+// arguments: no screen, no clock.
 #include "util/text_helpers.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/clock.h"
-#include "platform/exit.h"
-#include "platform/screen.h"
 
 namespace util {
 
@@ -82,35 +79,17 @@ LenString PadRight(std::string_view s, int width, char fill) {
 // PadRight with spaces.
 LenString PadRightSpaces(std::string_view s, int width) { return PadRight(s, width, ' '); }
 
-// Stores s in the screen cells at (x, y), 0-based, in TextAttr; never past the row's end, and
-// neither the cursor nor the caller is involved. A row outside the screen is run-time error 255.
-void WriteAtDirect(int x, int y, std::string_view s) {
-  s = s.substr(0, std::min<size_t>(s.size(), platform::kScreenCols));
-  if (y < 0 || y >= platform::kScreenRows) platform::RunError(255);
-  // Columns outside the row are not accepted: nothing is written (DOS would have written into
-  // the neighbouring row or outside the screen memory).
-  if (x < 0 || x >= platform::kScreenCols) return;
-  size_t room = static_cast<size_t>(platform::kScreenCols - x);
-  if (s.size() > room) s = s.substr(0, room);
-  for (size_t i = 0; i < s.size(); ++i) {
-    platform::Cell& cell = platform::screen.cells[y][x + static_cast<int>(i)];
-    cell.ch = Byte(s[i]);
-    cell.attr = platform::screen.TextAttr;
-  }
+// A date as MM-DD-YY from its parts.
+LenString FormatDate(int year, int month, int day) {
+  return TwoDigits(month) + "-" + TwoDigits(day) + "-" + TwoDigits(year % 100);
 }
 
-// Today's date as MM-DD-YY.
-LenString DateString() {
-  platform::DateTime t = platform::Now();
-  return TwoDigits(t.month) + "-" + TwoDigits(t.day) + "-" + TwoDigits(t.year % 100);
-}
-
-// The time of day as HH:MM, with ":SS" and/or ".hh" when asked for.
-LenString TimeString(bool seconds, bool hundredths) {
-  platform::DateTime t = platform::Now();
-  LenString r = TwoDigits(t.hour) + ":" + TwoDigits(t.minute);
-  if (seconds) r += ":" + TwoDigits(t.second);
-  if (hundredths) r += "." + TwoDigits(t.hundredths);
+// A time of day as HH:MM, with ":SS" and/or ".hh" when asked for.
+LenString FormatTime(int hour, int minute, int second, int hundredth, bool seconds,
+                     bool hundredths) {
+  LenString r = TwoDigits(hour) + ":" + TwoDigits(minute);
+  if (seconds) r += ":" + TwoDigits(second);
+  if (hundredths) r += "." + TwoDigits(hundredth);
   return r;
 }
 

@@ -19,9 +19,11 @@ LenString PadLeft(std::string_view s, int width, char fill);
 LenString PadLeftSpaces(std::string_view s, int width);
 LenString PadRight(std::string_view s, int width, char fill);
 LenString PadRightSpaces(std::string_view s, int width);
-void WriteAtDirect(int x, int y, std::string_view s);  // 0-based; cells in platform::screen.TextAttr
-LenString DateString();
-LenString TimeString(bool seconds = false, bool hundredths = false);
+// MM-DD-YY, and HH:MM with ":SS" and ".hh" when asked for (DateString and TimeString of the
+// door core read the clock and format with these).
+LenString FormatDate(int year, int month, int day);
+LenString FormatTime(int hour, int minute, int second, int hundredth, bool seconds,
+                     bool hundredths);
 char LastChar(std::string_view s);
 bool IsBlankChar(char c);
 LenString TrimLeft(std::string_view s);

@@ -3,6 +3,7 @@
 // write, so lines of different nodes interleave only as whole lines. Nothing is kept open.
 #include "door/session/door_log.h"
 
+#include "door/core/clock_text.h"
 #include "door/core/library_state.h"
 #include "door/core/ra_records.h"
 #include "door/texts/prompts.h"
@@ -21,8 +22,8 @@ int WriteLog(std::string_view text) {
     name.replace(at, 2, util::NumStr(Lib.NodeNumber));
   const bool shortStyle = RaConfig().ShortLogStyle();
   std::string line = "> ";
-  if (!shortStyle) line += texts::DateText(util::DateString(), 4).substr(0, 6) + " ";
-  line += util::TimeString(true) + " ";
+  if (!shortStyle) line += texts::DateText(core::DateString(), 4).substr(0, 6) + " ";
+  line += core::TimeString(true) + " ";
   if (shortStyle)
     line += " ";
   else

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "door/core/clock_text.h"
 #include "door/core/library_state.h"
 #include "door/core/ra_paths.h"
 #include "platform/clock.h"
@@ -155,7 +156,7 @@ bool SysopAvailable() {
   if (s == 2) return false;
   if (s == 3) return true;
   std::string start = RaConfig().PagingStart(day), end = RaConfig().PagingEnd(day);
-  std::string now = util::TimeString(false);
+  std::string now = core::TimeString(false);
   if (start < end) return now > start && now < end;
   return now > start || now < end;
 }

@@ -6,6 +6,7 @@
 #include "door/session/ra_files.h"
 
 #include "door/console/output_channel.h"
+#include "door/core/clock_text.h"
 #include "door/core/library_state.h"
 #include "door/core/ra_paths.h"
 #include "door/session/node_files.h"
@@ -112,7 +113,7 @@ bool WriteExitInfoOrReport() {
     console::Write("\a\a\a");
     return false;
   }
-  ra.ExitInfo.SetTimeOfCreation(util::TimeString(false));
+  ra.ExitInfo.SetTimeOfCreation(core::TimeString(false));
   bool ok = platform::SeekTo(fd, 0) &&
             platform::WriteBytes(fd, ra.ExitInfo.bytes.data(), ExitInfoRecord::kSize);
   ok = platform::CloseFile(fd) && ok;

@@ -9,8 +9,10 @@
 // call and a few comparisons: no file work, no screen work.
 #include "door/session/session_guard.h"
 
+#include "door/console/direct_write.h"
 #include "door/console/key_input.h"
 #include "door/console/output_channel.h"
+#include "door/core/clock_text.h"
 #include "door/core/library_state.h"
 #include "door/core/ra_records.h"
 #include "door/link/fossil.h"
@@ -40,10 +42,10 @@ void RefreshPageOne() {
   if (timeLeft == guard.ShownTimeLeft && wantsChat == guard.ShownWantsChat) return;
   uint8_t saved = platform::screen.TextAttr;
   platform::screen.TextAttr = sysop::StatusAttr();
-  util::WriteAtDirect(22, 24, util::PadRightSpaces(util::NumStr(timeLeft) + " mins ", 10));
+  console::WriteAtDirect(22, 24, util::PadRightSpaces(util::NumStr(timeLeft) + " mins ", 10));
   if (wantsChat) {
     platform::screen.TextAttr = sysop::HighlightAttr();
-    util::WriteAtDirect(56, 24, "[WANTS CHAT]");
+    console::WriteAtDirect(56, 24, "[WANTS CHAT]");
   }
   platform::screen.TextAttr = saved;
   guard.ShownTimeLeft = timeLeft;
@@ -57,7 +59,7 @@ void RefreshPageFour() {
   guard.ClockTickShown = now;
   uint8_t saved = platform::screen.TextAttr;
   platform::screen.TextAttr = sysop::StatusAttr();
-  util::WriteAtDirect(67, 23, "[Time:" + util::TimeString() + "]");
+  console::WriteAtDirect(67, 23, "[Time:" + core::TimeString() + "]");
   platform::screen.TextAttr = saved;
 }
 

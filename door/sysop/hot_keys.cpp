@@ -9,6 +9,7 @@
 
 #include <random>
 
+#include "door/console/direct_write.h"
 #include "door/console/door_delay.h"
 #include "door/console/key_input.h"
 #include "door/console/output_channel.h"
@@ -58,8 +59,8 @@ platform::BiosKey ReadLocalKey() {
 
 // Writes a prompt on row 24 and blanks row 25, in the status attribute.
 void StatusPrompt(std::string_view text) {
-  util::WriteAtDirect(0, 23, util::PadRightSpaces(text, 80));
-  util::WriteAtDirect(0, 24, std::string(80, ' '));
+  console::WriteAtDirect(0, 23, util::PadRightSpaces(text, 80));
+  console::WriteAtDirect(0, 24, std::string(80, ' '));
 }
 
 uint32_t DrawUniform(uint32_t n) {
@@ -162,10 +163,10 @@ void NewSecurityLevel() {
   platform::screen.TextAttr = StatusAttr();
   uint32_t value = ExitInfo().Security();
   bool first = true;
-  util::WriteAtDirect(0, 24, std::string(80, ' '));
+  console::WriteAtDirect(0, 24, std::string(80, ' '));
   uint8_t key;
   do {
-    util::WriteAtDirect(0, 23, util::PadRightSpaces("Enter new security: " + util::NumStr(int32_t(value)) + "_", 80));
+    console::WriteAtDirect(0, 23, util::PadRightSpaces("Enter new security: " + util::NumStr(int32_t(value)) + "_", 80));
     do {
       key = ReadLocalKey().ascii;
     } while (key != 8 && key != 13 && key != 27 && (key < '0' || key > '9'));

@@ -5,6 +5,8 @@
 // caller never sees it. While a page is on, the local text window ends at row 23.
 #include "door/sysop/status_line.h"
 
+#include "door/console/direct_write.h"
+#include "door/core/clock_text.h"
 #include "door/sysop/sysop_hooks.h"
 
 #include "door/core/library_state.h"
@@ -138,7 +140,7 @@ void BuildPageFour(std::string& l1, std::string& l2) {
   l1 = "Last Caller: " + ei.LastCallerName() + "    Total System Calls : " + Dec(ei.TotalCalls());
   Limit(l1);
   Pad(l1, 67);
-  Add(l1, "[Time:" + util::TimeString() + "]");
+  Add(l1, "[Time:" + core::TimeString() + "]");
   if (ei.EventStatus() == 1) {
     l2 = "Next Event: " + ei.EventStartTime() + ", " + "errlvl: " + Dec(ei.EventErrorLevel());
   } else {
@@ -246,12 +248,12 @@ void DrawStatusLine(uint8_t p) {
   uint8_t saved = platform::screen.TextAttr;
   platform::screen.TextAttr = page == 10 ? 7 : StatusAttr();
   if (!(page == 10 && current == 10)) {
-    util::WriteAtDirect(0, 23, util::PadRightSpaces(line1, 80));
-    util::WriteAtDirect(0, 24, util::PadRightSpaces(line2, 80));
+    console::WriteAtDirect(0, 23, util::PadRightSpaces(line1, 80));
+    console::WriteAtDirect(0, 24, util::PadRightSpaces(line2, 80));
   }
   if (page == 1 && ei.WantsChat()) {
     platform::screen.TextAttr = HighlightAttr();
-    util::WriteAtDirect(56, 24, "[WANTS CHAT]");
+    console::WriteAtDirect(56, 24, "[WANTS CHAT]");
   }
   platform::screen.TextAttr = saved;
 

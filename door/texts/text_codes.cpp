@@ -4,20 +4,21 @@
 
 #include <algorithm>
 
+#include "door/console/door_delay.h"
 #include "door/console/key_input.h"
 #include "door/console/output_channel.h"
 #include "door/console/screen_control.h"
-#include "door/link/fossil.h"
+#include "door/core/clock_text.h"
 #include "door/core/library_state.h"
 #include "door/core/ra_paths.h"
 #include "door/core/ra_records.h"
+#include "door/link/fossil.h"
 #include "door/texts/file_display.h"
 #include "door/texts/prompts.h"
 #include "door/texts/texts_hooks.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/screen.h"
-#include "door/console/door_delay.h"
 #include "util/text_helpers.h"
 
 namespace door::texts {
@@ -177,8 +178,8 @@ Expansion SystemField(char code) {
     case 'G': return {GetPrompt(uint16_t(251 + now.dayOfWeek))};
     case 'S': return {GetPrompt(uint16_t(251 + now.dayOfWeek)).substr(0, 3)};
     case 'H': return {UserCount(), true};
-    case 'I': return {util::TimeString()};
-    case 'J': return {DateText(util::DateString(), 0)};
+    case 'I': return {core::TimeString()};
+    case 'J': return {DateText(core::DateString(), 0)};
     case 'M': return Right(ei.ElapsedToday());
     case 'N': case 'P': return {"00"};
     case 'O': return Right(ei.TimeLeft());

@@ -5,8 +5,6 @@
 
 #include <string>
 
-#include "platform/screen.h"
-#include "tests/support/test_env.h"
 
 namespace {
 
@@ -122,30 +120,6 @@ TEST(Cap, CutsToCapacity) {
   EXPECT_EQ(util::Cap(std::string(300, 'q')).size(), 255u);
   EXPECT_EQ(util::Cap("abcdef", 3), "abc");
   EXPECT_EQ(util::Cap("ab", 3), "ab");
-}
-
-class ClockText : public ::testing::Test {
- protected:
-  void At(int y, int mo, int d, int h, int mi, int s, int hs) {
-    platform::DateTime t;
-    t.year = y; t.month = mo; t.day = d; t.hour = h; t.minute = mi; t.second = s; t.hundredths = hs;
-    testenv::ResetDoor(t);
-  }
-};
-
-TEST_F(ClockText, DateAndTimeStrings) {
-  At(2026, 3, 7, 9, 5, 3, 40);
-  EXPECT_EQ(util::DateString(), "03-07-26");
-  EXPECT_EQ(util::TimeString(), "09:05");
-  EXPECT_EQ(util::TimeString(true, false), "09:05:03");
-  EXPECT_EQ(util::TimeString(false, true), "09:05.40");
-  EXPECT_EQ(util::TimeString(true, true), "09:05:03.40");
-  At(2000, 12, 31, 23, 59, 59, 0);
-  EXPECT_EQ(util::DateString(), "12-31-00");
-  EXPECT_EQ(util::TimeString(true), "23:59:59");
-  At(1999, 1, 2, 0, 0, 0, 0);
-  EXPECT_EQ(util::DateString(), "01-02-99");
-  EXPECT_EQ(util::TimeString(true, true), "00:00:00.00");
 }
 
 }  // namespace

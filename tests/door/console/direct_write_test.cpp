@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "door/console/direct_write.h"
 #include "platform/screen.h"
 #include "tests/support/test_env.h"
-#include "util/text_helpers.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ TEST_F(DirectWrite, CellsInTextAttrCursorStays) {
   platform::screen.cursorX = 5;
   platform::screen.cursorY = 6;
   platform::screen.TextAttr = 0x1E;
-  util::WriteAtDirect(3, 24, "Hallo");
+  door::console::WriteAtDirect(3, 24, "Hallo");
   EXPECT_EQ(At(3, 24).ch, 'H');
   EXPECT_EQ(At(7, 24).ch, 'o');
   EXPECT_EQ(At(7, 24).attr, 0x1E);
@@ -38,7 +38,7 @@ TEST_F(DirectWrite, CutAtTheRowEnd) {
   };
   for (auto& c : cases) {
     platform::screen = platform::ScreenState{};
-    util::WriteAtDirect(c.x, 0, std::string(c.len, '#'));
+    door::console::WriteAtDirect(c.x, 0, std::string(c.len, '#'));
     size_t count = 0;
     for (int col = 0; col < 80; ++col) count += At(col, 0).ch == '#';
     EXPECT_EQ(count, c.written) << "x " << c.x << " len " << c.len;
@@ -48,16 +48,16 @@ TEST_F(DirectWrite, CutAtTheRowEnd) {
 }
 
 TEST_F(DirectWrite, ColumnOutsideTheRowWritesNothing) {
-  util::WriteAtDirect(80, 3, "x");
-  util::WriteAtDirect(-1, 3, "x");
+  door::console::WriteAtDirect(80, 3, "x");
+  door::console::WriteAtDirect(-1, 3, "x");
   for (int row = 0; row < 25; ++row)
     for (int col = 0; col < 80; ++col) ASSERT_EQ(At(col, row).ch, ' ');
 }
 
 TEST_F(DirectWrite, RowOutsideTheScreenIsRunError255) {
-  EXPECT_EQ(testenv::RunUntilHalt([] { util::WriteAtDirect(0, 25, "x"); }), 255);
+  EXPECT_EQ(testenv::RunUntilHalt([] { door::console::WriteAtDirect(0, 25, "x"); }), 255);
   testenv::ResetDoor();
-  EXPECT_EQ(testenv::RunUntilHalt([] { util::WriteAtDirect(0, -1, "x"); }), 255);
+  EXPECT_EQ(testenv::RunUntilHalt([] { door::console::WriteAtDirect(0, -1, "x"); }), 255);
 }
 
 }  // namespace
