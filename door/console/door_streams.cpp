@@ -70,9 +70,11 @@ struct StreamsState {
   std::ios_base::fmtflags savedFlags{};
 };
 
-// The one set of door stream buffers of the program.
+// The one set of door stream buffers of the program. Never destroyed: a door that returns from
+// main takes the buffers out in the exit handler, which runs from atexit after the statics
+// made since start-up are gone.
 StreamsState& Streams() {
-  static StreamsState s;
+  static StreamsState& s = *new StreamsState;
   return s;
 }
 
