@@ -258,6 +258,42 @@ std::string ProgramPath() {
   return std::string(buf, static_cast<size_t>(n));
 }
 
+namespace {
+struct ArgumentsState {
+  bool set = false;
+  std::vector<std::string> args;
+};
+ArgumentsState arguments;
+}  // namespace
+
+void SetProgramArguments(std::vector<std::string> args) {
+  arguments.set = true;
+  arguments.args = std::move(args);
+}
+
+// The arguments from /proc/self/cmdline, as DOS's command tail gave them to any module.
+std::vector<std::string> ProgramArguments() {
+  if (arguments.set) return arguments.args;
+  std::vector<std::string> args;
+  int fd = open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return args;
+  std::string all;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) all.append(buf, static_cast<size_t>(n));
+  close(fd);
+  size_t start = 0;
+  bool first = true;
+  while (start < all.size()) {
+    size_t end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    if (!first) args.push_back(all.substr(start, end - start));
+    first = false;
+    start = end + 1;
+  }
+  return args;
+}
+
 // An environment variable as DOS had it: the upper-case name first, then the name as given.
 std::string GetEnv(std::string_view name) {
   std::string upper(name);

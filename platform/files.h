@@ -45,6 +45,9 @@ bool DeleteFile(std::string_view path);
 std::string CurrentDir();               // as the system gives it
 bool ChangeDir(std::string_view path);
 std::string ProgramPath();              // full path of the program file
+std::vector<std::string> ProgramArguments();  // the command line after the program's name
+// Tests: ProgramArguments gives these instead of the process's own.
+void SetProgramArguments(std::vector<std::string> args);
 // An environment variable, name matched as DOS did (upper case first, then as given).
 std::string GetEnv(std::string_view name);
 

@@ -6,7 +6,8 @@
 
 namespace door::core {
 
-enum class BbsKindType { None, RemoteAccess };
+// Door32Sys, DoorSys: a BBS without CONFIG.RA that left one of today's drop files.
+enum class BbsKindType { None, RemoteAccess, Door32Sys, DoorSys };
 
 struct LibraryState {
   std::string OptionString;       // "bixoopt", upper-cased

@@ -47,21 +47,31 @@ struct ByteRecord {
 // EXITINFO.BBS, the caller's session record.
 struct ExitInfoRecord : ByteRecord<2363> {
   uint16_t BaudRate() const { return U16(0); }
+  void SetBaudRate(uint16_t v) { SetU16(0, v); }
   int32_t TotalCalls() const { return S32(2); }
   std::string LastCallerName() const { return Str(6, 35); }
   std::string UserName() const { return Str(241, 35); }
+  void SetUserName(std::string_view v) { SetStr(241, 35, v); }
   std::string UserLocation() const { return Str(277, 25); }
+  void SetUserLocation(std::string_view v) { SetStr(277, 25, v); }
   std::string UserAddress1() const { return Str(354, 50); }
   std::string UserAddress2() const { return Str(405, 50); }
   std::string UserAddress3() const { return Str(456, 50); }
   std::string UserHandle() const { return Str(507, 35); }
+  void SetUserHandle(std::string_view v) { SetStr(507, 35, v); }
   std::string UserComment() const { return Str(543, 80); }
   std::string DataPhone() const { return Str(628, 15); }
+  void SetDataPhone(std::string_view v) { SetStr(628, 15, v); }
   std::string VoicePhone() const { return Str(644, 15); }
+  void SetVoicePhone(std::string_view v) { SetStr(644, 15, v); }
   std::string LastCallTime() const { return Str(660, 5); }
+  void SetLastCallTime(std::string_view v) { SetStr(660, 5, v); }
   std::string LastCallDate() const { return Str(666, 8); }
+  void SetLastCallDate(std::string_view v) { SetStr(666, 8, v); }
   uint8_t UserAttributes1() const { return U8(675); }
+  void SetUserAttributes1(uint8_t v) { SetU8(675, v); }
   uint8_t UserAttributes2() const { return U8(676); }
+  void SetUserAttributes2(uint8_t v) { SetU8(676, v); }
   uint8_t UserFlags(int i) const { return U8(677 + i); }  // 0..3: A..D
   int32_t NetmailCredit() const { return S32(681); }
   uint16_t MsgsPosted() const { return U16(689); }
@@ -69,6 +79,7 @@ struct ExitInfoRecord : ByteRecord<2363> {
   void SetSecurity(uint16_t v) { SetU16(691, v); }
   int32_t HighMsgRead() const { return S32(693); }
   int32_t TimesCalled() const { return S32(697); }
+  void SetTimesCalled(int32_t v) { SetS32(697, v); }
   int32_t Uploads() const { return S32(701); }
   int32_t Downloads() const { return S32(705); }
   int32_t UploadsK() const { return S32(709); }
@@ -76,13 +87,17 @@ struct ExitInfoRecord : ByteRecord<2363> {
   int16_t ElapsedToday() const { return S16(721); }
   void SetElapsedToday(int16_t v) { SetS16(721, v); }
   uint16_t ScreenLength() const { return U16(723); }
+  void SetScreenLength(uint16_t v) { SetU16(723, v); }
   uint16_t UserGroup() const { return U16(726); }
   std::string FirstCallDate() const { return Str(1128, 8); }
   std::string BirthDate() const { return Str(1137, 8); }
+  void SetBirthDate(std::string_view v) { SetStr(1137, 8, v); }
   std::string SubscriptionDate() const { return Str(1146, 8); }
+  void SetSubscriptionDate(std::string_view v) { SetStr(1146, 8, v); }
   uint8_t LanguageNumber() const { return U8(1156); }
   void SetLanguageNumber(uint8_t v) { SetU8(1156, v); }
   uint8_t DateFormat() const { return U8(1157); }
+  void SetDateFormat(uint8_t v) { SetU8(1157, v); }
   std::string ForwardTo() const { return Str(1158, 35); }
   uint16_t MsgArea() const { return U16(1194); }
   uint16_t FileArea() const { return U16(1196); }
@@ -96,6 +111,7 @@ struct ExitInfoRecord : ByteRecord<2363> {
   uint16_t TimeLeft() const { return U16(1293); }
   void SetTimeLeft(uint16_t v) { SetU16(1293, v); }
   int16_t UserRecordNumber() const { return S16(1299); }
+  void SetUserRecordNumber(int16_t v) { SetS16(1299, v); }
   uint16_t PageCount() const { return U16(1303); }
   uint16_t DownloadLimit() const { return U16(1305); }
   void SetDownloadLimit(uint16_t v) { SetU16(1305, v); }

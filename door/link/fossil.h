@@ -16,6 +16,10 @@ using SendCharHookType = void (*)(uint8_t c);
 struct FossilState {
   uint16_t FossilPort = 255;         // 0 = COM1; 255 = no port
   SendCharHookType SendCharHook = nullptr;
+  // The line a drop file names for one port (DOOR32.SYS: "telnet:N" for its socket), used
+  // when BIXO_COM<n> of that port is not set.
+  uint16_t DropFilePort = 255;
+  std::string DropFileLine;
 };
 
 extern FossilState fossil;

@@ -74,7 +74,7 @@ extern LineState line;
 
 // line_open.cpp
 LineSetting ParseLineSetting(std::string_view text);
-std::string LineSettingFor(uint16_t port);         // BIXO_COM<port+1>, or the default device
+std::string LineSettingFor(uint16_t port);  // BIXO_COM<port+1>, the drop file's, or the device
 bool OpenLine(std::string_view settingText);       // false when the line cannot be used
 void CloseLine();                               // modes back, descriptor parked or left
 void ForgetParkedLine();                        // closes a parked descriptor (tests, reset)

@@ -139,10 +139,12 @@ LineSetting ParseLineSetting(std::string_view text) {
   return setting;
 }
 
-// The line named for a port: BIXO_COM<port+1>, else the serial device of that number.
+// The line named for a port: BIXO_COM<port+1>, else the drop file's line for it, else the
+// serial device of that number.
 std::string LineSettingFor(uint16_t port) {
   std::string value = platform::GetEnv("BIXO_COM" + std::to_string(port + 1));
   if (!value.empty()) return value;
+  if (port == fossil.DropFilePort && !fossil.DropFileLine.empty()) return fossil.DropFileLine;
   return "/dev/ttyS" + std::to_string(port);
 }
 

@@ -14,6 +14,7 @@
 #include "door/session/door_log.h"
 #include "door/session/dos_shell.h"
 #include "door/session/library_hooks.h"
+#include "door/session/drop_files.h"
 #include "door/session/node_files.h"
 #include "door/session/ra_files.h"
 #include "door/session/session_guard.h"
@@ -96,7 +97,26 @@ void InitDoorProgram() {
   InitDoorLibrary();
 }
 
-// Refuses to run without a RemoteAccess configuration of version 0200h or later.
+// A BBS without CONFIG.RA: a DOOR32.SYS or DOOR.SYS makes the session. The door then keeps its
+// own log; a drop file that is bad ends the door with its reason on the screen and in the log.
+namespace {
+void DetectDropFile() {
+  DropFileLocation where = FindDropFile();
+  if (where.kind == DropFileKind::None) return;
+  std::string log = platform::GetEnv("BIXO_LOG");
+  SetOwnLogFile(log.empty() ? Lib.ProgramDir + "bixo.log" : log);
+  std::string problem;
+  if (!ReadDropFile(where, &problem)) {
+    console::WriteLn(" \xFE Bad " + problem);
+    WriteLog("Bad " + problem);
+    platform::Halt(0);
+  }
+  Lib.BbsKind = where.kind == DropFileKind::DoorSys ? BbsKindType::DoorSys : BbsKindType::Door32Sys;
+}
+}  // namespace
+
+// Refuses to run without a RemoteAccess configuration of version 0200h or later, or, where no
+// CONFIG.RA is found, a DOOR32.SYS or DOOR.SYS.
 void DetectBbs() {
   if (Lib.BbsKind == BbsKindType::None && Lib.OptionString.find("NORA") == std::string::npos) {
     std::string raDir = util::AddBackslash(platform::GetEnv("RA"));
@@ -107,6 +127,9 @@ void DetectBbs() {
       ReadRaConfig();
     }
   }
+  if (Lib.BbsKind == BbsKindType::None && !Lib.ConfigLoaded &&
+      Lib.OptionString.find("NODROP") == std::string::npos)
+    DetectDropFile();
   if (Lib.BbsKind == BbsKindType::None) {
     console::WriteLn(Lib.ConfigLoaded ? " \xFE Incompatible Remote Access version"
                                       : " \xFE No BBS system detected, halting !");
@@ -148,8 +171,12 @@ void DoorStart() {
   if (Lib.BbsKind == BbsKindType::RemoteAccess) {
     ReadExitInfo();
     ReadDorInfo();
+    texts::LoadPrompts();
+  } else {
+    // No RemoteAccess language files belong to such a BBS: the built-in English texts.
+    FillSessionFromDropFile(DropSession());
+    core::LanguageRecord().SetName("Default");
   }
-  texts::LoadPrompts();
   Lib.ShellBeginText = util::Cap("\r\n" + texts::GetPrompt(72) + "\r\n");
   Lib.ShellEndText = util::Cap("\r\n" + texts::GetPrompt(73) + "\r\n");
   Lib.LocalMode = ExitInfo().BaudRate() == 0;

@@ -15,9 +15,20 @@ namespace door::session {
 using core::Lib;
 using core::RaConfig;
 
+namespace {
+struct DoorLogState {
+  std::string ownFile;  // the door's own log file; empty: CONFIG.RA's
+};
+DoorLogState doorLog;
+}  // namespace
+
+// The door's own log file replaces CONFIG.RA's.
+void SetOwnLogFile(std::string path) { doorLog.ownFile = std::move(path); }
+
 // Builds "> dd-Mmm HH:MM:SS RAnn text" (or "> HH:MM:SS  text" in the short style) and appends it.
 int WriteLog(std::string_view text) {
-  std::string name = util::UpperCase(RaConfig().LogFileName());
+  std::string name =
+      doorLog.ownFile.empty() ? util::UpperCase(RaConfig().LogFileName()) : doorLog.ownFile;
   if (size_t at = name.find("*N"); at != std::string::npos)
     name.replace(at, 2, util::NumStr(Lib.NodeNumber));
   const bool shortStyle = RaConfig().ShortLogStyle();

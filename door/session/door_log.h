@@ -1,10 +1,16 @@
 #pragma once
 // The door's lines in the BBS's activity log (the file named in CONFIG.RA).
+#include <string>
 #include <string_view>
 
 namespace door::session {
 
 // Appends one line; 0 when written and closed without error. Errors are swallowed.
 int WriteLog(std::string_view text);
+
+// Sends the log to a file of the door's own instead of CONFIG.RA's (a session from a drop
+// file: BIXO_LOG, else bixo.log beside the program), taken as it is written but for "*N";
+// empty goes back to CONFIG.RA's.
+void SetOwnLogFile(std::string path);
 
 }  // namespace door::session

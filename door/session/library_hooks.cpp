@@ -18,6 +18,7 @@
 #include "door/link/fossil.h"
 #include "door/link/link_hooks.h"
 #include "door/session/door_log.h"
+#include "door/session/drop_files.h"
 #include "door/session/node_files.h"
 #include "door/session/ra_files.h"
 #include "door/session/session_guard.h"
@@ -75,6 +76,8 @@ void ResetDoorLibrary() {
   core::ResetLibraryState();
   core::ResetRaFiles();
   ResetNodeFiles();
+  ResetDropFiles();
+  SetOwnLogFile("");
   ResetGuardState();
   texts::ResetPrompts();
   texts::ResetTextCodes();

@@ -3,6 +3,7 @@
 
 #include "door/session/library_hooks.h"
 #include "platform/exit.h"
+#include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 
@@ -22,6 +23,7 @@ void ResetDoor(const platform::DateTime& start) {
   platform::ResetEndOfProgram();
   platform::SetTerminateHook(ThrowHalted);
   platform::ResetScreen();
+  platform::SetProgramArguments({});
   platform::ClearKeyboard();
   door::session::ResetDoorLibrary();
 }
