@@ -10,15 +10,11 @@
 #include "platform/clock.h"
 #include "platform/exit.h"
 #include "platform/files.h"
+#include "platform/run_errors.h"
 
 namespace game {
 
 namespace {
-
-// Run-time error codes, as the DOS run-time library numbered them.
-constexpr int kFileAccessDenied = 5;
-constexpr int kDiskReadError = 100;
-constexpr int kDiskWriteError = 101;
 
 // Ticks since start, across midnight.
 uint32_t TicksSince(uint32_t start) {
@@ -62,7 +58,7 @@ void LockScoreFile() {
   });
   if (fd < 0) {
     s.lockDepth = 0;
-    platform::RunError(kFileAccessDenied);
+    platform::RunError(platform::kFileAccessDenied);
   }
   s.lockFd = fd;
 }
@@ -85,7 +81,7 @@ void ReadScoreRecord(std::array<uint8_t, 440>& record) {
   int fd = OpenWithRetry([&] {
     return platform::OpenFile(path, platform::Access::Read, platform::Share::DenyWrite);
   });
-  if (fd < 0) platform::RunError(kFileAccessDenied);
+  if (fd < 0) platform::RunError(platform::kFileAccessDenied);
   std::array<uint8_t, 440> got{};
   size_t have = 0;
   while (have < got.size()) {
@@ -94,7 +90,7 @@ void ReadScoreRecord(std::array<uint8_t, 440>& record) {
     have += size_t(n);
   }
   platform::CloseFile(fd);
-  if (have != got.size()) platform::RunError(kDiskReadError);
+  if (have != got.size()) platform::RunError(platform::kDiskReadError);
   record = got;
 }
 
@@ -110,8 +106,8 @@ void WriteScoreRecord(const std::array<uint8_t, 440>& record) {
     busy = errno == EACCES;
     return busy ? -1 : -2;
   });
-  if (ok == -1 && busy) platform::RunError(kFileAccessDenied);
-  if (ok != 0) platform::RunError(kDiskWriteError);
+  if (ok == -1 && busy) platform::RunError(platform::kFileAccessDenied);
+  if (ok != 0) platform::RunError(platform::kDiskWriteError);
 }
 
 }  // namespace game

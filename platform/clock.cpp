@@ -10,8 +10,6 @@ namespace platform {
 
 namespace {
 
-constexpr uint64_t kMsPerDay = 86400000;
-
 struct ClockState {
   bool fake = false;
   DateTime startDay;     // the fake clock's first day (its time fields unused)

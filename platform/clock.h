@@ -4,9 +4,9 @@
 // instead of sleeping, so minutes pass at once.
 #include <cstdint>
 
-namespace platform {
+#include "platform/time_constants.h"
 
-constexpr uint32_t kTicksPerDay = 1573040;  // 1800B0h
+namespace platform {
 
 struct DateTime {
   int year = 2000, month = 1, day = 1;  // year in full, month 1..12, day 1..31

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/key_codes.h"
 #include "platform/keyboard.h"
 
 namespace platform {
@@ -161,7 +162,7 @@ Match MatchCsi(std::string_view p, size_t& len, BiosKey& key) {
   KeyId id;
   int formMods;
   if (final == 'Z' && count == 0) {
-    key = BiosKey{0, 15};  // Shift-Tab
+    key = BiosKey{0, kScanShiftTab};
     return Match::Key;
   }
   if (final == '~' || final == '$' || final == '^' || final == '@') {

@@ -15,6 +15,7 @@
 #include <initializer_list>
 
 #include "platform/exit.h"
+#include "platform/run_errors.h"
 
 namespace platform {
 
@@ -149,14 +150,14 @@ int CrashErrorCode(int sig, int siCode) {
   switch (sig) {
     case SIGFPE:
       switch (siCode) {
-        case FPE_INTDIV: return 200;
-        case FPE_INTOVF: return 215;
+        case FPE_INTDIV: return kDivisionByZero;
+        case FPE_INTOVF: return kArithmeticOverflow;
         case FPE_FLTDIV: case FPE_FLTOVF: case FPE_FLTUND: case FPE_FLTRES:
-        case FPE_FLTINV: case FPE_FLTSUB: return 207;
-        default: return 200;
+        case FPE_FLTINV: case FPE_FLTSUB: return kInvalidFloatOperation;
+        default: return kDivisionByZero;
       }
-    case SIGABRT: return 217;
-    default: return 216;  // SIGSEGV, SIGBUS, SIGILL: protection fault
+    case SIGABRT: return kProgramAborted;
+    default: return kGeneralProtectionFault;  // SIGSEGV, SIGBUS, SIGILL
   }
 }
 

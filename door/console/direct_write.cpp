@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/exit.h"
+#include "platform/run_errors.h"
 #include "platform/screen.h"
 
 namespace door::console {
@@ -13,7 +14,7 @@ namespace door::console {
 // neither the cursor nor the caller is involved. A row outside the screen is run-time error 255.
 void WriteAtDirect(int x, int y, std::string_view s) {
   s = s.substr(0, std::min<size_t>(s.size(), platform::kScreenCols));
-  if (y < 0 || y >= platform::kScreenRows) platform::RunError(255);
+  if (y < 0 || y >= platform::kScreenRows) platform::RunError(platform::kScreenRowOutOfRange);
   // Columns outside the row are not accepted: nothing is written (DOS would have written into
   // the neighbouring row or outside the screen memory).
   if (x < 0 || x >= platform::kScreenCols) return;

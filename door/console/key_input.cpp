@@ -12,7 +12,9 @@
 #include "door/core/library_state.h"
 #include "door/link/fossil.h"
 #include "platform/exit.h"
+#include "platform/key_codes.h"
 #include "platform/keyboard.h"
+#include "platform/time_constants.h"
 
 namespace door::console {
 
@@ -54,26 +56,28 @@ void TakeLocalKey() {
     return;
   }
   uint8_t c = k.scan;
-  bool statusKey = (c >= 59 && c <= 65) || c == 68;   // F1-F7, F10
+  bool statusKey = (c >= platform::kScanF1 && c <= platform::kScanF7) || c == platform::kScanF10;
   if (!statusKey) {
     HotKeyHandler handler = c < kHotKeyCount ? keys.HotKeyTable[c] : nullptr;
     if (handler && keys.HotKeysEnabled) {
       RunHotKey(handler);
-    } else if (c != 66 && c != 67) {                  // F8, F9 are never buffered
+    } else if (c != platform::kScanF8 && c != platform::kScanF9) {  // never buffered
       Put(keys.LocalKeyRing, 0);
       Put(keys.LocalKeyRing, c);
     }
   }
-  if (c >= 59 && c <= 68 && !Lib.StatusLineLocked) HookShowStatusLine(uint8_t(c - 48));
+  // F1..F10 show pages 1..10, asked as 11..20 so the page shown now is drawn again too.
+  if (c >= platform::kScanF1 && c <= platform::kScanF10 && !Lib.StatusLineLocked)
+    HookShowStatusLine(uint8_t(c - platform::kScanF1 + 11));
 }
 
 // After a minute more without a key, asks the inactivity hook; it may end the door.
 void CheckInactivity() {
   uint16_t idle = keys.IdleTicks;
-  if (uint16_t(idle - keys.IdleMark) <= kTicksPerMinute) return;
+  if (uint16_t(idle - keys.IdleMark) <= platform::kTicksPerMinute) return;
   keys.IdleMark = idle;
   InactivityHookType hook = keys.InactivityHook;
-  if (hook && hook(uint16_t(idle / kTicksPerMinute))) {
+  if (hook && hook(uint16_t(idle / platform::kTicksPerMinute))) {
     HookWriteLog("Keyboard inactivity timeout. User disconnected.");
     link::SetDTR(false);
     platform::Halt(0);

@@ -27,7 +27,6 @@ using HotKeyHandler = void (*)();
 using InactivityHookType = bool (*)(uint16_t idleMinutes);
 constexpr int kHotKeyCount = 151;
 constexpr int kRingLimit = 250;        // no key is taken while this many are pending
-constexpr uint16_t kTicksPerMinute = 1092;
 
 // Where the caller's bytes come from: the line's operations unless a test puts others here.
 struct RemoteByteSource {

@@ -10,6 +10,7 @@
 #include "door/console/output_channel.h"
 #include "door/console/screen_control.h"
 #include "door/core/library_state.h"
+#include "platform/key_codes.h"
 #include "platform/screen.h"
 
 namespace door::console {
@@ -40,9 +41,6 @@ constexpr uint8_t kCtrlV = 0x16;
 constexpr uint8_t kCtrlY = 0x19;
 constexpr uint8_t kBell = 0x07;
 
-// Scan codes of the extended keys the editor knows.
-constexpr uint8_t kShiftTab = 15, kUp = 72, kHome = 71, kLeft = 75, kRight = 77, kEnd = 79,
-                  kDown = 80, kIns = 82, kDel = 83, kCtrlLeft = 115, kCtrlRight = 116;
 
 // One call's editing state: the field's place on screen and the cursor in the text.
 struct Field {
@@ -107,31 +105,31 @@ struct Field {
   // One extended key; the code of the pass.
   uint8_t Extended(uint8_t scan) {
     switch (scan) {
-      case kHome: p = 0; Place(); break;
-      case kEnd: p = text.size(); Place(); break;
-      case kLeft:
+      case platform::kScanHome: p = 0; Place(); break;
+      case platform::kScanEnd: p = text.size(); Place(); break;
+      case platform::kScanLeft:
         if (p == 0) return kLineExitLeftEdge;
         --p;
         Place();
         break;
-      case kRight:
+      case platform::kScanRight:
         if (p >= text.size()) return kLineExitRightEdge;
         ++p;
         Place();
         break;
-      case kUp: return kLineExitUp;
-      case kDown: return kLineExitDown;
-      case kShiftTab: return kLineExitShiftTab;
-      case kIns: insert = !insert; break;
-      case kDel:
+      case platform::kScanUp: return kLineExitUp;
+      case platform::kScanDown: return kLineExitDown;
+      case platform::kScanShiftTab: return kLineExitShiftTab;
+      case platform::kScanIns: insert = !insert; break;
+      case platform::kScanDel:
         // At the end of the text there is nothing to delete (and no fill to spare in a full field).
         if (p < text.size()) {
           text.erase(p, 1);
           RedrawFrom(p);
         }
         break;
-      case kCtrlLeft: WordLeft(); break;
-      case kCtrlRight: WordRight(); break;
+      case platform::kScanCtrlLeft: WordLeft(); break;
+      case platform::kScanCtrlRight: WordRight(); break;
       default: break;
     }
     return kLineExitExtended;

@@ -6,6 +6,7 @@
 
 #include "door/console/key_input.h"
 #include "door/link/fossil.h"
+#include "platform/key_codes.h"
 #include "platform/wait.h"
 
 namespace door::console {
@@ -31,13 +32,13 @@ void Put(uint8_t b) {
 // Single bytes that stand for an extended key: the scan code, 0 for "the byte itself".
 constexpr std::array<uint8_t, 256> MakeControlKeys() {
   std::array<uint8_t, 256> t{};
-  t[0x01] = 0x73;  // ^A Ctrl-Left
-  t[0x03] = 0x51;  // ^C PgDn
-  t[0x06] = 0x74;  // ^F Ctrl-Right
-  t[0x07] = 0x53;  // ^G Del
-  t[0x12] = 0x49;  // ^R PgUp
-  t[0x16] = 0x52;  // ^V Ins
-  t[0x7F] = 0x53;  // DEL Del
+  t[0x01] = platform::kScanCtrlLeft;   // ^A
+  t[0x03] = platform::kScanPgDn;       // ^C
+  t[0x06] = platform::kScanCtrlRight;  // ^F
+  t[0x07] = platform::kScanDel;        // ^G
+  t[0x12] = platform::kScanPgUp;       // ^R
+  t[0x16] = platform::kScanIns;        // ^V
+  t[0x7F] = platform::kScanDel;        // DEL
   return t;
 }
 constexpr std::array<uint8_t, 256> kControlKeys = MakeControlKeys();
@@ -45,12 +46,12 @@ constexpr std::array<uint8_t, 256> kControlKeys = MakeControlKeys();
 // Final bytes of ESC [ x that are cursor keys: the scan code, 0 for "passed on as typed".
 constexpr std::array<uint8_t, 256> MakeCursorKeys() {
   std::array<uint8_t, 256> t{};
-  t['A'] = 0x48;  // Up
-  t['B'] = 0x50;  // Down
-  t['C'] = 0x4D;  // Right
-  t['D'] = 0x4B;  // Left
-  t['H'] = 0x47;  // Home
-  t['K'] = 0x4F;  // End
+  t['A'] = platform::kScanUp;
+  t['B'] = platform::kScanDown;
+  t['C'] = platform::kScanRight;
+  t['D'] = platform::kScanLeft;
+  t['H'] = platform::kScanHome;
+  t['K'] = platform::kScanEnd;
   return t;
 }
 constexpr std::array<uint8_t, 256> kCursorKeys = MakeCursorKeys();

@@ -28,6 +28,7 @@
 #include "door/texts/prompts.h"
 #include "door/texts/text_codes.h"
 #include "door/texts/texts_hooks.h"
+#include "platform/time_constants.h"
 
 namespace door::session {
 
@@ -47,7 +48,7 @@ void RunSessionGuard(void*) { CheckSession(); }
 void ShowStatusLine(uint8_t page, void*) { sysop::DrawStatusLine(page); }
 void Log(std::string_view text, void*) { WriteLog(text); }
 void AddMinutes(int16_t minutes, void*) { AdjustTimeLeft(minutes); }
-void EndMinuteNow(void*) { guard.MinuteTicks = console::kTicksPerMinute; }
+void EndMinuteNow(void*) { guard.MinuteTicks = platform::kTicksPerMinute; }
 void PageStat(uint8_t status, void*) { WritePageStat(status); }
 bool Available(void*) { return SysopAvailable(); }
 void Limits(uint16_t level, void*) { ApplyLimits(level); }

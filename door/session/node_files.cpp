@@ -12,6 +12,7 @@
 #include "door/core/ra_paths.h"
 #include "platform/clock.h"
 #include "platform/exit.h"
+#include "platform/run_errors.h"
 #include "util/text_helpers.h"
 
 namespace door::session {
@@ -30,8 +31,6 @@ NodeFilesState nodeFiles;
 
 namespace {
 
-constexpr int kDiskReadError = 100;
-constexpr int kDiskWriteError = 101;
 constexpr size_t kUserOnSize = UserOnRecordType::kSize;
 
 std::string UserOnPath() { return platform::MapPath(SystemDirOrStart() + "UserOn.BBS"); }
@@ -113,7 +112,7 @@ void UpdateUserOn() {
   bool ok = platform::SeekTo(fd, long(nodeFiles.UserOnIndex) * long(kUserOnSize)) &&
             platform::WriteBytes(fd, rec.bytes.data(), kUserOnSize);
   ok = platform::CloseFile(fd) && ok;
-  if (!ok) platform::RunError(kDiskWriteError);
+  if (!ok) platform::RunError(platform::kDiskWriteError);
 }
 
 // Announces what the caller does on this node (multi-line systems only); errors are ignored.
@@ -135,7 +134,7 @@ uint8_t ReadPageStat() {
   if (probe < 0) return 1;
   platform::CloseFile(probe);
   auto lines = ReadTextLines(path, 1, 255);
-  if (!lines) platform::RunError(kDiskReadError);
+  if (!lines) platform::RunError(platform::kDiskReadError);
   int32_t v = 0;
   if (lines->empty() || !ParseWholeNumber(lines->front(), v)) return 1;
   return uint8_t(v);
@@ -144,7 +143,7 @@ uint8_t ReadPageStat() {
 // Replaces PAGESTAT.RA with the status as one decimal line.
 void WritePageStat(uint8_t status) {
   if (!platform::ReplaceFile(PageStatPath(), util::NumStr(status) + "\r\n"))
-    platform::RunError(kDiskWriteError);
+    platform::RunError(platform::kDiskWriteError);
 }
 
 // Whether the sysop may be paged now: the switch, or for status 1 (and any unknown status) the

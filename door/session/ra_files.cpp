@@ -11,6 +11,7 @@
 #include "door/core/ra_paths.h"
 #include "door/session/node_files.h"
 #include "platform/exit.h"
+#include "platform/run_errors.h"
 #include "util/text_helpers.h"
 
 namespace door::session {
@@ -33,7 +34,6 @@ using core::ra;
 
 namespace {
 
-constexpr int kDiskWriteError = 101;
 
 // Reads a whole record from a look-up name into rec; false when neither place opens.
 template <size_t N>
@@ -118,7 +118,7 @@ bool WriteExitInfoOrReport() {
             platform::WriteBytes(fd, ra.ExitInfo.bytes.data(), ExitInfoRecord::kSize);
   ok = platform::CloseFile(fd) && ok;
   Lib.ExitInfoWritten = true;
-  if (!ok && !platform::exitState.ending) platform::RunError(kDiskWriteError);
+  if (!ok && !platform::exitState.ending) platform::RunError(platform::kDiskWriteError);
   return true;
 }
 

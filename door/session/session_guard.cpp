@@ -22,6 +22,7 @@
 #include "platform/clock.h"
 #include "platform/exit.h"
 #include "platform/screen.h"
+#include "platform/time_constants.h"
 #include "util/text_helpers.h"
 
 namespace door::session {
@@ -32,7 +33,6 @@ using core::Lib;
 
 namespace {
 
-constexpr uint16_t kTicksPerMinute = 1092;
 
 // Rewrites page 1's minutes field and wants-chat marker when their values changed.
 void RefreshPageOne() {
@@ -55,7 +55,8 @@ void RefreshPageOne() {
 // Rewrites page 4's clock once a minute, and at once after midnight.
 void RefreshPageFour() {
   uint32_t now = platform::BiosTicks();
-  if (now >= guard.ClockTickShown && now - guard.ClockTickShown <= kTicksPerMinute) return;
+  if (now >= guard.ClockTickShown && now - guard.ClockTickShown <= platform::kTicksPerMinute)
+    return;
   guard.ClockTickShown = now;
   uint8_t saved = platform::screen.TextAttr;
   platform::screen.TextAttr = sysop::StatusAttr();
@@ -93,8 +94,8 @@ void CheckSession() {
   }
 
   ExitInfoRecord& ei = ExitInfo();
-  while (guard.MinuteTicks >= kTicksPerMinute) {
-    guard.MinuteTicks = uint16_t(guard.MinuteTicks - kTicksPerMinute);
+  while (guard.MinuteTicks >= platform::kTicksPerMinute) {
+    guard.MinuteTicks = uint16_t(guard.MinuteTicks - platform::kTicksPerMinute);
     ei.SetTimeLeft(uint16_t(ei.TimeLeft() - 1));
     ei.SetElapsedToday(int16_t(ei.ElapsedToday() + 1));
     if (guard.TimeWarningHook) guard.TimeWarningHook(ei.TimeLeft());

@@ -12,6 +12,7 @@
 #include "door/session/dos_shell.h"
 #include "door/sysop/status_line.h"
 #include "door/texts/prompts.h"
+#include "platform/key_codes.h"
 #include "platform/screen.h"
 #include "util/text_helpers.h"
 
@@ -19,8 +20,6 @@ namespace door::session {
 
 namespace {
 
-constexpr uint8_t kAltJ = 36;
-constexpr uint8_t kAltF1 = 104;
 
 template <int N>
 void FunctionKey() {
@@ -63,8 +62,9 @@ void RunFunctionKey(int n) {
 
 // Enters Alt-J and Alt-F1 .. Alt-F10 into the hot-key table.
 void InstallShellKeys() {
-  console::keys.HotKeyTable[kAltJ] = DosShellKey;
-  for (int i = 0; i < 10; ++i) console::keys.HotKeyTable[kAltF1 + i] = kFunctionKeys[i];
+  console::keys.HotKeyTable[platform::kScanAltJ] = DosShellKey;
+  for (int i = 0; i < 10; ++i)
+    console::keys.HotKeyTable[platform::kScanAltF1 + i] = kFunctionKeys[i];
 }
 
 }  // namespace door::session

@@ -22,6 +22,7 @@
 #include "door/texts/file_display.h"
 #include "door/texts/prompts.h"
 #include "platform/exit.h"
+#include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/wait.h"
@@ -40,9 +41,11 @@ struct SysopKey {
 };
 
 constexpr SysopKey SysopKeyTable[] = {
-    {16, QuitToBbs},      {24, PagingOptions}, {31, NewSecurityLevel},
-    {34, LineNoise},      {35, HangUp},        {38, LockOut},
-    {49, ToggleSysopNext}, {72, OneMinuteMore}, {80, OneMinuteLess},
+    {platform::kScanAltQ, QuitToBbs},       {platform::kScanAltO, PagingOptions},
+    {platform::kScanAltS, NewSecurityLevel}, {platform::kScanAltG, LineNoise},
+    {platform::kScanAltH, HangUp},          {platform::kScanAltL, LockOut},
+    {platform::kScanAltN, ToggleSysopNext}, {platform::kScanUp, OneMinuteMore},
+    {platform::kScanDown, OneMinuteLess},
 };
 
 // Waits for a key of the local keyboard only: while the sysop answers a prompt on the status

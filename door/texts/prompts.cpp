@@ -12,6 +12,7 @@
 #include "door/texts/texts_hooks.h"
 #include "platform/exit.h"
 #include "platform/files.h"
+#include "platform/run_errors.h"
 #include "platform/screen.h"
 #include "platform/wait.h"
 #include "util/text_helpers.h"
@@ -22,7 +23,6 @@ PromptState prompts;
 
 namespace {
 
-constexpr int kDiskReadError = 100;
 
 struct DefaultText {
   uint16_t code;
@@ -238,11 +238,11 @@ void LoadPrompts() {
   if (ral.empty()) return;
   int fd = platform::OpenFile(platform::MapPath(ral), platform::Access::Read,
                               platform::Share::DenyWrite, platform::Create::No);
-  if (fd < 0) platform::RunError(kDiskReadError);
+  if (fd < 0) platform::RunError(platform::kDiskReadError);
   uint8_t count[2];
   if (!ReadAt(fd, 0, count, 2)) {
     platform::CloseFile(fd);
-    platform::RunError(kDiskReadError);
+    platform::RunError(platform::kDiskReadError);
   }
   prompts.PromptFile = fd;
   prompts.PromptCount = uint16_t(count[0] | count[1] << 8);

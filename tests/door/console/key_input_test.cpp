@@ -227,7 +227,7 @@ bool DisconnectAtFour(uint16_t minutes) {
 
 // Polls once per tick for the given number of minutes (or until the door ends).
 void IdleFor(double minutes) {
-  for (int i = 0; i < int(minutes * kTicksPerMinute); ++i) {
+  for (int i = 0; i < int(minutes * platform::kTicksPerMinute); ++i) {
     platform::AdvanceFakeClock(1);
     DoorKeyPressed();
   }
@@ -240,7 +240,8 @@ TEST_F(ConsoleTest, InactivityHookIsAskedEachMinuteAndEndsTheDoor) {
   hookCalls.clear();
   door::console::keys.InactivityHook = DisconnectAtFour;
   DoorKeyPressed();
-  platform::AdvanceFakeClock(kTicksPerMinute);   // a minute exactly is not more than a minute
+  // A minute exactly is not more than a minute.
+  platform::AdvanceFakeClock(platform::kTicksPerMinute);
   DoorKeyPressed();
   EXPECT_TRUE(hookCalls.empty());
   platform::AdvanceFakeClock(1);

@@ -1,0 +1,16 @@
+#pragma once
+// Run-time error codes, numbered as the DOS run-time library numbered them: the exit code of a
+// program that ends with platform::RunError, and the number the door log reports.
+namespace platform {
+
+constexpr int kFileAccessDenied = 5;
+constexpr int kDiskReadError = 100;
+constexpr int kDiskWriteError = 101;
+constexpr int kDivisionByZero = 200;          // also any other arithmetic trap
+constexpr int kInvalidFloatOperation = 207;
+constexpr int kArithmeticOverflow = 215;
+constexpr int kGeneralProtectionFault = 216;  // SIGSEGV, SIGBUS, SIGILL
+constexpr int kProgramAborted = 217;          // SIGABRT
+constexpr int kScreenRowOutOfRange = 255;     // a direct write below the screen's last row
+
+}  // namespace platform
