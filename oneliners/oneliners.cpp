@@ -14,6 +14,7 @@
 #include "door/core/clock_text.h"
 #include "door/core/ra_records.h"
 #include "door/session/door_lifecycle.h"
+#include "door/texts/file_display.h"
 #include "oneliners/wall.h"
 #include "util/text_helpers.h"
 
@@ -116,6 +117,17 @@ std::string AskLine() {
   }
 }
 
+// The sysop's own screen before the wall, when there is one: the display file ONELINER in the
+// variant that suits the caller, its colours and text codes as the sysop wrote them; then a key.
+void ShowIntro() {
+  DoorClrScr();
+  if (door::texts::DoorShowFile(kIntroFile, "", true) == door::texts::kShowNoFile) return;
+  DoorTextColor(7);
+  WriteLn();
+  Write("Press any key to see the wall.");
+  DoorReadKey();
+}
+
 // Writes a line of text on row y in light grey, the rest of the row cleared.
 void Say(uint8_t y, std::string_view text) {
   DoorGotoXY(1, y);
@@ -144,6 +156,7 @@ bool LeaveLine(const std::string& name, const std::string& text, std::string& me
 // The door from start to end; the library's exit handler hands the caller back.
 void RunOneliners() {
   door::session::DoorStart();
+  ShowIntro();
   ShowWall(LoadWall());
   Say(kQuestionRow, "Leave a line? (Y/N) ");
   uint8_t answer = DoorReadKeyFrom("YyNn\x1b");

@@ -8,8 +8,10 @@ namespace oneliners {
 // The names of the door's files in the program's directory.
 constexpr const char* kWallFile = "oneliners.dat";
 constexpr const char* kLockFile = "oneliners.lck";
+// The sysop's optional screen before the wall (ONELINER.ANS, .AVT, .ASC, ...).
+constexpr const char* kIntroFile = "ONELINER";
 
-// The whole door: DoorStart, the wall, the question, the line, the wall again, a key.
+// The whole door: DoorStart, the sysop's screen, the wall, the question, the line, the wall again, a key.
 void RunOneliners();
 
 // Adds the caller's line to the wall file under its lock; false, with why in message, when it

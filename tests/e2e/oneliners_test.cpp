@@ -87,6 +87,31 @@ TEST(Oneliners, EscapeOrAnEmptyLineLeavesNothing) {
   }
 }
 
+// The sysop's own screen comes first, its colours and text codes at work (unlike a caller's
+// line): ^FA is the caller's name. A key goes on to the wall.
+TEST(Oneliners, TheSysopsScreenComesBeforeTheWall) {
+  DoorInstall install("", "oneliners");
+  std::ofstream(install.progDir + "ONELINER.ANS", std::ios::binary)
+      << "\x1b[1;33mWelcome to the wall, \x06" "A!\x1b[0m\r\n";
+  RemoteSession s(install, Who("Ann Example"));
+  ASSERT_TRUE(s.started());
+  ASSERT_TRUE(s.WaitForSameScreens(
+      [&] { return s.callerScreen.Contains("Press any key to see the wall."); }, kWait))
+      << s.callerScreen.Text(0, 24) << s.ScreenDiff();
+  const VtermTerminal& t = s.callerScreen;
+  EXPECT_TRUE(t.RowContains(0, "Welcome to the wall, Ann Example!")) << t.Text(0, 24);
+  EXPECT_EQ(t.At(0, 0).attr, 14);   // yellow
+  EXPECT_FALSE(t.Contains(kQuestion));
+  s.Type("x");
+  ASSERT_TRUE(s.WaitForSameScreens([&] { return t.Contains(kQuestion); }, kWait)) << t.Text(0, 24);
+  EXPECT_TRUE(t.RowContains(0, kTitle));
+  s.Type("n");
+  ASSERT_TRUE(s.WaitFor([&] { return t.Contains(kGoodbye); }, kWait)) << t.Text(0, 24);
+  s.Type(" ");
+  ASSERT_TRUE(s.WaitExit(kWait));
+  EXPECT_EQ(s.exitCode(), 0);
+}
+
 // Whether the cells of columns [from, to) of a row all have the colours of the reference cell.
 ::testing::AssertionResult SameColours(const VtermTerminal& t, int row, int from, int to,
                                        const testsupport::TermCell& ref) {
