@@ -6,30 +6,16 @@ namespace door::core {
 
 RaFilesState ra;
 
-namespace {
-
-// One download-limit offset of LIMITS.RA per speed; anything else uses offset 48.
-struct SpeedOffset {
-  uint16_t baud;
-  uint8_t offset;
-};
-constexpr SpeedOffset kSpeedOffsets[] = {
-    {0, 26},     {300, 4},    {1200, 6},   {2400, 8},   {4800, 10},  {7200, 12},  {9600, 14},
-    {12000, 16}, {14400, 18}, {16800, 20}, {19200, 22}, {21600, 38}, {24000, 40}, {26400, 42},
-    {28800, 44}, {31200, 63}, {33600, 65}, {38400, 24}, {57600, 46},
-};
-constexpr size_t kOtherSpeedOffset = 48;
-
-}  // namespace
-
 // Zero records: the state before DoorStart.
 void ResetRaFiles() { ra = RaFilesState{}; }
 
-// The LIMITS.RA offset of the download limit for an exact speed, 48 for any other.
-size_t LimitsOffsetForSpeed(uint16_t baud) {
-  for (const auto& s : kSpeedOffsets)
-    if (s.baud == baud) return s.offset;
-  return kOtherSpeedOffset;
+// The download-limit field for an exact speed of the table, else the one for other speeds.
+Field DownloadLimitField(uint16_t baud) {
+  for (const auto& s : limits::kSpeedLimits)
+    if (s.baud == baud) return s.limit;
+  return limits::OtherSpeedLimit;
 }
+
+size_t LimitsOffsetForSpeed(uint16_t baud) { return DownloadLimitField(baud).offset; }
 
 }  // namespace door::core

@@ -159,11 +159,11 @@ void DoorStart() {
   ra.ModemConfig.Clear();
   ra.ExitInfo.SetStatusLinePage(1);
   ra.RaConfig.SetLogFileName(Lib.ProgramDir + "BIXO.LOG");
-  ra.RaConfig.SetU8(1525, 7);
-  ra.RaConfig.SetU8(1528, 7);
+  ra.RaConfig.SetU8(core::raconfig::StatusBg, 7);
+  ra.RaConfig.SetU8(core::raconfig::HighlightFg, 7);
   Lib.AnsiMode = true;
   DetectBbs();
-  // Direct video and snow checking (offsets 1475, 1476) mean nothing for the cell screen.
+  // Direct video and snow checking mean nothing for the cell screen.
   Lib.DoorStarted = true;
   platform::screen.TextAttr = 7;
   console::screenControl.RemoteAttr = 7;

@@ -103,9 +103,9 @@ void FindUserOn() {
 void UpdateUserOn() {
   if (Lib.BbsKind != BbsKindType::RemoteAccess || !nodeFiles.UserOnFound) return;
   UserOnRecordType& rec = nodeFiles.UserOnRecord;
-  rec.SetStr(0, 35, ExitInfo().UserName());
-  rec.SetStr(36, 35, ExitInfo().UserHandle());
-  rec.SetStr(75, 25, ExitInfo().UserLocation());
+  rec.SetStr(core::useron::Name, ExitInfo().UserName());
+  rec.SetStr(core::useron::Alias, ExitInfo().UserHandle());
+  rec.SetStr(core::useron::City, ExitInfo().UserLocation());
   int fd = platform::OpenFile(UserOnPath(), platform::Access::ReadWrite, platform::Share::DenyNone,
                               platform::Create::No);
   if (fd < 0) return;

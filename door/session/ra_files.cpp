@@ -21,7 +21,6 @@ using core::ByteRecord;
 using core::ExitInfoRecord;
 using core::FullDosPath;
 using core::Lib;
-using core::LimitsOffsetForSpeed;
 using core::LimitsRecord;
 using core::ModemConfigRecord;
 using core::OpenMapped;
@@ -154,7 +153,7 @@ void ApplyLimits(uint16_t newLevel) {
     int32_t daily = best.DailyLimit();
     int32_t elapsed = ra.ExitInfo.ElapsedToday();
     ra.ExitInfo.SetTimeLeft(daily > elapsed ? uint16_t(daily - elapsed) : 1);
-    ra.ExitInfo.SetDownloadLimit(best.U16(LimitsOffsetForSpeed(ra.ExitInfo.BaudRate())));
+    ra.ExitInfo.SetDownloadLimit(best.DownloadLimitFor(ra.ExitInfo.BaudRate()));
   }
   ra.ExitInfo.SetSecurity(newLevel);
 }

@@ -40,7 +40,7 @@ void GameTest::SetUp() {
   lib.LocalMode = true;
   auto& ei = door::core::ExitInfo();
   ei.SetTimeLeft(600);
-  ei.SetStr(241, 35, "Jan Jansen");
+  ei.SetStr(door::core::exitinfo::UserName, "Jan Jansen");
 }
 
 void GameTest::WatchWaits() { platform::AddFlushHook(&RunOnWait); }

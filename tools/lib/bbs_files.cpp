@@ -14,53 +14,55 @@ using namespace door::core;
 // CONFIG.RA with the layout's version, directories, flags, colours and paging hours.
 RaConfigRecord MakeConfig(const BbsLayout& s) {
   RaConfigRecord r;
-  r.SetU16(0, s.configVersion);
+  namespace f = raconfig;
+  r.SetU16(f::Version, s.configVersion);
   for (int d = 0; d < 7; ++d) {
-    r.SetStr(595 + 6 * d, 5, s.pagingStart[d]);
-    r.SetStr(637 + 6 * d, 5, s.pagingEnd[d]);
+    r.SetStr(f::PagingStart[d], s.pagingStart[d]);
+    r.SetStr(f::PagingEnd[d], s.pagingEnd[d]);
   }
-  r.SetStr(812, 60, s.textDir);
-  r.SetStr(1056, 60, s.systemDir);
-  r.SetStr(1410, 60, s.logFile);
-  r.SetU8(1524, s.statusFg);
-  r.SetU8(1525, s.statusBg);
-  r.SetU8(1528, s.highlightFg);
-  r.SetU8(1529, s.highlightBg);
-  r.SetFlag(1538, s.multiLine);
-  r.SetFlag(1547, s.shortLog);
-  r.SetStr(3027, 60, s.semaphoreDir);
+  r.SetStr(f::TextFileDir, s.textDir);
+  r.SetStr(f::SystemDir, s.systemDir);
+  r.SetStr(f::LogFileName, s.logFile);
+  r.SetU8(f::StatusFg, s.statusFg);
+  r.SetU8(f::StatusBg, s.statusBg);
+  r.SetU8(f::HighlightFg, s.highlightFg);
+  r.SetU8(f::HighlightBg, s.highlightBg);
+  r.SetFlag(f::MultiLine, s.multiLine);
+  r.SetFlag(f::ShortLogStyle, s.shortLog);
+  r.SetStr(f::SemaphoreDir, s.semaphoreDir);
   return r;
 }
 
 // MODEM.RA with the error-free suffix.
 ModemConfigRecord MakeModem(const BbsLayout& s) {
   ModemConfigRecord r;
-  r.SetStr(843, 15, s.errorFreeSuffix);
+  r.SetStr(modemconfig::ErrorFreeSuffix, s.errorFreeSuffix);
   return r;
 }
 
 // EXITINFO.BBS for the layout's caller.
 ExitInfoRecord MakeExitInfo(const BbsLayout& s) {
   ExitInfoRecord r;
-  r.SetU16(0, s.baud);
-  r.SetS32(2, 1234);
-  r.SetStr(6, 35, "Last Caller");
-  r.SetStr(241, 35, s.userName);
-  r.SetStr(277, 25, s.userLocation);
-  r.SetStr(507, 35, s.userHandle);
-  r.SetStr(666, 8, s.lastCallDate);
-  r.SetU8(675, s.attributes1);
-  r.SetU8(676, s.attributes2);
-  r.SetU16(691, s.security);
-  r.SetS32(697, 42);
-  r.SetS16(721, s.elapsedToday);
-  r.SetU16(723, s.screenLength);
-  r.SetU8(1156, s.languageNumber);
-  r.SetU8(1157, s.dateFormat);
-  r.SetU16(1293, s.timeLeft);
-  r.SetU16(1305, s.downloadLimit);
-  r.SetStr(1307, 5, s.timeOfCreation);
-  r.SetU8(2263, s.statusLinePage);
+  namespace f = exitinfo;
+  r.SetU16(f::BaudRate, s.baud);
+  r.SetS32(f::TotalCalls, 1234);
+  r.SetStr(f::LastCallerName, "Last Caller");
+  r.SetStr(f::UserName, s.userName);
+  r.SetStr(f::UserLocation, s.userLocation);
+  r.SetStr(f::UserHandle, s.userHandle);
+  r.SetStr(f::LastCallDate, s.lastCallDate);
+  r.SetU8(f::UserAttributes1, s.attributes1);
+  r.SetU8(f::UserAttributes2, s.attributes2);
+  r.SetU16(f::Security, s.security);
+  r.SetS32(f::TimesCalled, 42);
+  r.SetS16(f::ElapsedToday, s.elapsedToday);
+  r.SetU16(f::ScreenLength, s.screenLength);
+  r.SetU8(f::LanguageNumber, s.languageNumber);
+  r.SetU8(f::DateFormat, s.dateFormat);
+  r.SetU16(f::TimeLeft, s.timeLeft);
+  r.SetU16(f::DownloadLimit, s.downloadLimit);
+  r.SetStr(f::TimeOfCreation, s.timeOfCreation);
+  r.SetU8(f::StatusLinePage, s.statusLinePage);
   return r;
 }
 
@@ -84,29 +86,29 @@ std::string MakeDorInfo(const BbsLayout& s) {
 // One LANGUAGE.RA record.
 LanguageRecordType MakeLanguage(const LanguageEntry& e) {
   LanguageRecordType r;
-  r.SetStr(0, 20, e.name);
-  r.SetStr(22, 60, e.ralFile);
-  r.SetStr(144, 60, e.textDir);
+  r.SetStr(language::Name, e.name);
+  r.SetStr(language::RalFile, e.ralFile);
+  r.SetStr(language::TextFileDir, e.textDir);
   return r;
 }
 
 // One LIMITS.RA record: level, daily limit, local and other-speed download limits.
 LimitsRecord MakeLimits(const LimitsEntry& e) {
   LimitsRecord r;
-  r.SetU16(0, e.level);
-  r.SetU16(2, e.dailyLimit);
-  r.SetU16(26, e.localDownload);
-  r.SetU16(48, e.otherDownload);
+  r.SetU16(limits::Level, e.level);
+  r.SetU16(limits::DailyLimit, e.dailyLimit);
+  r.SetU16(DownloadLimitField(0), e.localDownload);
+  r.SetU16(limits::OtherSpeedLimit, e.otherDownload);
   return r;
 }
 
 // One USERON.BBS record.
 UserOnRecordType MakeUserOn(const UserOnEntry& e) {
   UserOnRecordType r;
-  r.SetStr(0, 35, e.name);
-  r.SetStr(36, 35, e.alias);
-  r.SetU8(72, e.line);
-  r.SetStr(75, 25, e.city);
+  r.SetStr(useron::Name, e.name);
+  r.SetStr(useron::Alias, e.alias);
+  r.SetU8(useron::Line, e.line);
+  r.SetStr(useron::City, e.city);
   return r;
 }
 

@@ -40,12 +40,12 @@ struct UserOnEntry {
 struct BbsLayout {
   // CONFIG.RA
   uint16_t configVersion = 0x0200;
-  std::string systemDir;        // offset 1056; DOS or Linux path, absolute for a real tree
-  std::string logFile;          // offset 1410
-  std::string textDir;          // offset 812
-  std::string semaphoreDir;     // offset 3027
-  bool multiLine = true;        // offset 1538
-  bool shortLog = false;        // offset 1547
+  std::string systemDir;        // DOS or Linux path, absolute for a real tree
+  std::string logFile;
+  std::string textDir;
+  std::string semaphoreDir;
+  bool multiLine = true;
+  bool shortLog = false;
   std::string pagingStart[7] = {"08:00", "08:00", "08:00", "08:00", "08:00", "08:00", "08:00"};
   std::string pagingEnd[7] = {"22:00", "22:00", "22:00", "22:00", "22:00", "22:00", "22:00"};
   uint8_t statusFg = 0, statusBg = 7, highlightFg = 15, highlightBg = 7;

@@ -116,7 +116,7 @@ bool NameOnline(const std::string& root, const std::string& name, int exceptNode
   door::core::UserOnRecordType rec;
   auto* p = reinterpret_cast<char*>(rec.bytes.data());
   for (int index = 0; f.read(p, std::streamsize(rec.bytes.size())); ++index)
-    if (index + 1 != exceptNode && rec.Str(0, 35) == name) return true;
+    if (index + 1 != exceptNode && rec.Name() == name) return true;
   return false;
 }
 
@@ -148,34 +148,20 @@ bool ReadNodeExitInfo(const std::string& root, int node, ExitInfoRecord& out) {
 
 // Compares the fields a door may change (and, for safety, everything else byte by byte).
 std::vector<std::string> ExitInfoChanges(const ExitInfoRecord& a, const ExitInfoRecord& b) {
-  struct Field {
-    const char* name;
-    size_t offset, size;
-    enum { U8, U16, S16, Str } kind;
-  };
-  static const Field kFields[] = {
-      {"TimeLeft", 1293, 2, Field::U16},     {"ElapsedToday", 721, 2, Field::S16},
-      {"Security", 691, 2, Field::U16},      {"DownloadLimit", 1305, 2, Field::U16},
-      {"SysopNext", 1972, 1, Field::U8},     {"StatusLinePage", 2263, 1, Field::U8},
-      {"WantsChat", 1317, 1, Field::U8},     {"TimeOfCreation", 1307, 6, Field::Str},
-  };
-  auto show = [&](const ExitInfoRecord& r, const Field& f) -> std::string {
-    switch (f.kind) {
-      case Field::U8: return std::to_string(r.U8(f.offset));
-      case Field::U16: return std::to_string(r.U16(f.offset));
-      case Field::S16: return std::to_string(r.S16(f.offset));
-      default: return r.Str(f.offset, f.size - 1);
-    }
+  namespace f = door::core::exitinfo;
+  static constexpr door::core::Field kFields[] = {
+      f::TimeLeft,  f::ElapsedToday,   f::Security,  f::DownloadLimit,
+      f::SysopNext, f::StatusLinePage, f::WantsChat, f::TimeOfCreation,
   };
   std::vector<std::string> out;
   std::vector<bool> covered(a.bytes.size(), false);
-  for (const auto& f : kFields) {
+  for (const auto& fld : kFields) {
     bool differs = false;
-    for (size_t i = 0; i < f.size; ++i) {
-      covered[f.offset + i] = true;
-      differs |= a.bytes[f.offset + i] != b.bytes[f.offset + i];
+    for (size_t i = 0; i < fld.Size(); ++i) {
+      covered[fld.offset + i] = true;
+      differs |= a.bytes[fld.offset + i] != b.bytes[fld.offset + i];
     }
-    if (differs) out.push_back(std::string(f.name) + " " + show(a, f) + " -> " + show(b, f));
+    if (differs) out.push_back(std::string(fld.name) + " " + a.Text(fld) + " -> " + b.Text(fld));
   }
   int others = 0;
   for (size_t i = 0; i < a.bytes.size(); ++i) {

@@ -181,7 +181,7 @@ TEST_F(ConsoleTest, ClearScreenFollowsTheCallersChoiceWhenNotAlwaysClearing) {
   DoorClrScr();
   EXPECT_EQ(Sent(), "");
   EXPECT_EQ(LocalRow(1).substr(0, 4), "keep");
-  door::core::ExitInfo().SetU8(675, 0x02);   // the caller wants the screen cleared
+  door::core::ExitInfo().SetU8(door::core::exitinfo::UserAttributes1, 0x02);  // the caller wants the screen cleared
   DoorClrScr();
   EXPECT_EQ(LocalRow(1).substr(0, 4), "    ");
   EXPECT_NE(Sent().find("\x1b[2J"), std::string::npos);
@@ -189,7 +189,7 @@ TEST_F(ConsoleTest, ClearScreenFollowsTheCallersChoiceWhenNotAlwaysClearing) {
   // The wish counts only for a caller with ANSI or AVATAR graphics.
   StartDoor(Caller::Plain);
   screenControl.AlwaysClear = false;
-  door::core::ExitInfo().SetU8(675, 0x02);
+  door::core::ExitInfo().SetU8(door::core::exitinfo::UserAttributes1, 0x02);
   Write("keep");
   Sent().clear();
   DoorClrScr();
@@ -295,8 +295,8 @@ class NodeMessages : public ConsoleTest {
 TEST_F(NodeMessages, ShownWithoutWaitingThenDeletedAndCleared) {
   StartDoor(Caller::Ansi);
   auto& cfg = door::core::RaConfig();
-  cfg.SetU8(1538, 1);                                  // multi-line system
-  cfg.SetStr(3027, 60, dir_.string());                 // semaphore directory
+  cfg.SetU8(door::core::raconfig::MultiLine, 1);
+  cfg.SetStr(door::core::raconfig::SemaphoreDir, dir_.string());
   door::core::Lib.NodeNumber = 2;
   // A line keeps its first 255 characters; ^Z ends the text.
   const std::string longLine(300, 'x');
@@ -310,7 +310,7 @@ TEST_F(NodeMessages, ShownWithoutWaitingThenDeletedAndCleared) {
   EXPECT_EQ(DoorReadKey(), '\r');
 
   // Without the multi-line option there are no node messages.
-  cfg.SetU8(1538, 0);
+  cfg.SetU8(door::core::raconfig::MultiLine, 0);
   { std::ofstream(dir_ / "NODE2.RA") << "Hello\r\n"; }
   Sent().clear();
   DoorClrScr();

@@ -410,7 +410,7 @@ TEST_F(Fossil, DrainWithoutCarrierReturnsAtOnce) {
 TEST_F(Fossil, PurgeWithSendBreakTakesTwoWaits) {
   for (bool telnet : {false, true}) {
     testenv::ResetDoor();
-    core::ModemConfig().SetFlag(10, true);
+    core::ModemConfig().SetFlag(core::modemconfig::SendBreakOnPurge, true);
     Line& l = Keep(SocketPairLine(telnet));
     OpenDoorLine(l.setting);
     RemoteSend("gone");
@@ -423,7 +423,7 @@ TEST_F(Fossil, PurgeWithSendBreakTakesTwoWaits) {
   }
   // A terminal line: the break is the line's own.
   testenv::ResetDoor();
-  core::ModemConfig().SetFlag(10, true);
+  core::ModemConfig().SetFlag(core::modemconfig::SendBreakOnPurge, true);
   Line& p = Keep(PtyFdLine());
   OpenDoorLine(p.setting);
   RemoteSend("gone");

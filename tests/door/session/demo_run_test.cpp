@@ -17,6 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The stamp the door writes at the end: a length byte and HH:MM.
+constexpr door::core::Field kStamp = door::core::exitinfo::TimeOfCreation;
+constexpr size_t kStampEnd = kStamp.offset + kStamp.Size();
+
 std::vector<uint8_t> ReadAll(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
@@ -46,7 +50,7 @@ TEST_F(DemoRunTest, QuitFromMenuHandsTheSessionBack) {
   auto before = ReadAll(dir / "EXITINFO.BBS");
   ASSERT_EQ(before.size(), 2363u);
   // A stamp no clock can give, so a record that was not written back shows.
-  std::copy_n("--:--", 5, before.begin() + 1308);
+  std::copy_n("--:--", 5, before.begin() + kStamp.offset + 1);
   {
     std::ofstream f(dir / "EXITINFO.BBS", std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(before.data()), std::streamsize(before.size()));
@@ -66,13 +70,13 @@ TEST_F(DemoRunTest, QuitFromMenuHandsTheSessionBack) {
   auto after = ReadAll(dir / "EXITINFO.BBS");
   ASSERT_EQ(after.size(), before.size());
   for (size_t i = 0; i < before.size(); ++i) {
-    if (i < 1307 || i > 1312) {
+    if (i < kStamp.offset || i >= kStampEnd) {
       EXPECT_EQ(after[i], before[i]) << "offset " << i;
     }
   }
   // HH:MM of the moment it was written.
-  std::string stamp(after.begin() + 1308, after.begin() + 1313);
-  EXPECT_EQ(after[1307], 5);
+  std::string stamp(after.begin() + kStamp.offset + 1, after.begin() + kStampEnd);
+  EXPECT_EQ(after[kStamp.offset], 5);
   EXPECT_TRUE(stamp.size() == 5 && stamp[2] == ':' && isdigit(uint8_t(stamp[0])) &&
               isdigit(uint8_t(stamp[4])))
       << stamp;

@@ -18,6 +18,11 @@ namespace {
 
 using door::core::ExitInfo;
 using door::core::Lib;
+namespace ei = door::core::exitinfo;
+
+// The stamp the door writes at the end: a length byte and HH:MM.
+constexpr door::core::Field kStamp = door::core::exitinfo::TimeOfCreation;
+constexpr size_t kStampEnd = kStamp.offset + kStamp.Size();
 
 // Offsets at which two byte strings differ (a length difference counts from the shorter end).
 std::vector<size_t> DiffOffsets(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
@@ -64,9 +69,9 @@ TEST_P(StartFailureTest, ShowsMessageAndEndsWithZero) {
   EXPECT_FALSE(bbs.Exists("RA.LOG"));
   if (row.exitInfoRewritten) {
     auto after = bbs.Read("EXITINFO.BBS");
-    for (size_t off : DiffOffsets(exitBefore, after)) EXPECT_TRUE(off >= 1307 && off <= 1312) << off;
+    for (size_t off : DiffOffsets(exitBefore, after)) EXPECT_TRUE(off >= kStamp.offset && off < kStampEnd) << off;
     ASSERT_EQ(after.size(), 2363u);
-    EXPECT_EQ(std::string(after.begin() + 1308, after.begin() + 1310), "12") << "stamped at the end";
+    EXPECT_EQ(std::string(after.begin() + kStamp.offset + 1, after.begin() + kStamp.offset + 3), "12") << "stamped at the end";
   } else if (bbs.layout.writeExitInfo) {
     EXPECT_EQ(bbs.Read("EXITINFO.BBS"), exitBefore);
   } else {
@@ -130,10 +135,10 @@ TEST_F(LifecycleTest, LocalRunHandsTheSessionBack) {
   EXPECT_FALSE(bbs.Exists("UserDoes.1"));
   auto after = bbs.Read("EXITINFO.BBS");
   ASSERT_EQ(after.size(), before.size());
-  for (size_t off : DiffOffsets(before, after)) EXPECT_TRUE(off >= 1307 && off <= 1312) << off;
-  EXPECT_EQ(after[1307], 5);
-  EXPECT_EQ(std::string(after.begin() + 1308, after.begin() + 1313), "12:00");
-  EXPECT_EQ(after[2263], 3);
+  for (size_t off : DiffOffsets(before, after)) EXPECT_TRUE(off >= kStamp.offset && off < kStampEnd) << off;
+  EXPECT_EQ(after[kStamp.offset], 5);
+  EXPECT_EQ(std::string(after.begin() + kStamp.offset + 1, after.begin() + kStampEnd), "12:00");
+  EXPECT_EQ(after[ei::StatusLinePage.offset], 3);
   EXPECT_FALSE(bbs.Exists("RA.LOG"));
 }
 
@@ -176,7 +181,7 @@ TEST_F(LifecycleTest, RuntimeErrorIsLogged) {
                       "door, back to the BBS\\.\r\n$")))
       << log;
   EXPECT_FALSE(bbs.Exists("UserDoes.1"));
-  EXPECT_EQ(bbs.Read("EXITINFO.BBS")[1308], '1');
+  EXPECT_EQ(bbs.Read("EXITINFO.BBS")[kStamp.offset + 1], '1');
 }
 
 // EXITINFO.BBS gone by the end: the two lines and three bells, exit code 0, the file is not
@@ -229,7 +234,7 @@ TEST_F(LifecycleTest, UnreadableRalEndsWithRuntimeError) {
   int code = Start();
   EXPECT_EQ(code, 100);
   EXPECT_NE(bbs.ReadText("RA.LOG").find("RA01 Runtime error 100 at "), std::string::npos);
-  EXPECT_EQ(bbs.Read("EXITINFO.BBS")[1308], '1') << "written back at 12:00";
+  EXPECT_EQ(bbs.Read("EXITINFO.BBS")[kStamp.offset + 1], '1') << "written back at 12:00";
   EXPECT_FALSE(bbs.Exists("UserDoes.1"));
 }
 
@@ -242,7 +247,7 @@ TEST_F(LifecycleTest, ShortLanguageFileFallsBack) {
   EXPECT_EQ(door::core::LanguageRecord().Name(), "Default");
   EXPECT_GT(door::texts::prompts.PromptCount, 0);
   EXPECT_EQ(End(), 0);
-  EXPECT_EQ(bbs.Read("EXITINFO.BBS")[1156], 0) << "language 0 goes back to the BBS";
+  EXPECT_EQ(bbs.Read("EXITINFO.BBS")[ei::LanguageNumber.offset], 0) << "language 0 goes back to the BBS";
 }
 
 // What the door wrote last reaches the caller before the line is released at the end.
@@ -253,7 +258,7 @@ TEST_F(LifecycleTest, RemoteCallerGetsTheLastText) {
   EXPECT_EQ(End(), 0);
   std::string got = caller.Available();
   EXPECT_NE(got.find("Tot ziens!"), std::string::npos) << got;
-  EXPECT_EQ(bbs.Read("EXITINFO.BBS")[1308], '1');
+  EXPECT_EQ(bbs.Read("EXITINFO.BBS")[kStamp.offset + 1], '1');
   EXPECT_FALSE(bbs.Exists("UserDoes.1"));
 }
 
@@ -289,7 +294,7 @@ TEST_F(LifecycleTest, SecondStartKeepsTheSession) {
   EXPECT_EQ(door::core::RaConfig().LogFileName(), bbs.dir + "RA.LOG");
   EXPECT_EQ(End(), 0);
   auto after = bbs.Read("EXITINFO.BBS");
-  EXPECT_EQ(after[1293], 17);
+  EXPECT_EQ(after[ei::TimeLeft.offset], 17);
 }
 
 }  // namespace

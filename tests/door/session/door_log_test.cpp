@@ -29,7 +29,7 @@ TEST_P(LogTest, LineFormAndFileName) {
   bbs.Write();
   bbs.Enter();
   RaConfig().SetLogFileName(bbs.dir + c.logName);
-  RaConfig().SetFlag(1547, c.shortStyle);
+  RaConfig().SetFlag(door::core::raconfig::ShortLogStyle, c.shortStyle);
   Lib.NodeNumber = c.node;
   EXPECT_EQ(door::session::WriteLog("Carrier lost."), 0);
   EXPECT_EQ(bbs.ReadText(c.fileName), c.line);

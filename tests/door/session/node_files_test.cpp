@@ -74,8 +74,8 @@ TEST_F(NodeFilesTest, UpdateUserOnWritesOwnRecordOnly) {
   file[214 + 200] = 0x5A;  // a byte the door does not know, in its own record
   bbs.Put("USERON.BBS", file);
   door::session::FindUserOn();
-  ExitInfo().SetStr(507, 35, "Handle");
-  ExitInfo().SetStr(277, 25, "New City");
+  ExitInfo().SetStr(door::core::exitinfo::UserHandle, "Handle");
+  ExitInfo().SetStr(door::core::exitinfo::UserLocation, "New City");
   door::session::UpdateUserOn();
   auto after = bbs.Read("USERON.BBS");
   ASSERT_EQ(after.size(), file.size());
@@ -86,7 +86,7 @@ TEST_F(NodeFilesTest, UpdateUserOnWritesOwnRecordOnly) {
   EXPECT_EQ(rec.Alias(), "Handle");
   EXPECT_EQ(rec.City(), "New City");
   EXPECT_EQ(rec.Line(), 2);
-  EXPECT_EQ(rec.U8(200), 0x5A);
+  EXPECT_EQ(rec.bytes[200], 0x5A);
 }
 
 // A caller without a record of its own never overwrites another line's record.
@@ -109,14 +109,14 @@ TEST_F(NodeFilesTest, UserDoesFile) {
   EXPECT_FALSE(bbs.Exists("UserDoes.1"));
   door::session::DeleteUserDoes();  // already gone: ignored
 
-  RaConfig().SetStr(3027, 60, bbs.dir + "sem");
+  RaConfig().SetStr(door::core::raconfig::SemaphoreDir, bbs.dir + "sem");
   std::filesystem::create_directories(bbs.dir + "sem");
   door::session::WriteUserDoes("door");
   EXPECT_EQ(bbs.ReadText("sem/UserDoes.1"), "door\r\n");
   EXPECT_FALSE(bbs.Exists("UserDoes.1"));
-  RaConfig().SetStr(3027, 60, "");
+  RaConfig().SetStr(door::core::raconfig::SemaphoreDir, "");
 
-  RaConfig().SetFlag(1538, false);
+  RaConfig().SetFlag(door::core::raconfig::MultiLine, false);
   door::session::WriteUserDoes("door");
   EXPECT_FALSE(bbs.Exists("UserDoes.1"));
   bbs.Put("USERDOES.1", std::string("old\r\n"));

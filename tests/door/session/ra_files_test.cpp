@@ -16,7 +16,14 @@ using door::core::ExitInfo;
 using door::core::Lib;
 using door::core::RaConfig;
 
+namespace ei = door::core::exitinfo;
+
 using RaFilesTest = DoorFixture;
+
+// The stamp the door writes at the end: a length byte and HH:MM.
+constexpr door::core::Field kStamp = door::core::exitinfo::TimeOfCreation;
+constexpr size_t kStampEnd = kStamp.offset + kStamp.Size();
+
 
 struct LookupCase {
   bool multiLine;
@@ -73,11 +80,11 @@ TEST_F(RaFilesTest, ExitInfoWrittenBackUnchangedButForTheStamp) {
   for (auto& b : bytes) b = uint8_t(rng());
   door::core::ExitInfoRecord rec;
   std::copy(bytes.begin(), bytes.begin() + 2363, rec.bytes.begin());
-  rec.SetU16(0, 0);                       // local
-  rec.SetStr(241, 35, "Sysop Demo");
-  rec.SetU8(1156, 1);                     // language 1
-  rec.SetU16(1293, 60);                   // time left
-  rec.SetU8(2263, 2);                     // status page
+  rec.SetU16(ei::BaudRate, 0);  // local
+  rec.SetStr(ei::UserName, "Sysop Demo");
+  rec.SetU8(ei::LanguageNumber, 1);
+  rec.SetU16(ei::TimeLeft, 60);
+  rec.SetU8(ei::StatusLinePage, 2);
   std::copy(rec.bytes.begin(), rec.bytes.end(), bytes.begin());
   bbs.Put("EXITINFO.BBS", bytes);
   door::session::InitDoorLibrary();
@@ -87,11 +94,11 @@ TEST_F(RaFilesTest, ExitInfoWrittenBackUnchangedButForTheStamp) {
   auto after = bbs.Read("EXITINFO.BBS");
   ASSERT_EQ(after.size(), bytes.size());
   for (size_t i = 0; i < bytes.size(); ++i) {
-    if (i < 1307 || i > 1312) {
+    if (i < kStamp.offset || i >= kStampEnd) {
       EXPECT_EQ(after[i], bytes[i]) << "offset " << i;
     }
   }
-  EXPECT_EQ(std::string(after.begin() + 1307, after.begin() + 1313), "\x05" "12:00");
+  EXPECT_EQ(std::string(after.begin() + kStamp.offset, after.begin() + kStampEnd), "\x05" "12:00");
 }
 
 // TimeLeft 0 starts with one minute; language 0 counts as 1 and goes back as 1.
@@ -103,8 +110,8 @@ TEST_F(RaFilesTest, ZeroTimeAndLanguageAreMended) {
   EXPECT_EQ(ExitInfo().TimeLeft(), 1);
   EXPECT_EQ(End(), 0);
   auto after = bbs.Read("EXITINFO.BBS");
-  EXPECT_EQ(after[1156], 1);
-  EXPECT_EQ(after[1293], 1);
+  EXPECT_EQ(after[ei::LanguageNumber.offset], 1);
+  EXPECT_EQ(after[ei::TimeLeft.offset], 1);
 }
 
 // Without MODEM.RA the door says so and runs on with a zero modem record.
@@ -159,7 +166,7 @@ TEST_P(DorInfoTest, PortFromFourthLine) {
   bbs.Remove("DORINFO1.DEF");
   if (!GetParam().contents.empty()) bbs.Put("DORINFO1.DEF", GetParam().contents);
   bbs.Enter();
-  RaConfig().SetFlag(1538, true);
+  RaConfig().SetFlag(door::core::raconfig::MultiLine, true);
   door::session::ReadDorInfo();
   EXPECT_EQ(Lib.ComPort, GetParam().port);
 }
@@ -178,14 +185,14 @@ INSTANTIATE_TEST_SUITE_P(
                       DorInfoCase{"Missing", "", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// LIMITS.RA as raw records: (level, daily limit, value at one offset).
-std::vector<uint8_t> LimitsFile(const std::vector<std::array<uint16_t, 3>>& recs, size_t offset) {
+// LIMITS.RA as raw records: (level, daily limit, value of one download-limit field).
+std::vector<uint8_t> LimitsFile(const std::vector<std::array<uint16_t, 3>>& recs, door::core::Field download) {
   std::vector<uint8_t> out;
   for (auto [level, daily, dl] : recs) {
     door::core::LimitsRecord r;
-    r.SetU16(0, level);
-    r.SetU16(2, daily);
-    r.SetU16(offset, dl);
+    r.SetU16(door::core::limits::Level, level);
+    r.SetU16(door::core::limits::DailyLimit, daily);
+    r.SetU16(download, dl);
     out.insert(out.end(), r.bytes.begin(), r.bytes.end());
   }
   return out;
@@ -207,10 +214,10 @@ class LimitsTest : public DoorFixture, public ::testing::WithParamInterface<Limi
 TEST_P(LimitsTest, BestRecordAtOrBelowTheLevel) {
   const LimitsCase& c = GetParam();
   bbs.Write();
-  size_t off = door::core::LimitsOffsetForSpeed(c.baud);
-  bbs.Put("LIMITS.RA", LimitsFile({{10, 30, 1}, {20, 40, 2}, {20, 99, 3}, {50, 90, 5}}, off));
+  door::core::Field download = door::core::DownloadLimitField(c.baud);
+  bbs.Put("LIMITS.RA", LimitsFile({{10, 30, 1}, {20, 40, 2}, {20, 99, 3}, {50, 90, 5}}, download));
   bbs.Enter();
-  ExitInfo().SetU16(0, c.baud);
+  ExitInfo().SetU16(ei::BaudRate, c.baud);
   ExitInfo().SetElapsedToday(c.elapsed);
   ExitInfo().SetTimeLeft(777);
   ExitInfo().SetDownloadLimit(777);
@@ -246,8 +253,8 @@ TEST_F(RaFilesTest, LimitsOffsets) {
 // missing LIMITS.RA changes only the security level.
 TEST_F(RaFilesTest, LimitsTailAndMissingFile) {
   bbs.Write();
-  auto file = LimitsFile({{10, 30, 1}}, 26);
-  auto better = LimitsFile({{20, 50, 9}}, 26);
+  auto file = LimitsFile({{10, 30, 1}}, door::core::DownloadLimitField(0));
+  auto better = LimitsFile({{20, 50, 9}}, door::core::DownloadLimitField(0));
   file.insert(file.end(), better.begin(), better.begin() + 40);
   bbs.Put("LIMITS.RA", file);
   bbs.Enter();

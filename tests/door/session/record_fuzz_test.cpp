@@ -33,14 +33,14 @@ std::vector<uint8_t> Mangle(std::vector<uint8_t> bytes, std::mt19937& rng) {
 
 // Pins the fields that name places to write to, so a fuzzed file cannot point elsewhere.
 void PinPaths(std::vector<uint8_t>& config, const std::string& dir) {
-  auto put = [&](size_t off, const std::string& s) {
-    if (config.size() < off + 61) return;
-    config[off] = uint8_t(s.size());
-    std::copy(s.begin(), s.end(), config.begin() + off + 1);
+  auto put = [&](door::core::Field f, const std::string& s) {
+    if (config.size() < f.offset + f.Size()) return;
+    config[f.offset] = uint8_t(s.size());
+    std::copy(s.begin(), s.end(), config.begin() + f.offset + 1);
   };
-  put(1056, dir);
-  put(1410, dir + "RA.LOG");
-  put(3027, "");
+  put(door::core::raconfig::SystemDir, dir);
+  put(door::core::raconfig::LogFileName, dir + "RA.LOG");
+  put(door::core::raconfig::SemaphoreDir, "");
 }
 
 TEST_F(RecordFuzzTest, GarbageNeverCrashes) {
@@ -56,8 +56,8 @@ TEST_F(RecordFuzzTest, GarbageNeverCrashes) {
       auto bytes = Mangle(tree.Read(name), rng);
       if (std::string(name) == "CONFIG.RA") PinPaths(bytes, tree.dir);
       if (std::string(name) == "EXITINFO.BBS") {  // local sessions only: no real port is opened
-        if (bytes.size() >= 1) bytes[0] = 0;
-        if (bytes.size() >= 2) bytes[1] = 0;
+        const door::core::Field baud = door::core::exitinfo::BaudRate;
+        for (size_t i = baud.offset; i < baud.offset + baud.Size() && i < bytes.size(); ++i) bytes[i] = 0;
       }
       tree.Put(name, bytes);
     }

@@ -63,10 +63,11 @@ class SessionGuardTest : public ::testing::Test {
     testenv::ResetDoor(now);
     hookCalls.clear();
     Lib.LocalMode = true;
-    door::core::RaConfig().SetU8(1524, 15);
-    door::core::RaConfig().SetU8(1525, 1);
-    door::core::RaConfig().SetU8(1528, 14);
-    door::core::RaConfig().SetU8(1529, 4);
+    namespace cfg = door::core::raconfig;
+    door::core::RaConfig().SetU8(cfg::StatusFg, 15);
+    door::core::RaConfig().SetU8(cfg::StatusBg, 1);
+    door::core::RaConfig().SetU8(cfg::HighlightFg, 14);
+    door::core::RaConfig().SetU8(cfg::HighlightBg, 4);
     ExitInfo().SetStatusLinePage(10);
     ExitInfo().SetTimeLeft(60);
     ExitInfo().SetElapsedToday(20);
@@ -322,7 +323,8 @@ class RemoteSessionTest : public ::testing::Test {
   uint16_t StoredTimeLeft() {
     std::vector<uint8_t> b = bbs_.Read("EXITINFO.BBS");
     EXPECT_EQ(b.size(), 2363u);
-    return b.size() >= 1295 ? uint16_t(b[1293] | b[1294] << 8) : 0;
+    const size_t at = door::core::exitinfo::TimeLeft.offset;
+    return b.size() >= at + 2 ? uint16_t(b[at] | b[at + 1] << 8) : 0;
   }
 
   testenv::BbsTree bbs_;

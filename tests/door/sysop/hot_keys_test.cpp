@@ -69,15 +69,16 @@ class HotKeysTest : public ::testing::Test {
     dir_ = testenv::MakeTempDir("bixo-hotkeys-");
     Lib.RaSystemDir = dir_.string() + "/";
     Lib.LocalMode = true;
-    door::core::RaConfig().SetStr(1410, 60, (dir_ / "RA.LOG").string());
-    door::core::RaConfig().SetU8(1524, 15);
-    door::core::RaConfig().SetU8(1525, 1);
+    namespace cfg = door::core::raconfig;
+    door::core::RaConfig().SetStr(cfg::LogFileName, (dir_ / "RA.LOG").string());
+    door::core::RaConfig().SetU8(cfg::StatusFg, 15);
+    door::core::RaConfig().SetU8(cfg::StatusBg, 1);
     // Paging hours that are never now: the page tag follows PAGESTAT.RA alone.
     for (int day = 0; day < 7; ++day) {
-      door::core::RaConfig().SetStr(595 + 6 * day, 5, "03:00");
-      door::core::RaConfig().SetStr(637 + 6 * day, 5, "03:01");
+      door::core::RaConfig().SetStr(cfg::PagingStart[day], "03:00");
+      door::core::RaConfig().SetStr(cfg::PagingEnd[day], "03:01");
     }
-    ExitInfo().SetStr(241, 35, "Jan Jansen");
+    ExitInfo().SetStr(door::core::exitinfo::UserName, "Jan Jansen");
     ExitInfo().SetSecurity(100);
     ExitInfo().SetTimeLeft(30);
     ExitInfo().SetElapsedToday(10);
@@ -329,7 +330,8 @@ class RemoteHotKeysTest : public ::testing::Test {
     ASSERT_TRUE(caller_.StartDoor(bbs_));
   }
 
-  uint16_t Stored(size_t at) {
+  uint16_t Stored(door::core::Field f) {
+    const size_t at = f.offset;
     std::vector<uint8_t> b = bbs_.Read("EXITINFO.BBS");
     EXPECT_EQ(b.size(), 2363u);
     return b.size() > at + 1 ? uint16_t(b[at] | b[at + 1] << 8) : 0;
@@ -360,9 +362,9 @@ TEST_F(RemoteHotKeysTest, LockOutHangsUpWithNoTimeLeft) {
   EXPECT_NE(got.find("Sorry, but your access to this system has been suspended by the sysop."),
             std::string::npos)
       << got;
-  EXPECT_EQ(Stored(691), 0);    // security
-  EXPECT_EQ(Stored(1293), 0);   // time left
-  EXPECT_EQ(int16_t(Stored(721)), elapsed + timeLeft);
+  EXPECT_EQ(Stored(door::core::exitinfo::Security), 0);
+  EXPECT_EQ(Stored(door::core::exitinfo::TimeLeft), 0);
+  EXPECT_EQ(int16_t(Stored(door::core::exitinfo::ElapsedToday)), elapsed + timeLeft);
   EXPECT_NE(bbs_.ReadText("RA.LOG").find("User disconnected after lockout message."),
             std::string::npos);
   EXPECT_EQ(bbs_.ReadText("RA.LOG").find("Carrier lost."), std::string::npos);

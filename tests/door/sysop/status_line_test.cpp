@@ -25,18 +25,9 @@ using door::sysop::DrawStatusLine;
 constexpr uint8_t kStatusAttr = 0x1F;     // white on blue
 constexpr uint8_t kHighlightAttr = 0xCE;  // yellow on red, blinking
 
-// Session record offsets the tests fill in (EXITINFO.BBS layout).
-namespace off {
-constexpr size_t BaudRate = 0, TotalCalls = 2, LastCallerName = 6, UserName = 241,
-                 UserLocation = 277, UserHandle = 507, UserComment = 543, DataPhone = 628,
-                 VoicePhone = 644, LastCallTime = 660, LastCallDate = 666, UserFlags = 677,
-                 NetmailCredit = 681, MsgsPosted = 689, Security = 691, HighMsgRead = 693,
-                 TimesCalled = 697, Uploads = 701, Downloads = 705, UploadsK = 709,
-                 DownloadsK = 713, UserGroup = 726, FirstCallDate = 1128, BirthDate = 1137,
-                 EventStatus = 1257, EventStartTime = 1258, EventErrorLevel = 1264,
-                 TimeLeft = 1293, WantsChat = 1317, ErrorFreeConnect = 1971, SysopNext = 1972,
-                 EmsiSession = 1973, EmsiRequests = 2097, EmsiSoftware = 2138, RipMode = 2276;
-}  // namespace off
+// The session record's fields the tests fill in.
+namespace off = door::core::exitinfo;
+namespace cfg = door::core::raconfig;
 
 platform::DateTime At(int year, int month, int day, int hour, int minute) {
   platform::DateTime t = testenv::DefaultStart();
@@ -74,10 +65,10 @@ class StatusLineTest : public ::testing::Test {
       dir_ = testenv::MakeTempDir("bixo-status-");
     }
     Lib.RaSystemDir = dir_ + "/";
-    RaConfig().SetU8(1524, 15);
-    RaConfig().SetU8(1525, 1);
-    RaConfig().SetU8(1528, 14);
-    RaConfig().SetU8(1529, 4);
+    RaConfig().SetU8(cfg::StatusFg, 15);
+    RaConfig().SetU8(cfg::StatusBg, 1);
+    RaConfig().SetU8(cfg::HighlightFg, 14);
+    RaConfig().SetU8(cfg::HighlightBg, 4);
     Lib.AnsiMode = false;
     Lib.AvatarMode = false;
     ExitInfo().SetStatusLinePage(10);
@@ -85,12 +76,12 @@ class StatusLineTest : public ::testing::Test {
 
   void PagingHours(const std::string& start, const std::string& end) {
     for (int day = 0; day < 7; ++day) {
-      RaConfig().SetStr(595 + 6 * day, 5, start);
-      RaConfig().SetStr(637 + 6 * day, 5, end);
+      RaConfig().SetStr(cfg::PagingStart[day], start);
+      RaConfig().SetStr(cfg::PagingEnd[day], end);
     }
   }
 
-  void Str(size_t at, size_t cap, const std::string& s) { ExitInfo().SetStr(at, cap, s); }
+  void Str(door::core::Field f, const std::string& s) { ExitInfo().SetStr(f, s); }
 
   std::string dir_;
 };
@@ -159,12 +150,12 @@ TEST_F(StatusLineTest, PageOneRowsForATableOfCallers) {
     SCOPED_TRACE(c.what);
     Start(At(2026, 12, 22, c.hour, c.minute));
     PagingHours(c.pagingStart, c.pagingEnd);
-    Str(off::UserName, 35, c.name);
-    Str(off::UserLocation, 25, c.city);
+    Str(off::UserName, c.name);
+    Str(off::UserLocation, c.city);
     ExitInfo().SetU16(off::BaudRate, c.baud);
     if (c.errorFreeSuffix) {
       ExitInfo().SetFlag(off::ErrorFreeConnect, true);
-      door::core::ModemConfig().SetStr(843, 15, c.errorFreeSuffix);
+      door::core::ModemConfig().SetStr(door::core::modemconfig::ErrorFreeSuffix, c.errorFreeSuffix);
     }
     ExitInfo().SetFlag(off::EmsiSession, c.emsi);
     ExitInfo().SetFlag(off::SysopNext, c.sysopNext);
@@ -185,7 +176,7 @@ TEST_F(StatusLineTest, PageOneRowsForATableOfCallers) {
 }
 
 TEST_F(StatusLineTest, WantsChatBlinksOnPageOneOnly) {
-  Str(off::UserName, 35, "Jan");
+  Str(off::UserName, "Jan");
   ExitInfo().SetFlag(off::WantsChat, true);
   DrawStatusLine(1);
   EXPECT_EQ(ScreenRow(24).substr(56, 12), "[WANTS CHAT]");
@@ -200,13 +191,13 @@ TEST_F(StatusLineTest, WantsChatBlinksOnPageOneOnly) {
 
 TEST_F(StatusLineTest, PageTwoPhonesCallsAndAge) {
   Start(At(2026, 12, 22, 12, 0));
-  Str(off::VoicePhone, 15, "030-1234567");
-  Str(off::DataPhone, 15, "030-7654321");
-  Str(off::LastCallTime, 5, "21:15");
-  Str(off::LastCallDate, 8, "12-20-26");
+  Str(off::VoicePhone, "030-1234567");
+  Str(off::DataPhone, "030-7654321");
+  Str(off::LastCallTime, "21:15");
+  Str(off::LastCallDate, "12-20-26");
   ExitInfo().SetS32(off::TimesCalled, 42);
-  Str(off::FirstCallDate, 8, "01-05-95");
-  Str(off::BirthDate, 8, "12-23-80");  // birthday tomorrow
+  Str(off::FirstCallDate, "01-05-95");
+  Str(off::BirthDate, "12-23-80");  // birthday tomorrow
   DrawStatusLine(2);
   EXPECT_EQ(ScreenRow(23),
             Row({{0, "Voice#: 030-1234567"},
@@ -221,7 +212,7 @@ TEST_F(StatusLineTest, PageThreeTransfersAndFlags) {
   ExitInfo().SetS32(off::DownloadsK, 56789);
   ExitInfo().SetS32(off::Downloads, 345);
   const uint8_t flags[4] = {0x05, 0x00, 0xFF, 0x80};
-  for (int i = 0; i < 4; ++i) ExitInfo().SetU8(off::UserFlags + i, flags[i]);
+  for (int i = 0; i < 4; ++i) ExitInfo().SetU8(off::UserFlags[i], flags[i]);
   DrawStatusLine(3);
   EXPECT_EQ(ScreenRow(23),
             Row({{0, "UpLoads: 1234k, 0 files"}, {32, "Downloads: 56789k, 345 files"}}));
@@ -231,19 +222,19 @@ TEST_F(StatusLineTest, PageThreeTransfersAndFlags) {
 
 TEST_F(StatusLineTest, PageFourLastCallerClockAndEvent) {
   Start(At(2026, 12, 22, 9, 5));
-  Str(off::LastCallerName, 35, "Kees Koper");
+  Str(off::LastCallerName, "Kees Koper");
   ExitInfo().SetS32(off::TotalCalls, 98765);
   ExitInfo().SetU8(off::EventStatus, 1);
-  Str(off::EventStartTime, 5, "03:00");
+  Str(off::EventStartTime, "03:00");
   ExitInfo().SetU8(off::EventErrorLevel, 10);
-  Str(off::UserComment, 80, std::string(" \t nice caller\xFF ") + '\0');
+  Str(off::UserComment, std::string(" \t nice caller\xFF ") + '\0');
   DrawStatusLine(4);
   EXPECT_EQ(ScreenRow(23), Row({{0, "Last Caller: Kees Koper    Total System Calls : 98765"},
                                 {67, "[Time:09:05]"}}));
   EXPECT_EQ(ScreenRow(24), Row({{0, "Next Event: 03:00, errlvl: 10, Com: nice caller"}}));
 
   ExitInfo().SetU8(off::EventStatus, 0);
-  Str(off::UserComment, 80, " \t ");
+  Str(off::UserComment, " \t ");
   DrawStatusLine(14);
   EXPECT_EQ(ScreenRow(24), Row({{0, "Next Event: none, errlvl: 0"}}));
 }
@@ -253,7 +244,7 @@ TEST_F(StatusLineTest, PageFiveMessagesLanguageAndHandle) {
   ExitInfo().SetS32(off::HighMsgRead, 900);
   ExitInfo().SetU16(off::UserGroup, 3);
   ExitInfo().SetS32(off::NetmailCredit, 250);
-  Str(off::UserHandle, 35, "Kaasboer");
+  Str(off::UserHandle, "Kaasboer");
   door::core::LanguageRecord().SetName("Nederlands");
   DrawStatusLine(5);
   EXPECT_EQ(ScreenRow(23), Row({{0, "Msgs posted    : 17"}, {29, "Highread : 900"},
@@ -297,8 +288,8 @@ TEST_F(StatusLineTest, PageSevenEmsiDetails) {
     SCOPED_TRACE(c.what);
     Start(testenv::DefaultStart());
     ExitInfo().SetFlag(off::EmsiSession, c.emsi);
-    Str(off::EmsiSoftware, 40, c.software);
-    Str(off::EmsiRequests, 40, c.requests);
+    Str(off::EmsiSoftware, c.software);
+    Str(off::EmsiRequests, c.requests);
     DrawStatusLine(7);
     EXPECT_EQ(ScreenRow(23), c.row24);
     EXPECT_EQ(ScreenRow(24), c.row25);
@@ -418,7 +409,7 @@ TEST_F(StatusLineTest, CallerAge) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.birth);
     Start(c.today);
-    Str(off::BirthDate, 8, c.birth);
+    Str(off::BirthDate, c.birth);
     EXPECT_EQ(door::sysop::CallerAge(), c.age);
   }
 }

@@ -232,7 +232,7 @@ class DateTextTest : public ::testing::TestWithParam<DateCase> {};
 
 TEST_P(DateTextTest, Styles) {
   testenv::ResetDoor();
-  ExitInfo().SetU8(1157, GetParam().callerStyle);
+  ExitInfo().SetU8(door::core::exitinfo::DateFormat, GetParam().callerStyle);
   EXPECT_EQ(door::texts::DateText(GetParam().date, GetParam().style), GetParam().text);
 }
 
