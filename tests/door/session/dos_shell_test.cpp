@@ -75,9 +75,9 @@ class ParseTest : public ::testing::TestWithParam<ParseCase> {
   void SetUp() override {
     testenv::ResetDoor();
     setenv("COMSPEC", "/bin/bash", 1);
-    ExitInfo().SetU16(0, 9600);                  // BaudRate
-    ExitInfo().SetU16(1293, 42);                 // TimeLeft
-    ExitInfo().SetS16(1299, -5);                 // UserRecordNumber
+    ExitInfo().SetU16(door::core::exitinfo::BaudRate, 9600);
+    ExitInfo().SetU16(door::core::exitinfo::TimeLeft, 42);
+    ExitInfo().SetS16(door::core::exitinfo::UserRecordNumber, -5);
     Lib.NodeNumber = 3;
     Lib.ComPort = 2;
     Lib.AnsiMode = true;
@@ -90,7 +90,7 @@ class ParseTest : public ::testing::TestWithParam<ParseCase> {
 
 TEST_P(ParseTest, ExpandsAndSplits) {
   const ParseCase& c = GetParam();
-  ExitInfo().SetStr(241, 35, c.userName);
+  ExitInfo().SetStr(door::core::exitinfo::UserName, c.userName);
   ShellCommand cmd = ParseShellCommand(c.command);
   EXPECT_EQ(cmd.line, c.line);
   EXPECT_EQ(cmd.program, c.program);
