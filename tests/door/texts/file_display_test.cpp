@@ -58,11 +58,11 @@ class FileDisplayTest : public ::testing::Test {
     Lib.AvatarMode = caller == Caller::Avatar;
     for (const char* d : {"lang", "prog", "text"}) fs::create_directories(bbs.dir + d);
     Lib.ProgramDir = bbs.dir + "prog/";
-    door::core::LanguageRecord().SetStr(144, 60, bbs.dir + "lang");
-    door::core::RaConfig().SetStr(812, 60, bbs.dir + "text");
-    ExitInfo().SetFlag(2276, rip);
-    ExitInfo().SetU16(723, 10);   // screen length
-    ExitInfo().SetStr(241, 35, "Jan Jansen");
+    door::core::LanguageRecord().SetStr(door::core::language::TextFileDir, bbs.dir + "lang");
+    door::core::RaConfig().SetStr(door::core::raconfig::TextFileDir, bbs.dir + "text");
+    ExitInfo().SetFlag(door::core::exitinfo::RipMode, rip);
+    ExitInfo().SetU16(door::core::exitinfo::ScreenLength, 10);
+    ExitInfo().SetStr(door::core::exitinfo::UserName, "Jan Jansen");
     Sent().clear();
   }
   testenv::BbsTree bbs;
@@ -188,7 +188,7 @@ TEST_F(FileDisplayTest, MorePromptInCyanAndErased) {
 
 // Rows as a terminal of 80 columns counts them: 78 characters and CR LF are one row, 79 two.
 TEST_F(FileDisplayTest, LongLinesCountAsTwoRows) {
-  ExitInfo().SetU16(723, 3);   // a prompt after 2 rows
+  ExitInfo().SetU16(door::core::exitinfo::ScreenLength, 3);  // a prompt after 2 rows
   for (int len : {78, 79, 80}) {
     Sent().clear();
     bbs.Put("ROWS.ASC", std::string(size_t(len), 'x') + "\r\nnext\r\nlast\r\n");
@@ -208,7 +208,7 @@ TEST_F(FileDisplayTest, ShortScreenLengthMeansNoPaging) {
   bbs.Put("LIST.ASC", NumberedLines(30));
   for (uint16_t len : {0, 1}) {
     Sent().clear();
-    ExitInfo().SetU16(723, len);
+    ExitInfo().SetU16(door::core::exitinfo::ScreenLength, len);
     EXPECT_EQ(DoorShowFile("LIST", "", true), 0);
     EXPECT_EQ(Sent(), NumberedLines(30));
   }
@@ -286,7 +286,7 @@ TEST_F(FileDisplayTest, CallerTerminalEqualsTheLocalScreen) {
           "`X20:`F12:at twenty`G5,+2:`D196,10:\r\n\x0B]065\r\n`C:`A3:centred \x06" "W\r\n");
   for (const char* file : {"ART", "CODES"}) {
     Start(Caller::Ansi);
-    ExitInfo().SetU16(691, 100);
+    ExitInfo().SetU16(door::core::exitinfo::Security, 100);
     testsupport::VtermTerminal caller;
     caller.cp437 = true;
     door::console::DoorClrScr();

@@ -37,50 +37,50 @@ using door::texts::textCodes;
 // A session record with a different value in every field the codes show.
 void FillSessionRecord() {
   auto& ei = ExitInfo();
-  ei.SetU16(0, 2400);                  // BaudRate
-  ei.SetS32(2, 1234);                  // TotalCalls
-  ei.SetStr(6, 35, "Piet Puk");        // LastCallerName
-  ei.SetStr(241, 35, "Jan Jansen");
-  ei.SetStr(277, 25, "Utrecht");
-  ei.SetStr(354, 50, "Dorpsstraat 1");
-  ei.SetStr(405, 50, "1234 AB");
-  ei.SetStr(456, 50, "Nederland");
-  ei.SetStr(507, 35, "JJ");
-  ei.SetStr(543, 80, "good caller");
-  ei.SetStr(628, 15, "030-1111111");
-  ei.SetStr(644, 15, "030-2222222");
-  ei.SetStr(660, 5, "21:15");
-  ei.SetStr(666, 8, "12-20-26");
-  ei.SetU8(675, 0x08 | 0x40);          // ANSI, bit 6
-  ei.SetU8(676, 0x01 | 0x80);          // bits 0 and 7
-  ei.SetU8(677, 0x81);                 // flags A
-  ei.SetU8(680, 0x0F);                 // flags D
-  ei.SetS32(681, 7);                   // NetmailCredit
-  ei.SetU16(689, 42);                  // MsgsPosted
-  ei.SetU16(691, 100);                 // Security
-  ei.SetS32(693, 555);                 // HighMsgRead
-  ei.SetS32(697, 12);                  // TimesCalled
-  ei.SetS32(701, 3);                   // Uploads
-  ei.SetS32(705, 10);                  // Downloads
-  ei.SetS32(709, 300);                 // UploadsK
-  ei.SetS32(713, 1000);                // DownloadsK
-  ei.SetS16(721, 25);                  // ElapsedToday
-  ei.SetU16(723, 24);                  // ScreenLength
-  ei.SetStr(1128, 8, "01-02-95");
-  ei.SetStr(1137, 8, "03-04-70");
-  ei.SetStr(1146, 8, "05-06-27");
-  ei.SetU8(1157, 2);                   // DateFormat MM-DD-YY
-  ei.SetStr(1158, 35, "");             // ForwardTo
-  ei.SetU16(1194, 3);                  // MsgArea
-  ei.SetU16(1196, 4);                  // FileArea
-  ei.SetU8(1198, 'Z');                 // DefaultProtocol
-  ei.SetU16(1199, 2);                  // FileGroup
-  ei.SetU8(1202, 1);                   // Sex
-  ei.SetU16(1207, 1);                  // MsgGroup
-  ei.SetStr(1258, 5, "04:30");         // EventStartTime
-  ei.SetU16(1293, 61);                 // TimeLeft
-  ei.SetU16(1303, 2);                  // PageCount
-  ei.SetU16(1305, 900);                // DownloadLimit
+  ei.SetU16(door::core::exitinfo::BaudRate, 2400);
+  ei.SetS32(door::core::exitinfo::TotalCalls, 1234);
+  ei.SetStr(door::core::exitinfo::LastCallerName, "Piet Puk");
+  ei.SetStr(door::core::exitinfo::UserName, "Jan Jansen");
+  ei.SetStr(door::core::exitinfo::UserLocation, "Utrecht");
+  ei.SetStr(door::core::exitinfo::UserAddress1, "Dorpsstraat 1");
+  ei.SetStr(door::core::exitinfo::UserAddress2, "1234 AB");
+  ei.SetStr(door::core::exitinfo::UserAddress3, "Nederland");
+  ei.SetStr(door::core::exitinfo::UserHandle, "JJ");
+  ei.SetStr(door::core::exitinfo::UserComment, "good caller");
+  ei.SetStr(door::core::exitinfo::DataPhone, "030-1111111");
+  ei.SetStr(door::core::exitinfo::VoicePhone, "030-2222222");
+  ei.SetStr(door::core::exitinfo::LastCallTime, "21:15");
+  ei.SetStr(door::core::exitinfo::LastCallDate, "12-20-26");
+  ei.SetU8(door::core::exitinfo::UserAttributes1, 0x08 | 0x40);  // ANSI, bit 6
+  ei.SetU8(door::core::exitinfo::UserAttributes2, 0x01 | 0x80);  // bits 0 and 7
+  ei.SetU8(door::core::exitinfo::UserFlags[0], 0x81);  // flags A
+  ei.SetU8(door::core::exitinfo::UserFlags[3], 0x0F);  // flags D
+  ei.SetS32(door::core::exitinfo::NetmailCredit, 7);
+  ei.SetU16(door::core::exitinfo::MsgsPosted, 42);
+  ei.SetU16(door::core::exitinfo::Security, 100);
+  ei.SetS32(door::core::exitinfo::HighMsgRead, 555);
+  ei.SetS32(door::core::exitinfo::TimesCalled, 12);
+  ei.SetS32(door::core::exitinfo::Uploads, 3);
+  ei.SetS32(door::core::exitinfo::Downloads, 10);
+  ei.SetS32(door::core::exitinfo::UploadsK, 300);
+  ei.SetS32(door::core::exitinfo::DownloadsK, 1000);
+  ei.SetS16(door::core::exitinfo::ElapsedToday, 25);
+  ei.SetU16(door::core::exitinfo::ScreenLength, 24);
+  ei.SetStr(door::core::exitinfo::FirstCallDate, "01-02-95");
+  ei.SetStr(door::core::exitinfo::BirthDate, "03-04-70");
+  ei.SetStr(door::core::exitinfo::SubscriptionDate, "05-06-27");
+  ei.SetU8(door::core::exitinfo::DateFormat, 2);  // MM-DD-YY
+  ei.SetStr(door::core::exitinfo::ForwardTo, "");
+  ei.SetU16(door::core::exitinfo::MsgArea, 3);
+  ei.SetU16(door::core::exitinfo::FileArea, 4);
+  ei.SetU8(door::core::exitinfo::DefaultProtocol, 'Z');
+  ei.SetU16(door::core::exitinfo::FileGroup, 2);
+  ei.SetU8(door::core::exitinfo::Sex, 1);
+  ei.SetU16(door::core::exitinfo::MsgGroup, 1);
+  ei.SetStr(door::core::exitinfo::EventStartTime, "04:30");
+  ei.SetU16(door::core::exitinfo::TimeLeft, 61);
+  ei.SetU16(door::core::exitinfo::PageCount, 2);
+  ei.SetU16(door::core::exitinfo::DownloadLimit, 900);
 }
 
 // A group file of 153-byte records with the given names.
@@ -107,7 +107,7 @@ class TextCodesTest : public ::testing::Test {
     Lib.AnsiMode = true;
     Lib.AvatarMode = false;
     Lib.NodeNumber = 3;
-    RaConfig().SetStr(995, 60, bbs.dir + "msgbase");   // message base directory
+    RaConfig().SetStr(door::core::raconfig::MsgBaseDir, bbs.dir + "msgbase");
     std::filesystem::create_directories(bbs.dir + "msgbase");
     FillSessionRecord();
     door::core::LanguageRecord().SetName("Nederlands");
@@ -193,16 +193,16 @@ TEST_F(TextCodesTest, MissingOrShortFilesGiveZeroOrNothing) {
   bbs.Put("msgbase/MSGINFO.BBS", std::string("\x05\x00", 2));
   bbs.Put("FGROUPS.RA", GroupFile({"Programs"}) + std::string(100, 'x'));   // record 2 cut short
   EXPECT_EQ(Out("\x0B" "E|\x06#"), "0|");
-  ExitInfo().SetU16(1199, 0);                                              // group 0: no record
+  ExitInfo().SetU16(door::core::exitinfo::FileGroup, 0);  // group 0: no record
   EXPECT_EQ(Out("\x06#"), "");
 }
 
 // Counts from the record that would divide by zero or overflow give a plain number.
 TEST_F(TextCodesTest, RatiosNeverDivideByZero) {
-  ExitInfo().SetS32(701, -1);
-  ExitInfo().SetS32(705, 10);
-  ExitInfo().SetS32(709, -2);
-  ExitInfo().SetS32(713, INT32_MIN);
+  ExitInfo().SetS32(door::core::exitinfo::Uploads, -1);
+  ExitInfo().SetS32(door::core::exitinfo::Downloads, 10);
+  ExitInfo().SetS32(door::core::exitinfo::UploadsK, -2);
+  ExitInfo().SetS32(door::core::exitinfo::DownloadsK, INT32_MIN);
   EXPECT_EQ(Out("\x06?|\x06@"), "0|0");   // NumStr writes no negative numbers
 }
 
@@ -329,7 +329,7 @@ TEST_F(TextCodesTest, CommandCodeNeedsTheFlagAndTheShell) {
   EXPECT_EQ(Out("a\x18" "echo hi|b"), "aecho hi|b");   // flag off: the ^X is dropped
   EXPECT_TRUE(commands.empty());
 
-  RaConfig().SetU8(1496, 1);
+  RaConfig().SetU8(door::core::raconfig::CommandCodeAllowed, 1);
   platform::GotoXY(1, 1);
   Write("before");
   EXPECT_EQ(Out("\x18" "doors\\game.exe *N; $(rm -rf /)|after"), "after");
@@ -352,7 +352,7 @@ TEST_F(TextCodesTest, CodesSplitAtEveryBytePosition) {
   for (const std::string& t : texts) {
     consoletest::StartDoor(Caller::Ansi);
     FillSessionRecord();
-    RaConfig().SetStr(995, 60, bbs.dir + "msgbase");
+    RaConfig().SetStr(door::core::raconfig::MsgBaseDir, bbs.dir + "msgbase");
     platform::GotoXY(3, 5);
     Write(t);
     const std::string whole = Sent();
@@ -360,7 +360,7 @@ TEST_F(TextCodesTest, CodesSplitAtEveryBytePosition) {
     for (size_t cut = 1; cut < t.size(); ++cut) {
       consoletest::StartDoor(Caller::Ansi);
       FillSessionRecord();
-      RaConfig().SetStr(995, 60, bbs.dir + "msgbase");
+      RaConfig().SetStr(door::core::raconfig::MsgBaseDir, bbs.dir + "msgbase");
       platform::GotoXY(3, 5);
       Write(t.substr(0, cut));
       Write(t.substr(cut));
