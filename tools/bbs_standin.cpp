@@ -29,6 +29,9 @@ const char kUsage[] =
     "  --graphics MODE      ansi (default), avatar or none\n"
     "  --baud N             connection speed in the session record (default 38400)\n"
     "  --line telnet|fd     BIXO_COM1=telnet:N (default) or fd:N (raw socket)\n"
+    "  --dropfile ra|door32|doorsys\n"
+    "                       RemoteAccess files (default); DOOR32.SYS, the socket handed\n"
+    "                       over; DOOR.SYS, the door on standard input and output\n"
     "  --name NAME          do not ask the caller's name (on nodes 2 and up the node\n"
     "                       number is added: the door finds its node by the name)\n"
     "  --charset utf8|cp437 do not ask the caller's character set\n"
@@ -83,6 +86,12 @@ int main(int argc, char** argv) {
       std::string l = value();
       if (l != "telnet" && l != "fd") return Usage("--line: telnet or fd");
       s.telnetLine = l == "telnet";
+    } else if (a == "--dropfile") {
+      std::string d = value();
+      if (d == "ra") s.dropFile = tools::DropFileStyle::Ra;
+      else if (d == "door32") s.dropFile = tools::DropFileStyle::Door32;
+      else if (d == "doorsys") s.dropFile = tools::DropFileStyle::DoorSys;
+      else return Usage("--dropfile: ra, door32 or doorsys");
     } else if (a == "--name") { s.caller.name = value(); s.askName = false; }
     else if (a == "--charset") {
       s.charset = value();

@@ -12,15 +12,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include "platform/cp437.h"
 #include "tests/e2e/door_rig.h"
+#include "tools/lib/standin_dropfiles.h"
 
 namespace e2e {
 namespace {
@@ -617,6 +621,173 @@ TEST(Listener, FiftyCallersAtOnceEachFinishAGame) {
     start = end + 1;
   }
   EXPECT_EQ(lost, kCallers / 2) << log;
+}
+
+}  // namespace
+}  // namespace e2e
+
+// ---- the launch conventions of today's BBSes: one word played, then "4" ----------------------
+
+namespace e2e {
+namespace {
+
+constexpr const char* kOnlyAb = "ab\r\nab\r\nab\r\nab\r\n";
+
+// A letter of the word in the playfield (inside the frame, rows 6-17).
+bool WordShown(const VtermTerminal& t) {
+  for (int r = 5; r <= 16; ++r)
+    for (int c = 1; c <= 78; ++c)
+      if (t.At(c, r).ch == 'A' || t.At(c, r).ch == 'B') return true;
+  return false;
+}
+
+// The caller plays one word ("ab": two letters and the ten-point bonus), the next word is
+// empty and ends the game, and "4" ends the door. The score is 12.
+void PlayOneWordAndQuit(RawCaller& c, const DoorInstall& install) {
+  auto menu = [&] { return c.screen.RowContains(20, "4. Stoppen"); };
+  ASSERT_TRUE(c.WaitFor(menu, 20000, true)) << c.screen.Text(0, 24);
+  c.Send("1");
+  ASSERT_TRUE(c.WaitFor([&] { return WordShown(c.screen); }, 15000, true)) << c.screen.Text(0, 24);
+  std::ofstream(install.progDir + "raptoets.dat", std::ios::binary | std::ios::trunc) << "\r\n\r\n";
+  c.Send("ab");
+  ASSERT_TRUE(c.WaitFor([&] { return c.screen.RowContains(21, "Score : 12"); }, 10000, true))
+      << c.screen.Text(0, 24);
+  ASSERT_TRUE(c.WaitFor([&] { return c.screen.RowContains(9, kBlock); }, 15000, true))
+      << c.screen.Text(0, 24);
+  ASSERT_TRUE(c.WaitFor([&] { return !c.screen.RowContains(9, kBlock) && menu(); }, 15000, true));
+  c.Send("4");
+  EXPECT_TRUE(c.WaitFor([&] { return c.closed; }, 15000, true)) << "the line stays open";
+}
+
+// The stand-in serving one caller on a socketpair with a drop-file style; its report.
+std::string ServeWithDropFile(const DoorInstall& install, const char* style, const char* name) {
+  int sv[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return "";
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return "";
+  std::string prog = BuildDir() + "/bbs_standin";
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(sv[1], 3);
+    dup2(out[1], 1);
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    execl(prog.c_str(), prog.c_str(), "--socket", "3", "--quiet", "--name", name, "--charset",
+          "utf8", "--dropfile", style, "--root", install.root.c_str(), "--door",
+          install.program.c_str(), nullptr);
+    _exit(127);
+  }
+  close(sv[1]);
+  close(out[1]);
+  RawCaller c;
+  c.fd = sv[0];
+  PlayOneWordAndQuit(c, install);
+  int st = 0;
+  EXPECT_TRUE(tools::WaitForExit(pid, 15000, &st)) << "the stand-in did not end";
+  std::string report;
+  char buf[4096];
+  for (ssize_t got; (got = read(out[0], buf, sizeof buf)) > 0;) report.append(buf, size_t(got));
+  close(out[0]);
+  return report;
+}
+
+struct DropStyle {
+  const char* style;
+  const char* file;
+};
+
+class DropFileLaunch : public ::testing::TestWithParam<DropStyle> {};
+
+// DOOR32.SYS: the socket handed over as descriptor 3; DOOR.SYS: the door on stdio. The score
+// goes into the table under the drop file's name, nothing is written back, exit code 0.
+TEST_P(DropFileLaunch, OneWordPlayedScoredAndQuit) {
+  DoorInstall install(kOnlyAb);
+  std::string report = ServeWithDropFile(install, GetParam().style, "Drop Caller");
+  EXPECT_NE(report.find("node 1: exit code 0\n"), std::string::npos) << report;
+  EXPECT_NE(report.find(std::string("node 1: ") + GetParam().file + " unchanged\n"),
+            std::string::npos) << report;
+  auto scores = install.Scores();
+  ASSERT_FALSE(scores.empty());
+  EXPECT_EQ(scores[0].name, "Drop Caller");
+  EXPECT_EQ(scores[0].score, 12);
+  // The RemoteAccess files of the node are not the door's in such a session.
+  door::core::ExitInfoRecord before = tools::MakeCallerExitInfo([] {
+    tools::CallerSetup c;
+    c.name = "Drop Caller";
+    return c;
+  }());
+  door::core::ExitInfoRecord now;
+  ASSERT_TRUE(tools::ReadNodeExitInfo(install.root, 1, now));
+  EXPECT_EQ(now.TimeOfCreation(), before.TimeOfCreation()) << "EXITINFO.BBS was written";
+  EXPECT_EQ(install.Log(), "") << "RA.LOG is not the door's log here";
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, DropFileLaunch,
+                         ::testing::Values(DropStyle{"door32", "DOOR32.SYS"},
+                                           DropStyle{"doorsys", "DOOR.SYS"}),
+                         [](const auto& info) { return std::string(info.param.style); });
+
+// Connect-back with the older 31-line DOOR.SYS: the BBS (the test) listens, the door connects
+// to it and speaks telnet there; the drop file's path is the door's argument.
+TEST(DropFileLaunch, ConnectBackWithTheOlderDoorSys) {
+  DoorInstall install(kOnlyAb);
+  int lfd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(lfd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(lfd, 1), 0);
+  socklen_t len = sizeof a;
+  getsockname(lfd, reinterpret_cast<sockaddr*>(&a), &len);
+  const int port = ntohs(a.sin_port);
+
+  tools::CallerSetup caller;
+  caller.name = "Old Form";
+  std::string text = tools::MakeDoorSys(caller);
+  size_t cut = 0;
+  for (int i = 0; i < 31; ++i) cut = text.find("\r\n", cut) + 2;
+  const std::string node = install.tmp.path + "node7/";
+  std::filesystem::create_directories(node);
+  std::ofstream(node + "door.sys", std::ios::binary) << text.substr(0, cut);
+
+  tools::ConsolePty pty;
+  ASSERT_TRUE(tools::OpenConsolePty(pty));
+  tools::DoorLaunch launch;
+  launch.program = install.program;
+  launch.dir = install.tmp.path;  // not the node's directory: the argument names the file
+  launch.args = {node + "door.sys"};
+  launch.unset = {"RA", "BIXOOPT", "bixoopt", "BIXO_CONSOLE", "BIXO_DROPFILE", "BIXO_COM1"};
+  launch.env = {{"BIXO_COM1", "telnet-connect:127.0.0.1:" + std::to_string(port)},
+                {"BIXO_CHARSET", "utf8"}};
+  pid_t pid = tools::SpawnDoor(launch, pty);
+  ASSERT_GT(pid, 0);
+  // The console is read on the side, so the door never waits for room on it.
+  std::atomic<bool> stop{false};
+  std::thread console([&] {
+    char buf[4096];
+    while (!stop) {
+      pollfd p{pty.master, POLLIN, 0};
+      if (poll(&p, 1, 20) > 0 && read(pty.master, buf, sizeof buf) <= 0) break;
+    }
+  });
+  pollfd p{lfd, POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 20000), 1) << "the door did not connect back";
+  RawCaller c;
+  c.fd = accept4(lfd, nullptr, nullptr, SOCK_CLOEXEC);
+  close(lfd);
+  PlayOneWordAndQuit(c, install);
+  int st = 0;
+  EXPECT_TRUE(tools::WaitForExit(pid, 15000, &st));
+  stop = true;
+  console.join();
+  tools::CloseConsolePty(pty);
+  EXPECT_EQ(tools::ExitCodeOf(st), 0);
+  auto scores = install.Scores();
+  ASSERT_FALSE(scores.empty());
+  EXPECT_EQ(scores[0].name, "Old Form");
+  EXPECT_EQ(scores[0].score, 12);
+  std::ifstream f(node + "door.sys", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), text.substr(0, cut));
 }
 
 }  // namespace

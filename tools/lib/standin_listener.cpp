@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/lib/bbs_files.h"
 #include "tools/lib/standin_process.h"
 #include "tools/lib/standin_telnet.h"
 
@@ -173,6 +174,17 @@ int ServeCaller(int fd, const SessionOptions& o, int reportFd) {
   }
   door::core::ExitInfoRecord before, after;
   bool haveBefore = ReadNodeExitInfo(o.root, node, before);
+  // Today's drop file, written where those BBSes put it: in the node's directory.
+  std::string dropPath, dropText;
+  if (o.dropFile != DropFileStyle::Ra) {
+    const bool door32 = o.dropFile == DropFileStyle::Door32;
+    dropPath = NodeDir(o.root, node) + (door32 ? "DOOR32.SYS" : "DOOR.SYS");
+    dropText = door32 ? MakeDoor32Sys(caller, fd) : MakeDoorSys(caller);
+    if (!WriteFileBytes(dropPath, dropText.data(), dropText.size())) {
+      SendText(fd, "\r\nThe BBS cannot write its files. Goodbye.\r\n");
+      return leave("cannot write the drop file");
+    }
+  }
 
   ConsolePty pty;
   if (!OpenConsolePty(pty)) return leave("no pseudo-terminal");
@@ -183,9 +195,26 @@ int ServeCaller(int fd, const SessionOptions& o, int reportFd) {
   std::string port = std::to_string(caller.comPort);
   launch.unset = {"BIXOOPT", "bixoopt", "BIXO_CONSOLE"};
   for (int n = 1; n <= 9; ++n) launch.unset.push_back("BIXO_COM" + std::to_string(n));
-  launch.env = {{"RA", SystemDir(o.root)},
-                {"BIXO_COM" + port, (o.telnetLine ? "telnet:" : "fd:") + std::to_string(fd)},
-                {"BIXO_CHARSET", charset}};
+  const std::string handed = (o.telnetLine ? "telnet:" : "fd:") + std::to_string(fd);
+  switch (o.dropFile) {
+    case DropFileStyle::Ra:
+      launch.env = {{"RA", SystemDir(o.root)}, {"BIXO_COM" + port, handed}};
+      break;
+    case DropFileStyle::Door32:
+      // The line comes from the file (comm type 2: telnet); a raw one must be named.
+      launch.unset.push_back("RA");
+      if (!o.telnetLine) launch.env = {{"BIXO_COM1", handed}};
+      launch.args = {dropPath};
+      break;
+    case DropFileStyle::DoorSys:
+      launch.unset.push_back("RA");
+      launch.env = {{"BIXO_COM" + port, "stdio"}, {"BIXO_CONSOLE", pty.slaveName}};
+      launch.lineOnStdio = true;
+      launch.args = {dropPath};
+      break;
+  }
+  launch.unset.push_back("BIXO_DROPFILE");
+  launch.env.push_back({"BIXO_CHARSET", charset});
   if (!getenv("TERM")) launch.env.push_back({"TERM", "xterm-256color"});
   if (o.watchFd >= 0) MakeTerminalRaw(o.keysFd >= 0 ? o.keysFd : o.watchFd);
   pid_t pid = SpawnDoor(launch, pty);
@@ -206,7 +235,16 @@ int ServeCaller(int fd, const SessionOptions& o, int reportFd) {
   CloseConsolePty(pty);
   const int code = ExitCodeOf(status);
   Report(reportFd, node, "exit code " + std::to_string(code));
-  if (!haveBefore || !ReadNodeExitInfo(o.root, node, after)) {
+  if (!dropPath.empty()) {
+    std::string now;
+    if (FILE* f = std::fopen(dropPath.c_str(), "rb")) {
+      char buf[4096];
+      for (size_t got; (got = std::fread(buf, 1, sizeof buf, f)) > 0;) now.append(buf, got);
+      std::fclose(f);
+    }
+    const char* name = o.dropFile == DropFileStyle::Door32 ? "DOOR32.SYS" : "DOOR.SYS";
+    Report(reportFd, node, std::string(name) + (now == dropText ? " unchanged" : " changed"));
+  } else if (!haveBefore || !ReadNodeExitInfo(o.root, node, after)) {
     Report(reportFd, node, "EXITINFO.BBS unreadable");
   } else {
     auto changes = ExitInfoChanges(before, after);

@@ -11,9 +11,11 @@
 //   node N: exit code C
 //   node N: EXITINFO.BBS FIELD OLD -> NEW          (one line per changed field)
 //   node N: EXITINFO.BBS unchanged | EXITINFO.BBS unreadable
+//   node N: DOOR32.SYS unchanged | DOOR32.SYS changed           (likewise DOOR.SYS)
 //   node N: caller left                            (hung up or timed out before the door)
 #include <string>
 
+#include "tools/lib/standin_dropfiles.h"
 #include "tools/lib/standin_nodes.h"
 
 namespace tools {
@@ -23,6 +25,10 @@ struct SessionOptions {
   std::string door;            // the door's program file
   CallerSetup caller;          // time limit, graphics, speed; name and node per caller
   bool telnetLine = true;      // BIXO_COM1=telnet:N, else fd:N
+  // RemoteAccess files; DOOR32.SYS with the socket handed over (its path the door's
+  // argument); DOOR.SYS with the door on standard input and output, the console pty named by
+  // BIXO_CONSOLE.
+  DropFileStyle dropFile = DropFileStyle::Ra;
   bool askName = true;         // else caller.name is used
   std::string charset;         // "utf8" or "cp437"; empty: ask the caller
   std::string consoleLog;      // raw console bytes; "*N" stands for the node number

@@ -94,8 +94,9 @@ pid_t SpawnDoor(const DoorLaunch& launch, const ConsolePty& pty) {
   int s = open(pty.slaveName.c_str(), O_RDWR);
   if (s < 0) _exit(126);
   ioctl(s, TIOCSCTTY, 0);
-  dup2(s, 0);
-  dup2(s, 1);
+  const bool stdioLine = launch.lineOnStdio && launch.lineFd >= 0;
+  dup2(stdioLine ? launch.lineFd : s, 0);
+  dup2(stdioLine ? launch.lineFd : s, 1);
   dup2(s, 2);
   if (s > 2) close(s);
   if (launch.lineFd >= 0) fcntl(launch.lineFd, F_SETFD, 0);  // keep it across exec

@@ -34,6 +34,9 @@ struct DoorLaunch {
   // Names removed from the environment first (BIXO_COM1 of the stand-in's own caller ...).
   std::vector<std::string> unset;
   int lineFd = -1;          // inherited by the door under the same number; -1 for none
+  // The line as the door's standard input and output instead (the pty stays its standard
+  // error and controlling terminal, named by BIXO_CONSOLE).
+  bool lineOnStdio = false;
 };
 
 // Starts the door in the pty; its pid, or -1 with errno set.
