@@ -31,15 +31,40 @@ int LockFor(Access access, Share share) {
   return 0;
 }
 
+// Whether the last failure of an open or a replacement was another holder's lock.
+bool lastSharingConflict = false;
+
 // Takes lock on fd without waiting; false with errno EACCES when another open holds a conflict.
 bool TakeLock(int fd, int lock) {
   if (lock == 0) return true;
   while (flock(fd, lock | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
-    if (errno == EWOULDBLOCK) errno = EACCES;
+    if (errno == EWOULDBLOCK) {
+      errno = EACCES;
+      lastSharingConflict = true;
+    }
     return false;
   }
   return true;
+}
+
+// The path a chain of symbolic links ends at (the path itself when it is no link); a link that
+// points nowhere gives the name it points to, so a new file goes where the link expects it.
+std::string FollowLinks(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char buf[PATH_MAX];
+    ssize_t n = readlink(path.c_str(), buf, sizeof buf - 1);
+    if (n <= 0) return path;
+    std::string to(buf, static_cast<size_t>(n));
+    if (to[0] != '/') {
+      size_t slash = path.rfind('/');
+      to = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + to;
+    }
+    path = to;
+  }
+  return path;
 }
 
 // The directory part of a mapped path ("." when there is none).
@@ -76,6 +101,7 @@ mode_t NewFileMode() {
 
 // Opens a file with a DOS sharing mode; the descriptor, or -1 with errno set.
 int OpenFile(std::string_view path, Access access, Share share, Create create) {
+  lastSharingConflict = false;
   std::string mapped = MapPath(path);
   if (mapped.empty()) {
     errno = ENOENT;
@@ -176,38 +202,63 @@ bool AppendToFile(std::string_view path, std::string_view bytes) {
 }
 
 // Replaces a file's contents: a new file in the same directory, synced, then renamed over the
-// old one, so a crash leaves either the old or the new contents and never a torn file. The old
-// file must not be held by another open (as an exclusive open would require); its mode is kept.
+// old one, so a crash leaves either the old or the new contents and never a torn file.
+//  - A symbolic link stays: the file it points to is replaced, in that file's directory.
+//  - The old file must not be held by another open (as an exclusive open would require); its
+//    mode is kept. A read-only file (no write permission bit, or none for us) is not replaced,
+//    nor is anything that is not a plain file.
+//  - The new file has one fixed name beside the old (".NAME.new"): a replacement that dies
+//    half-way leaves it behind only until the next one, which takes it over. While a
+//    replacement writes it, it is locked, so a second one at the same time fails as busy.
 bool ReplaceFile(std::string_view path, std::string_view bytes) {
+  lastSharingConflict = false;
   std::string mapped = MapPath(path);
-  if (mapped.empty() || mapped.back() == '/') return false;
-  int old = open(mapped.c_str(), O_RDONLY | O_CLOEXEC);
+  if (mapped.empty() || mapped.back() == '/') {
+    errno = ENOENT;
+    return false;
+  }
+  std::string target = FollowLinks(mapped);
   mode_t mode = NewFileMode();
+  // Non-blocking: a FIFO in the file's place must not hold the door in open().
+  int old = open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  auto fail = [&](int e, int fd = -1) {
+    if (fd >= 0) close(fd);
+    if (old >= 0) close(old);
+    errno = e;
+    return false;
+  };
   if (old >= 0) {
     struct stat st;
-    if (fstat(old, &st) == 0) mode = st.st_mode & 07777;
-    if (!TakeLock(old, LOCK_EX)) {
-      int e = errno;
-      close(old);
-      errno = e;
-      return false;
-    }
+    if (fstat(old, &st) != 0) return fail(errno);
+    if (!S_ISREG(st.st_mode)) return fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    mode = st.st_mode & 07777;
+    // The permission bits decide for root too: a sysop's read-only table stays as it is.
+    if ((mode & 0222) == 0 || access(target.c_str(), W_OK) != 0) return fail(EACCES);
+    if (!TakeLock(old, LOCK_EX)) return fail(errno);
+  } else if (errno != ENOENT) {
+    return fail(errno);
   }
-  std::string dir = DirOf(mapped);
-  size_t slash = mapped.rfind('/');
-  std::string base = slash == std::string::npos ? mapped : mapped.substr(slash + 1);
-  std::string tmpl = (dir == "/" ? "" : dir) + "/." + base + ".XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  int fd = mkostemp(name.data(), O_CLOEXEC);
-  bool ok = fd >= 0;
-  if (ok) {
-    ok = WriteAll(fd, bytes.data(), bytes.size()) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
-    if (close(fd) != 0) ok = false;
-    if (ok) ok = rename(name.data(), mapped.c_str()) == 0;
-    int e = errno;
-    if (!ok) unlink(name.data());
-    errno = e;
+  std::string dir = DirOf(target);
+  size_t slash = target.rfind('/');
+  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string temp = (dir == "/" ? "" : dir) + "/." + base + ".new";
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+  if (fd < 0) return fail(errno);
+  struct stat mine, named;
+  if (fstat(fd, &mine) != 0 || !S_ISREG(mine.st_mode)) return fail(EINVAL, fd);
+  if (!TakeLock(fd, LOCK_EX)) return fail(errno, fd);
+  // Another replacement may have renamed this very file into place before we got the lock.
+  if (stat(temp.c_str(), &named) != 0 || named.st_ino != mine.st_ino || named.st_dev != mine.st_dev) {
+    lastSharingConflict = true;
+    return fail(EACCES, fd);
+  }
+  bool ok = ftruncate(fd, 0) == 0 && WriteAll(fd, bytes.data(), bytes.size()) &&
+            fchmod(fd, mode) == 0 && fsync(fd) == 0 && rename(temp.c_str(), target.c_str()) == 0;
+  int e = errno;
+  if (!ok) unlink(temp.c_str());
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    e = errno;
   }
   if (ok) {
     int d = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -216,13 +267,13 @@ bool ReplaceFile(std::string_view path, std::string_view bytes) {
       close(d);
     }
   }
-  if (old >= 0) {
-    int e = errno;
-    close(old);
-    errno = e;
-  }
+  if (old >= 0) close(old);
+  errno = e;
   return ok;
 }
+
+// Whether the last OpenFile or ReplaceFile that failed did so on another holder's lock.
+bool LastFailureWasSharing() { return lastSharingConflict; }
 
 // Whether path names an existing file (not a directory).
 bool FileExists(std::string_view path) {

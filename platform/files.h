@@ -36,9 +36,15 @@ std::optional<std::vector<uint8_t>> ReadFileBytes(std::string_view path, size_t 
                                                   Share share = Share::DenyWrite);
 // Appends bytes with one write (O_APPEND), creating the file when missing.
 bool AppendToFile(std::string_view path, std::string_view bytes);
-// Replaces a file's contents safely: a new file beside it, synced, renamed over the old one.
-// Fails (EACCES) while another open holds a lock on the old file.
+// Replaces a file's contents safely: a new file beside it (".NAME.new", taken over by the next
+// replacement should this one die), synced, renamed over the old one. A symbolic link stays and
+// the file it points to is replaced. Fails (EACCES) while another open holds a lock on the old
+// file or another replacement of it runs, and when the old file is read-only; a directory or
+// other non-plain file in its place is never replaced.
 bool ReplaceFile(std::string_view path, std::string_view bytes);
+// Whether the last OpenFile or ReplaceFile failed on another holder's lock (a sharing conflict,
+// worth trying again), rather than for good (no such directory, read-only, no room).
+bool LastFailureWasSharing();
 
 bool FileExists(std::string_view path);  // an existing file, not a directory
 bool DeleteFile(std::string_view path);

@@ -31,6 +31,8 @@ struct LibraryState {
   bool RemoteMuted = false;
   std::string ShellBeginText;
   std::string ShellEndText;
+  // Why a run-time error ends the door (LogEndCause), for the sysop's screen at the end.
+  std::string EndCause;
   // InitDoorLibrary takes over the sysop's terminal (display and keyboard) when set; the test
   // reset clears it so test programs never grab the terminal they run in.
   bool UseTerminal = true;

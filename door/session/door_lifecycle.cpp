@@ -61,6 +61,18 @@ std::string DirectoryOf(const std::string& path) {
   return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 
+// Why a run-time error ends the door, on the status line's two rows (local only), where the
+// sysop still sees it above the run-time error's line once the door has gone.
+void ShowEndCause() {
+  const std::string& text = Lib.EndCause;
+  if (text.empty()) return;
+  for (size_t i = 0; i < 2 * size_t(platform::kScreenCols); ++i) {
+    uint8_t ch = i < text.size() ? uint8_t(text[i]) : ' ';
+    platform::CellAt(int(i) % platform::kScreenCols, 23 + int(i) / platform::kScreenCols) =
+        platform::Cell{ch, 0x0C};
+  }
+}
+
 std::string Hex16(uint16_t v) { return util::HexByte(uint8_t(v >> 8)) + util::HexByte(uint8_t(v)); }
 
 }  // namespace
@@ -211,6 +223,7 @@ void DoorExitHandler() {
     uint8_t page = ExitInfo().StatusLinePage();
     sysop::DrawStatusLine(10);
     ExitInfo().SetStatusLinePage(page);
+    ShowEndCause();
     const auto& ex = platform::exitState;
     if (ex.runtimeError && ex.ExitCode > 0)
       WriteLog("Runtime error " + util::NumStr(ex.ExitCode) + " at " + Hex16(ex.errorSegment) +

@@ -45,4 +45,10 @@ int WriteLog(std::string_view text) {
   return platform::AppendToFile(platform::MapPath(name), line) ? 0 : 1;
 }
 
+// The log line now; the exit handler shows the text to the sysop.
+void LogEndCause(std::string_view text) {
+  WriteLog(text);
+  core::Lib.EndCause = std::string(text);
+}
+
 }  // namespace door::session

@@ -12,5 +12,9 @@ int WriteLog(std::string_view text);
 // file: BIXO_LOG, else bixo.log beside the program), taken as it is written but for "*N";
 // empty goes back to CONFIG.RA's.
 void SetOwnLogFile(std::string path);
+// Why the door is about to end with a run-time error (a file and the system's reason): written
+// to the log now, before the run-time error's own line, and shown on the sysop's screen at the
+// end, where it stays above the run-time error's line.
+void LogEndCause(std::string_view text);
 
 }  // namespace door::session

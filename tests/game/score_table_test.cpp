@@ -2,12 +2,16 @@
 // file after a run of games, the top-10 screen, and the busy or broken file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstring>
 #include <vector>
 
 #include "door/console/screen_control.h"
 #include "door/console/output_channel.h"
+#include "door/core/library_state.h"
 #include "door/core/ra_records.h"
 #include "door/link/fossil.h"
 #include "game/score_file.h"
@@ -58,6 +62,11 @@ std::string Spare() {
 
 class ScoreTable : public GameTest {
  protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    door::core::RaConfig().SetLogFileName(PathOf("RA.LOG"));
+  }
+  std::string Log() const { return ReadFile("RA.LOG"); }
   // Enters one finished game, as the game over does.
   void Finish(std::string_view name, int32_t score) {
     game::scoreTable.PlayerName = std::string(name);
@@ -169,6 +178,69 @@ INSTANTIATE_TEST_SUITE_P(Files, BusyFile, ::testing::Values("raptoets.sco", "rap
                          [](const auto& info) {
                            return std::string(info.param).substr(9);  // "sco" / "lck"
                          });
+
+// A table the sysop shares between doors through a symbolic link, or made read-only.
+TEST_F(ScoreTable, ALinkedTableIsSavedWhereTheLinkPointsAndStaysALink) {
+  ASSERT_EQ(mkdir(PathOf("shared").c_str(), 0755), 0);
+  WriteFile("shared/tabel.sco", Record(kTen, Spare()));
+  ASSERT_EQ(symlink("shared/tabel.sco", PathOf("raptoets.sco").c_str()), 0);
+  Finish("Nieuw", 95);
+  struct stat st;
+  ASSERT_EQ(lstat(PathOf("raptoets.sco").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadFile("shared/tabel.sco").substr(36, 6), "\x05Nieuw");
+}
+
+TEST_F(ScoreTable, AReadOnlyTableIsNotChanged) {
+  std::string table = Record(kTen, Spare());
+  WriteFile("raptoets.sco", table);
+  ASSERT_EQ(chmod(PathOf("raptoets.sco").c_str(), 0444), 0);
+  EXPECT_EQ(testenv::RunUntilHalt([&] { Finish("Nieuw", 500); }), 101);
+  EXPECT_EQ(ReadFile("raptoets.sco"), table);
+  struct stat st;
+  ASSERT_EQ(stat(PathOf("raptoets.sco").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+  EXPECT_NE(Log().find("Cannot write the score table " + PathOf("raptoets.sco") +
+                       ": Permission denied"),
+            std::string::npos)
+      << Log();
+}
+
+// A lock file or directory the door cannot use: the cause goes to the log before the run-time
+// error, at once, with no wait for a lock that nobody holds.
+struct BrokenLockCase {
+  const char* name;
+  void (*make)(const std::string& dir);
+  const char* reason;
+};
+void PrintTo(const BrokenLockCase& c, std::ostream* os) { *os << c.name; }
+
+class BrokenLock : public ScoreTable, public ::testing::WithParamInterface<BrokenLockCase> {};
+
+TEST_P(BrokenLock, IsReportedWithItsCause) {
+  GetParam().make(dir);
+  uint32_t start = platform::BiosTicks();
+  EXPECT_EQ(testenv::RunUntilHalt([] { game::LoadScoreTable(); }), 5);
+  EXPECT_LE(platform::BiosTicks() - start, 1u);
+  EXPECT_NE(Log().find("Cannot lock the score table with " + PathOf("raptoets.lck") + ": " +
+                       GetParam().reason),
+            std::string::npos)
+      << Log();
+  EXPECT_EQ(door::core::Lib.EndCause.substr(0, 28), "Cannot lock the score table ");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, BrokenLock,
+    ::testing::Values(
+        BrokenLockCase{"ADirectory",
+                       [](const std::string& d) { mkdir((d + "/raptoets.lck").c_str(), 0755); },
+                       "Is a directory"},
+        BrokenLockCase{"ALinkIntoNowhere",
+                       [](const std::string& d) {
+                         symlink("weg/raptoets.lck", (d + "/raptoets.lck").c_str());
+                       },
+                       "No such file or directory"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScoreTable, AFileThatComesFreeWhileWaitingIsUsed) {
   WriteFile("raptoets.sco", Record(kTen, Spare()));

@@ -4,15 +4,19 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 
@@ -211,9 +215,70 @@ TEST_F(Files, ReplaceKeepsModeAndLeavesNoTemporaryFile) {
   int reader = platform::OpenFile(Dos(), Access::Read, Share::DenyWrite);
   EXPECT_FALSE(platform::ReplaceFile(Dos(), "lost"));
   EXPECT_EQ(errno, EACCES);
+  EXPECT_TRUE(platform::LastFailureWasSharing());
   platform::CloseFile(reader);
   EXPECT_EQ(Read("/Bbs/ExitInfo.bbs"), "new contents");
   EXPECT_FALSE(platform::ReplaceFile(root + "/nodir/x", "y"));
+}
+
+// The names in a directory, sorted.
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> out;
+  for (auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST_F(Files, AReplacementKilledHalfWayIsTakenOverByTheNext) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The file size limit kills the writer (SIGXFSZ) in the middle of its new file.
+    rlimit small{100, 100};
+    setrlimit(RLIMIT_FSIZE, &small);
+    platform::ReplaceFile(Dos(), std::string(1000, 'x'));
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+  EXPECT_EQ(Read("/Bbs/ExitInfo.bbs"), "session");
+  EXPECT_EQ(Entries(root + "/Bbs").size(), 2u);  // the file and the dead writer's new file
+  EXPECT_TRUE(platform::ReplaceFile(Dos(), "next"));
+  EXPECT_EQ(Read("/Bbs/ExitInfo.bbs"), "next");
+  EXPECT_EQ(Entries(root + "/Bbs"), std::vector<std::string>{"ExitInfo.bbs"});
+}
+
+TEST_F(Files, ReplaceGoesThroughASymbolicLink) {
+  fs::create_directories(root + "/Shared");
+  Write("/Shared/table", "old");
+  ASSERT_EQ(symlink("../Shared/table", (root + "/Bbs/Link.dat").c_str()), 0);
+  EXPECT_TRUE(platform::ReplaceFile(root + "\\BBS\\LINK.DAT", "new"));
+  EXPECT_TRUE(fs::is_symlink(root + "/Bbs/Link.dat"));
+  EXPECT_EQ(Read("/Shared/table"), "new");
+  EXPECT_EQ(Entries(root + "/Shared"), std::vector<std::string>{"table"});
+  // A link to a file still to come: the file is made where the link points.
+  ASSERT_EQ(symlink("../Shared/later", (root + "/Bbs/Later.dat").c_str()), 0);
+  EXPECT_TRUE(platform::ReplaceFile(root + "/Bbs/Later.dat", "first"));
+  EXPECT_TRUE(fs::is_symlink(root + "/Bbs/Later.dat"));
+  EXPECT_EQ(Read("/Shared/later"), "first");
+}
+
+TEST_F(Files, ReplaceLeavesReadOnlyAndOddFilesAlone) {
+  chmod((root + "/Bbs/ExitInfo.bbs").c_str(), 0444);
+  EXPECT_FALSE(platform::ReplaceFile(Dos(), "lost"));
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_FALSE(platform::LastFailureWasSharing());
+  EXPECT_EQ(Read("/Bbs/ExitInfo.bbs"), "session");
+  ASSERT_EQ(mkfifo((root + "/Bbs/Fifo").c_str(), 0644), 0);
+  fs::create_directories(root + "/Bbs/Dir");
+  for (const char* name : {"/Bbs/Fifo", "/Bbs/Dir"}) {
+    EXPECT_FALSE(platform::ReplaceFile(root + name, "x")) << name;
+    EXPECT_FALSE(platform::LastFailureWasSharing()) << name;
+  }
+  EXPECT_EQ(fs::status(root + "/Bbs/Fifo").type(), fs::file_type::fifo);
+  EXPECT_TRUE(fs::is_directory(root + "/Bbs/Dir"));
 }
 
 TEST_F(Files, ExistsDeleteAndDirectories) {

@@ -7,9 +7,11 @@
 
 #include "door/console/output_channel.h"
 #include "door/link/fossil.h"
+#include "door/session/door_log.h"
 #include "door/session/node_files.h"
 #include "door/texts/prompts.h"
 #include "platform/files.h"
+#include "platform/screen.h"
 #include "tests/door/session/door_fixture.h"
 #include "tests/support/remote_caller.h"
 
@@ -182,6 +184,26 @@ TEST_F(LifecycleTest, RuntimeErrorIsLogged) {
       << log;
   EXPECT_FALSE(bbs.Exists("UserDoes.1"));
   EXPECT_EQ(bbs.Read("EXITINFO.BBS")[kStamp.offset + 1], '1');
+}
+
+// A run-time error over a file: its cause is logged first and stays on the sysop's screen, on
+// the rows the status line had.
+TEST_F(LifecycleTest, TheCauseOfARuntimeErrorIsLoggedFirstAndShownToTheSysop) {
+  Boot();
+  ASSERT_EQ(Start(), -1);
+  EXPECT_EQ(testenv::RunUntilHalt([] {
+              door::session::LogEndCause("Cannot lock the score table with /x/raptoets.lck: Is a directory");
+              platform::RunError(5);
+            }),
+            5);
+  std::string log = bbs.ReadText("RA.LOG");
+  EXPECT_TRUE(std::regex_search(
+      log, std::regex("^> 22-Dec 12:00:00 RA01 Cannot lock the score table with /x/raptoets.lck: Is "
+                      "a directory\r\n> 22-Dec 12:00:00 RA01 Runtime error 5 at ")))
+      << log;
+  EXPECT_EQ(Screen().substr(23 * 81, 66),
+            "Cannot lock the score table with /x/raptoets.lck: Is a directory  ");
+  EXPECT_EQ(platform::CellAt(0, 23).attr, 0x0C);
 }
 
 // EXITINFO.BBS gone by the end: the two lines and three bells, exit code 0, the file is not
