@@ -98,7 +98,8 @@ void ReadScoreRecord(std::array<uint8_t, 440>& record) {
   int fd = OpenWithRetry([&] {
     return platform::OpenFile(path, platform::Access::Read, platform::Share::DenyWrite);
   });
-  if (fd < 0) FileFailure(platform::kFileAccessDenied, Why("Cannot open the score table", path, errno));
+  if (fd < 0)
+    FileFailure(platform::kFileAccessDenied, Why("Cannot open the score table", path, errno));
   std::array<uint8_t, 440> got{};
   size_t have = 0;
   int err = 0;

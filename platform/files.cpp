@@ -248,7 +248,8 @@ bool ReplaceFile(std::string_view path, std::string_view bytes) {
   if (fstat(fd, &mine) != 0 || !S_ISREG(mine.st_mode)) return fail(EINVAL, fd);
   if (!TakeLock(fd, LOCK_EX)) return fail(errno, fd);
   // Another replacement may have renamed this very file into place before we got the lock.
-  if (stat(temp.c_str(), &named) != 0 || named.st_ino != mine.st_ino || named.st_dev != mine.st_dev) {
+  if (stat(temp.c_str(), &named) != 0 || named.st_ino != mine.st_ino ||
+      named.st_dev != mine.st_dev) {
     lastSharingConflict = true;
     return fail(EACCES, fd);
   }
