@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 namespace e2e {
 
@@ -47,7 +48,8 @@ DoorInstall::DoorInstall(std::string_view words, std::string_view door) {
   std::error_code ec;
   fs::copy_file(BuildDir() + "/" + std::string(door), program, fs::copy_options::overwrite_existing, ec);
   if (door == "raptoets") std::ofstream(progDir + "raptoets.dat", std::ios::binary) << words;
-  tools::LayOutSystem(root);
+  if (!tools::LayOutSystem(root))
+    throw std::runtime_error("cannot lay out a BBS in " + root + " (a shorter TMPDIR may help)");
 }
 
 bool DoorInstall::ScoreFileExists() const { return fs::exists(progDir + "raptoets.sco"); }

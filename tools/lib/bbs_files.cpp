@@ -2,6 +2,7 @@
 // whole BBS tree. Plain C++ file output: the tool must work without the door's platform layer.
 #include "tools/lib/bbs_files.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -175,8 +176,35 @@ bool WriteRecords(const std::string& path, const std::vector<Entry>& entries, Ma
   return WriteFileBytes(path, bytes.data(), bytes.size());
 }
 
-// Every file the layout asks for, under RemoteAccess's upper-case names.
+// The layout's paths that are longer than their fields: written cut, they would send the door
+// to another place.
+std::vector<std::string> PathsTooLong(const BbsLayout& s) {
+  std::vector<std::string> out;
+  auto check = [&](const Field& f, const std::string& path) {
+    if (path.size() > f.cap)
+      out.push_back(std::string(f.name) + " holds " + std::to_string(f.cap) + " characters: " + path);
+  };
+  if (s.writeConfig) {
+    check(raconfig::SystemDir, s.systemDir);
+    check(raconfig::LogFileName, s.logFile);
+    check(raconfig::TextFileDir, s.textDir);
+    check(raconfig::SemaphoreDir, s.semaphoreDir);
+  }
+  if (s.writeLanguage)
+    for (const LanguageEntry& e : s.languages) {
+      check(language::RalFile, e.ralFile);
+      check(language::TextFileDir, e.textDir);
+    }
+  return out;
+}
+
+// Every file the layout asks for, under RemoteAccess's upper-case names; nothing when a path
+// does not fit its field.
 bool WriteBbsTree(const std::string& dir, const BbsLayout& s) {
+  if (auto tooLong = PathsTooLong(s); !tooLong.empty()) {
+    for (const auto& t : tooLong) std::fprintf(stderr, "BBS tree %s: path too long: %s\n", dir.c_str(), t.c_str());
+    return false;
+  }
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   const std::string d = dir.empty() || dir.back() == '/' ? dir : dir + "/";

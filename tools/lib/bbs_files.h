@@ -108,7 +108,11 @@ bool WriteRecordFile(const std::string& path, const Rec& rec) {
 // and works when the door starts inside it.
 BbsLayout DemoLayout(const std::string& absDir);
 
-// Writes the whole tree into dir (created when missing); false on any error.
+// The layout's paths longer than the fields that hold them, one description each.
+std::vector<std::string> PathsTooLong(const BbsLayout& s);
+
+// Writes the whole tree into dir (created when missing); false on any error, and without
+// writing anything when a path is too long for its field (said on standard error).
 bool WriteBbsTree(const std::string& dir, const BbsLayout& s);
 
 }  // namespace tools

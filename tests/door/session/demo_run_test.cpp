@@ -130,4 +130,31 @@ TEST(DemoTree, CommittedTreeMatchesGenerator) {
   fs::remove_all(gen);
 }
 
+// A path longer than the field that holds it is refused, not written cut: the door would look
+// for its files somewhere else. Nothing is written then.
+TEST(DemoTree, APathLongerThanItsFieldIsRefused) {
+  testenv::TempDir tmp("bixo-gen-");
+  const std::string fits(60, 'a'), tooLong(61, 'a');
+  struct Case {
+    const char* what;
+    void (*set)(tools::BbsLayout&, const std::string&);
+  } cases[] = {
+      {"system directory", [](tools::BbsLayout& l, const std::string& p) { l.systemDir = p; }},
+      {"log file", [](tools::BbsLayout& l, const std::string& p) { l.logFile = p; }},
+      {"semaphore directory", [](tools::BbsLayout& l, const std::string& p) { l.semaphoreDir = p; }},
+      {"prompt file", [](tools::BbsLayout& l, const std::string& p) { l.languages[0].ralFile = p; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tools::BbsLayout layout = tools::DemoLayout(tmp.path);
+    c.set(layout, fits);
+    EXPECT_TRUE(tools::PathsTooLong(layout).empty());
+    c.set(layout, tooLong);
+    EXPECT_EQ(tools::PathsTooLong(layout).size(), 1u);
+    const std::string dir = tmp.path + "tree/";
+    EXPECT_FALSE(tools::WriteBbsTree(dir, layout));
+    EXPECT_FALSE(fs::exists(dir));
+  }
+}
+
 }  // namespace
