@@ -12,6 +12,7 @@
 #include "door/core/ra_paths.h"
 #include "door/core/ra_records.h"
 #include "door/texts/prompts.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "door/console/door_delay.h"
@@ -27,7 +28,9 @@ void ResetFileDisplay() { fileDisplay = FileDisplayState{}; }
 namespace {
 
 constexpr char kDefaultAnswers[] = "YN=";
-constexpr int kMoreTextStart = 4;   // the text shown starts at the prompt's fifth character
+constexpr int kMoreTextStart = 4;
+constexpr uint64_t kTransmitWaitMs = 30000;
+constexpr uint16_t kTransmitPollMs = 55;   // one tick   // the text shown starts at the prompt's fifth character
 
 // Opens a display file: read-only, other writers kept out, and only a plain file, so that a
 // directory, a FIFO or a device can never hold the display up.
@@ -187,9 +190,13 @@ uint8_t ShowOpenFile(int fd, std::string_view stopKeys, bool paging, bool nested
   if (nested) return kShowDone;
   uint8_t result = kShowDone;
   if (stoppable && console::StopKeyHit()) result = console::WaitStopKey();
-  while (link::CarrierPresent() && !(link::FossilStatus() & link::kStatusTxEmpty)) {
+  // The caller sees the end before the display returns, unless a stop key ends the wait; a
+  // caller who reads nothing does not keep the door here longer than the line's drain would.
+  const uint64_t start = platform::MonotonicMs();
+  while (link::CarrierPresent() && !(link::FossilStatus() & link::kStatusTxEmpty) &&
+         platform::MonotonicMs() - start < kTransmitWaitMs) {
     if (stoppable && console::StopKeyHit()) break;
-    console::ReleaseTimeSlice();
+    console::DoorDelay(kTransmitPollMs);
   }
   // Only the display's own stop keys end it with a key; without them a typed key is no answer.
   if (stoppable && console::StopKeyHit()) result = console::WaitStopKey();

@@ -417,7 +417,10 @@ std::string ExpandTextCode(uint8_t c) {
     if (k.prompt.size() < 4) return {};
     const int32_t number = util::StrToInt(k.prompt.substr(1));
     k.prompt.clear();
-    return GetPrompt(uint16_t(number));
+    // Through the channel, so that the prompt's own colour codes take effect instead of
+    // being shown.
+    console::Write(GetPrompt(uint16_t(number)));
+    return {};
   }
   if (k.kPending || k.fPending) {
     // A dot widens the field and shows nothing: the width is a layout, not text.

@@ -291,6 +291,23 @@ TEST_F(HotKeysTest, LockOut) {
             std::string::npos);
 }
 
+// Alt-L with a LockOut file: the file is shown (in the caller's variant) instead of prompt 37,
+// and the door goes on to its end as without one.
+TEST_F(HotKeysTest, LockOutShowsTheLockOutFile) {
+  door::core::RaConfig().SetStr(812, 60, dir_.string());   // the BBS's text directory
+  { std::ofstream(dir_ / "LOCKOUT.ASC") << "plain text"; }
+  { std::ofstream(dir_ / "lockout.ans") << "Go away.\r\n"; }
+  EXPECT_EQ(Press(kAltL), 0);
+  const std::string screen = platform::ScreenText();
+  EXPECT_NE(screen.find("Go away."), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("plain text"), std::string::npos);
+  EXPECT_EQ(screen.find("Sorry, but your access"), std::string::npos);
+  EXPECT_EQ(ExitInfo().Security(), 0);
+  EXPECT_EQ(ExitInfo().TimeLeft(), 0);
+  EXPECT_NE(ReadFile(dir_ / "RA.LOG").find("User disconnected after lockout message."),
+            std::string::npos);
+}
+
 // LineNoise: high draws are drawn again up to twice, and characters that start codes or stop
 // the line are never sent.
 TEST(LineNoiseTest, DrawRules) {
@@ -368,6 +385,17 @@ TEST_F(RemoteHotKeysTest, LockOutHangsUpWithNoTimeLeft) {
   EXPECT_NE(bbs_.ReadText("RA.LOG").find("User disconnected after lockout message."),
             std::string::npos);
   EXPECT_EQ(bbs_.ReadText("RA.LOG").find("Carrier lost."), std::string::npos);
+}
+
+// Alt-L with a LockOut file: the caller reads the file before the line drops.
+TEST_F(RemoteHotKeysTest, LockOutFileReachesTheCaller) {
+  bbs_.Put("LockOut.ASC", "Your account is closed, \x06" "A.\r\n");
+  EXPECT_EQ(Press(kAltL), 0);
+  std::string got;
+  EXPECT_TRUE(caller_.ReadToHangUp(got));
+  EXPECT_NE(got.find("Your account is closed, Sysop Demo."), std::string::npos) << got;
+  EXPECT_EQ(got.find("Sorry, but your access"), std::string::npos) << got;
+  EXPECT_EQ(Stored(691), 0);
 }
 
 }  // namespace
