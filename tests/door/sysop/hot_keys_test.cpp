@@ -294,7 +294,7 @@ TEST_F(HotKeysTest, LockOut) {
 // Alt-L with a LockOut file: the file is shown (in the caller's variant) instead of prompt 37,
 // and the door goes on to its end as without one.
 TEST_F(HotKeysTest, LockOutShowsTheLockOutFile) {
-  door::core::RaConfig().SetStr(812, 60, dir_.string());   // the BBS's text directory
+  door::core::RaConfig().SetStr(door::core::raconfig::TextFileDir, dir_.string());   // the BBS's text directory
   { std::ofstream(dir_ / "LOCKOUT.ASC") << "plain text"; }
   { std::ofstream(dir_ / "lockout.ans") << "Go away.\r\n"; }
   EXPECT_EQ(Press(kAltL), 0);
@@ -395,7 +395,7 @@ TEST_F(RemoteHotKeysTest, LockOutFileReachesTheCaller) {
   EXPECT_TRUE(caller_.ReadToHangUp(got));
   EXPECT_NE(got.find("Your account is closed, Sysop Demo."), std::string::npos) << got;
   EXPECT_EQ(got.find("Sorry, but your access"), std::string::npos) << got;
-  EXPECT_EQ(Stored(691), 0);
+  EXPECT_EQ(Stored(door::core::exitinfo::Security), 0);
 }
 
 }  // namespace

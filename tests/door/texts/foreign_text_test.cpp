@@ -35,7 +35,7 @@ TEST(ForeignText, HostileNodeMessageDoesNothingOnTheDoor) {
   ASSERT_TRUE(caller.StartDoor(bbs));
   ran.clear();
   // Everything a trusted text could do is live: the command code is allowed, a shell is there.
-  RaConfig().SetU8(1496, 1);
+  RaConfig().SetFlag(door::core::raconfig::CommandCodeAllowed, true);
   door::texts::SetTextsHooks(&kRecordingShell, nullptr);
   bbs.Put("SECRET.ASC", "the sysop's secret");
   bbs.Put("NODE" + std::to_string(Lib.NodeNumber) + ".RA",
