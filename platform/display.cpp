@@ -192,10 +192,9 @@ void DisplayFlush() {
     }
   }
   disp.shadowValid = true;
-  if (screen.bells != disp.bells) {
-    out += '\a';
-    disp.bells = screen.bells;
-  }
+  // Every BEL written since the last flush sounds: three in a row are three, not one.
+  if (screen.bells > disp.bells) out.append(static_cast<size_t>(screen.bells - disp.bells), '\a');
+  disp.bells = screen.bells;
   int cx = screen.cursorX - 1, cy = screen.cursorY - 1;
   if (drawn || cx != disp.shownX || cy != disp.shownY) {
     if (disp.termX != cx || disp.termY != cy) AppendMove(out, cx, cy);

@@ -283,6 +283,13 @@ bool FileExists(std::string_view path) {
   return !mapped.empty() && stat(mapped.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+// Whether anything exists by that name.
+bool EntryExists(std::string_view path) {
+  std::string mapped = MapPath(path);
+  struct stat st;
+  return !mapped.empty() && stat(mapped.c_str(), &st) == 0;
+}
+
 // Deletes a file.
 bool DeleteFile(std::string_view path) {
   std::string mapped = MapPath(path);

@@ -47,6 +47,8 @@ bool ReplaceFile(std::string_view path, std::string_view bytes);
 bool LastFailureWasSharing();
 
 bool FileExists(std::string_view path);  // an existing file, not a directory
+// Anything by that name: a file with any attributes, a directory, a device or a FIFO.
+bool EntryExists(std::string_view path);
 bool DeleteFile(std::string_view path);
 std::string CurrentDir();               // as the system gives it
 bool ChangeDir(std::string_view path);

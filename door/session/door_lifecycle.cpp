@@ -132,8 +132,10 @@ void DetectDropFile() {
 void DetectBbs() {
   if (Lib.BbsKind == BbsKindType::None && Lib.OptionString.find("NORA") == std::string::npos) {
     std::string raDir = util::AddBackslash(platform::GetEnv("RA"));
-    bool found = platform::FileExists(platform::MapPath(Lib.StartDir + "Config.RA")) ||
-                 (!raDir.empty() && platform::FileExists(platform::MapPath(raDir + "Config.RA")));
+    // Any entry by that name counts (a file of any attributes): one that will not open as a
+    // file is then reported as such by ReadRaConfig.
+    bool found = platform::EntryExists(Lib.StartDir + "Config.RA") ||
+                 (!raDir.empty() && platform::EntryExists(raDir + "Config.RA"));
     if (found) {
       Lib.BbsKind = BbsKindType::RemoteAccess;
       ReadRaConfig();

@@ -187,17 +187,21 @@ TEST_F(DisplayTest, ATerminalThatFellBehindGetsTheWholeScreenAgain) {
   EXPECT_TRUE(DisplayActive());
 }
 
-TEST_F(DisplayTest, BellRingsOncePerFlush) {
+TEST_F(DisplayTest, EveryBellWrittenRings) {
   ASSERT_TRUE(DisplayOpen(slave));
   DisplayFlush();
   Drain();
-  ConsoleWrite("\a\a");
+  ConsoleWrite("\a\a\a");  // three at once, as a failed write-back of the session record sends
   DisplayFlush();
   Drain();
-  EXPECT_EQ(emu->bells, 1);
+  EXPECT_EQ(emu->bells, 3);
   DisplayFlush();
   Drain();
-  EXPECT_EQ(emu->bells, 1);
+  EXPECT_EQ(emu->bells, 3);
+  ConsoleWrite("\a");
+  DisplayFlush();
+  Drain();
+  EXPECT_EQ(emu->bells, 4);
 }
 
 TEST_F(DisplayTest, CloseRestoresTheTerminal) {

@@ -1,5 +1,6 @@
 // Start-up and shut-down of a door run against real files in a temporary BBS tree.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <functional>
@@ -95,6 +96,13 @@ INSTANTIATE_TEST_SUITE_P(
                        heldConfig = platform::OpenFile(b.Path("CONFIG.RA"),
                                                        platform::Access::ReadWrite,
                                                        platform::Share::Exclusive);
+                     },
+                     {" \xFE Error opening CONFIG.RA!", " \xFE No BBS system detected, halting !"},
+                     false},
+        StartFailure{"ConfigIsADirectory",
+                     [](testenv::BbsTree& b) {
+                       b.Remove("CONFIG.RA");
+                       mkdir(b.Path("CONFIG.RA").c_str(), 0755);
                      },
                      {" \xFE Error opening CONFIG.RA!", " \xFE No BBS system detected, halting !"},
                      false},
