@@ -8,6 +8,7 @@
 #include "door/console/door_delay.h"
 #include "door/core/library_state.h"
 #include "door/session/door_log.h"
+#include "game/game_files.h"
 #include "game/score_table.h"
 #include "platform/clock.h"
 #include "platform/exit.h"
@@ -54,15 +55,11 @@ std::string Why(const char* what, const std::string& path, int err) {
 
 }  // namespace
 
-// raptoets.sco in the program directory.
-std::string ScoreFilePath() {
-  return platform::MapPath(door::core::Lib.ProgramDir + "raptoets.sco");
-}
+// raptoets.sco in the score directory (game_files.h).
+std::string ScoreFilePath() { return platform::MapPath(ScoreDir() + "raptoets.sco"); }
 
 // raptoets.lck beside it.
-std::string ScoreLockPath() {
-  return platform::MapPath(door::core::Lib.ProgramDir + "raptoets.lck");
-}
+std::string ScoreLockPath() { return platform::MapPath(ScoreDir() + "raptoets.lck"); }
 
 // Takes the lock file exclusively (counted, so nested callers share it).
 void LockScoreFile() {

@@ -3,6 +3,7 @@
 #include "game/word_list.h"
 
 #include "door/core/library_state.h"
+#include "game/game_files.h"
 #include "platform/files.h"
 
 namespace game {
@@ -53,10 +54,8 @@ bool Open(LineReader& r) {
 
 }  // namespace
 
-// raptoets.dat in the program directory.
-std::string WordFilePath() {
-  return platform::MapPath(door::core::Lib.ProgramDir + "raptoets.dat");
-}
+// raptoets.dat where game_files.h finds it.
+std::string WordFilePath() { return WordListFile(); }
 
 // Counts lines until the end of the data.
 bool CountWordLines(int32_t& lines) {

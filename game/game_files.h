@@ -1,0 +1,16 @@
+#pragma once
+// Where the game's two files live. The word list raptoets.dat is read from the data directory
+// (BIXO_DATA_DIR), beside the program, or, for a program installed in PREFIX/bin, from
+// PREFIX/share/raptoets. The score table raptoets.sco and its lock raptoets.lck are kept in one
+// writable directory: BIXO_DATA_DIR when set; beside the program when the word list is there
+// (a door directory of its own, as the build tree is); else PREFIX/var/games/raptoets.
+#include <string>
+
+namespace game {
+
+// The directory that holds (or will hold) raptoets.sco, with a trailing slash.
+std::string ScoreDir();
+// raptoets.dat, where it is found (the first place tried when it is nowhere).
+std::string WordListFile();
+
+}  // namespace game
