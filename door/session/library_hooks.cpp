@@ -18,6 +18,7 @@
 #include "door/link/fossil.h"
 #include "door/link/link_hooks.h"
 #include "door/session/door_log.h"
+#include "door/session/dos_shell.h"
 #include "door/session/drop_files.h"
 #include "door/session/node_files.h"
 #include "door/session/ra_files.h"
@@ -47,6 +48,7 @@ std::string TextCodeExpansion(uint8_t ctl, uint8_t code, void*) {
 void RunSessionGuard(void*) { CheckSession(); }
 void ShowStatusLine(uint8_t page, void*) { sysop::DrawStatusLine(page); }
 void Log(std::string_view text, void*) { WriteLog(text); }
+void RunCommandLine(const std::string& line, void*) { DoorShell(line); }
 void AddMinutes(int16_t minutes, void*) { AdjustTimeLeft(minutes); }
 void EndMinuteNow(void*) { guard.MinuteTicks = platform::kTicksPerMinute; }
 void PageStat(uint8_t status, void*) { WritePageStat(status); }
@@ -56,7 +58,7 @@ void Limits(uint16_t level, void*) { ApplyLimits(level); }
 constexpr link::LinkHooks kLinkHooks{ReportDriverFailure};
 constexpr console::ConsoleHooks kConsoleHooks{ExpandTextCode, TextCodeExpansion, RunSessionGuard,
                                               ShowStatusLine, Log};
-constexpr texts::TextsHooks kTextsHooks{Log};
+constexpr texts::TextsHooks kTextsHooks{Log, RunCommandLine};
 constexpr sysop::SysopHooks kSysopHooks{AddMinutes, EndMinuteNow, RunSessionGuard, PageStat,
                                         Available,  Limits,       Log};
 

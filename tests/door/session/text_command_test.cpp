@@ -1,0 +1,59 @@
+// The command code of a text runs its line through the sysop's shell: a real program, started
+// directly, only when CONFIG.RA allows it, with the caller's name as one argument whatever it
+// holds; the door's screen is the same afterwards.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "door/console/output_channel.h"
+#include "door/core/ra_records.h"
+#include "platform/files.h"
+#include "platform/screen.h"
+#include "tests/door/session/door_fixture.h"
+#include "tests/platform/probe_program.h"
+
+namespace sessiontest {
+namespace {
+
+using door::core::ExitInfo;
+using door::core::RaConfig;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST_F(DoorFixture, CommandCodeRunsTheProgramThroughTheShell) {
+  bbs.layout.userName = "Eve; $(touch PWNED) `id`";
+  Boot();
+  ASSERT_EQ(Start(), -1);
+  const std::string report = bbs.dir + "probe-report";
+  setenv("PROBE_REPORT", report.c_str(), 1);
+  setenv("PROBE_DO", "", 1);
+  const std::string probe = probe::RunProbePath();
+  door::console::Write("before");
+
+  // Not allowed by CONFIG.RA: the code is dropped and its text shown.
+  RaConfig().SetFlag(door::core::raconfig::CommandCodeAllowed, false);
+  EXPECT_EQ(testenv::RunUntilHalt([&] { door::console::Write("\x18" + probe + " *F|"); }), -1);
+  EXPECT_FALSE(platform::FileExists(report));
+
+  RaConfig().SetFlag(door::core::raconfig::CommandCodeAllowed, true);
+  door::console::Write("\r");
+  const std::string clean = platform::ScreenText();
+  EXPECT_EQ(testenv::RunUntilHalt([&] { door::console::Write("\x18" + probe + " x *F|"); }), -1);
+  const std::string got = ReadAll(report);
+  EXPECT_NE(got.find("arg 1 x\n"), std::string::npos) << got;
+  EXPECT_NE(got.find("arg 2 Eve;\n"), std::string::npos) << got;   // *F: the first name
+  EXPECT_FALSE(bbs.Exists("PWNED"));
+  EXPECT_EQ(platform::ScreenText(), clean);   // the whole screen is back as it was
+  unsetenv("PROBE_REPORT");
+  unsetenv("PROBE_DO");
+}
+
+}  // namespace
+}  // namespace sessiontest
