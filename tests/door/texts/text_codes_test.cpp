@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -378,6 +379,39 @@ TEST_F(TextCodesTest, CentringCountsTheExpansions) {
   platform::GotoXY(1, 7);
   Write("`C:\x06....................A|\r\n");   // a field of 20 and a bar: from column 31
   EXPECT_EQ(consoletest::LocalRow(7).substr(30, 21), "Jan Jansen          |");
+}
+
+}  // namespace
+
+namespace {
+
+// Random texts of code characters give the same bytes on the line and the same local screen
+// whether written whole or cut into three writes anywhere: all collecting state survives
+// between writes. (No "C", so no unit is centred; no waits, so nothing blocks.)
+TEST_F(TextCodesTest, RandomCodeTextsDoNotDependOnWhereWritesEnd) {
+  const std::string alphabet = "```::AaXGDSEFBHLPUY+-,,15$..\x06\x06\x0B\x0B[]!|x z0\x1a";
+  for (bool foreign : {false, true}) {
+    for (unsigned seed = 1; seed <= 150; ++seed) {
+      std::mt19937 rng(seed);
+      std::string text;
+      for (int i = 0; i < 48; ++i) text += alphabet[rng() % alphabet.size()];
+      const size_t a = rng() % text.size(), b = a + rng() % (text.size() - a);
+      auto run = [&](const std::vector<std::string>& pieces) {
+        consoletest::StartDoor(Caller::Ansi);
+        FillSessionRecord();
+        door::console::output.ForeignText = foreign;
+        platform::GotoXY(3, 5);
+        for (const std::string& p : pieces) Write(p);
+        Write("\x1a");   // ends a ^F or ^K still pending the same way in both runs
+        return std::make_pair(Sent(), platform::ScreenText());
+      };
+      const auto whole = run({text});
+      const auto cut = run({text.substr(0, a), text.substr(a, b - a), text.substr(b)});
+      ASSERT_EQ(Visible(cut.first), Visible(whole.first))
+          << "seed " << seed << " foreign " << foreign << ": " << Visible(text);
+      ASSERT_EQ(cut.second, whole.second) << "seed " << seed << ": " << Visible(text);
+    }
+  }
 }
 
 }  // namespace
