@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "door/console/key_input.h"
+#include "door/console/output_channel.h"
+#include "door/console/screen_control.h"
 #include "door/core/library_state.h"
 #include "door/core/ra_records.h"
 #include "door/link/fossil.h"
@@ -271,6 +273,107 @@ TEST_F(DoorShellTest, LineReleasedOrKept) {
     EXPECT_EQ(named, c.inherited) << c.suffix;
     EXPECT_EQ(door::link::LineFd(), lineFd);
     EXPECT_TRUE(door::link::CarrierPresent());
+  }
+}
+
+// ---- the sysop's keys ----------------------------------------------------------------------
+
+std::vector<std::string> shownFiles;
+void RecordShowFile(std::string_view name, std::string_view stopKeys, bool paging) {
+  shownFiles.push_back(std::string(name) + "|" + std::string(stopKeys) + "|" + (paging ? "1" : "0"));
+}
+
+class ShellKeysTest : public DoorShellTest {
+ protected:
+  void SetUp() override {
+    DoorShellTest::SetUp();
+    setenv("COMSPEC", probe.c_str(), 1);
+    setenv("PROBE_DO", "", 1);
+    shownFiles.clear();
+    door::session::ShowFileHook = RecordShowFile;
+  }
+  void TearDown() override {
+    door::session::ShowFileHook = nullptr;
+    unsetenv("COMSPEC");
+    DoorShellTest::TearDown();
+  }
+  // Presses an extended key on the local keyboard and runs the key poll that dispatches it.
+  int Press(uint8_t scan) {
+    std::remove(report.c_str());
+    platform::ScriptKeys(std::string{'\0', char(scan)});
+    return testenv::RunUntilHalt([] { door::console::DoorKeyPressed(); });
+  }
+};
+
+// Alt-J runs the interpreter without arguments (with CONFIG.RA's shell option too, whose *M
+// gives nothing); the whole local screen, status line included, comes back as it was, with
+// the texts around the shell below the cursor, and RemoteMuted is as it was.
+TEST_F(ShellKeysTest, AltJRunsTheInterpreterAndRestoresTheScreen) {
+  Boot();
+  ASSERT_EQ(Start(), -1);
+  for (bool option : {false, true}) {
+    door::core::RaConfig().SetFlag(3026, option);
+    door::console::DoorClrScr();
+    door::console::Write("line one\r\nline two");
+    door::console::DoorGotoXY(1, 10);
+    const std::string above = platform::ScreenText(1, 9), status = platform::ScreenText(24, 25);
+    Lib.RemoteMuted = true;
+    ASSERT_EQ(Press(36), -1);
+    auto lines = Report();
+    EXPECT_EQ(Field(lines, "argc"), "1") << option;
+    EXPECT_EQ(Field(lines, "arg 0"), probe);
+    EXPECT_EQ(platform::ScreenText(1, 9), above);
+    EXPECT_EQ(platform::ScreenText(24, 25), status);
+    EXPECT_NE(platform::ScreenText(11, 11).find("The sysop has gone to the DOS prompt"), std::string::npos)
+        << platform::ScreenText();
+    EXPECT_NE(platform::ScreenText(13, 13).find("The sysop is back."), std::string::npos)
+        << platform::ScreenText();
+    EXPECT_TRUE(Lib.RemoteMuted);
+  }
+}
+
+// Alt-F1 .. Alt-F10 take CONFIG.RA's command of their number, blanks (space, tab, NUL, FFh)
+// trimmed: nothing for an empty or "?" command, a text file for "#", else the screen cleared,
+// prompt 473 and the command run.
+TEST_F(ShellKeysTest, FunctionKeysRunTheirCommands) {
+  Boot();
+  ASSERT_EQ(Start(), -1);
+  // A command has room for 60 characters: the probe by a short name, relative to the start
+  // directory the commands run in.
+  ASSERT_EQ(symlink(probe.c_str(), (bbs.dir + "p").c_str()), 0);
+  const std::string shortProbe = "./p";
+  struct Case {
+    int key;
+    std::string command;
+    std::vector<std::string> args;  // of the probe; empty with ran false
+    bool ran;
+    std::string shown;
+  } cases[] = {
+      {1, "", {}, false, ""},
+      {2, " \t ", {}, false, ""},
+      {3, "?" + shortProbe, {}, false, ""},
+      {4, "#NEWS", {}, false, "NEWS|sS|1"},
+      {5, std::string("\xFF\t ") + shortProbe + " a  *N" + std::string(1, '\0') + "\xFF", {"a", "1"}, true, ""},
+      {10, shortProbe, {}, true, ""},
+  };
+  for (const Case& c : cases) {
+    door::core::RaConfig().SetStr(1491 + 61 * size_t(c.key), 60, c.command);
+    shownFiles.clear();
+    door::console::Write("something on the screen");
+    ASSERT_EQ(Press(uint8_t(103 + c.key)), -1) << c.key;
+    auto lines = Report();
+    EXPECT_EQ(!lines.empty(), c.ran) << c.key;
+    if (c.ran) {
+      std::vector<std::string> args;
+      for (size_t i = 0; i < c.args.size(); ++i) args.push_back(Field(lines, "arg " + std::to_string(i + 1)));
+      EXPECT_EQ(args, c.args) << c.key;
+      EXPECT_EQ(Field(lines, "argc"), std::to_string(c.args.size() + 1)) << c.key;
+      EXPECT_EQ(platform::ScreenText(1, 23).find("something"), std::string::npos) << c.key;
+    } else {
+      EXPECT_NE(platform::ScreenText(1, 23).find("something"), std::string::npos) << c.key;
+    }
+    EXPECT_EQ(shownFiles, c.shown.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.shown})
+        << c.key;
   }
 }
 
