@@ -73,7 +73,8 @@ std::vector<ScoreEntry> DoorInstall::Scores() const {
 std::string DoorInstall::Log() const { return ReadAll(tools::LogPath(root)); }
 
 RemoteSession::RemoteSession(const DoorInstall& inst, const tools::CallerSetup& who,
-                             const std::string& charset)
+                             const std::string& charset,
+                             const std::vector<std::pair<std::string, std::string>>& extraEnv)
     : install(inst), caller(who) {
   callerScreen.cp437 = charset != "utf8";
   tools::LayOutNode(install.root, caller);
@@ -97,6 +98,8 @@ RemoteSession::RemoteSession(const DoorInstall& inst, const tools::CallerSetup& 
                 {"BIXO_COM" + std::to_string(caller.comPort), "fd:" + std::to_string(sv[1])},
                 {"BIXO_CHARSET", charset},
                 {"TERM", "xterm-256color"}};
+  launch.env.insert(launch.env.end(), extraEnv.begin(), extraEnv.end());
+  doorLine_ = sv[1];
   pid_ = tools::SpawnDoor(launch, pty_);
   close(sv[1]);
 }
@@ -170,6 +173,11 @@ std::string RemoteSession::ScreenDiff() const {
 
 void RemoteSession::Type(std::string_view keys) {
   if (line_ >= 0) send(line_, keys.data(), keys.size(), MSG_NOSIGNAL);
+}
+
+void RemoteSession::SysopType(std::string_view keys) {
+  ssize_t ignored = write(pty_.master, keys.data(), keys.size());
+  (void)ignored;
 }
 
 void RemoteSession::HangUp() {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "door/core/ra_records.h"
@@ -51,8 +52,10 @@ constexpr const char* kUnwrittenTime = "--:--";
 
 class RemoteSession {
  public:
+  // extraEnv: settings for the door on top of the rig's own.
   RemoteSession(const DoorInstall& install, const tools::CallerSetup& caller,
-                const std::string& charset = "utf8");
+                const std::string& charset = "utf8",
+                const std::vector<std::pair<std::string, std::string>>& extraEnv = {});
   ~RemoteSession();
   RemoteSession(const RemoteSession&) = delete;
   RemoteSession& operator=(const RemoteSession&) = delete;
@@ -67,6 +70,9 @@ class RemoteSession {
   std::string ScreenDiff() const;  // the current difference of rows 1..23
 
   void Type(std::string_view keys);
+  void SysopType(std::string_view keys);  // keys on the sysop's console
+  int doorLineFd() const { return doorLine_; }  // the line's number in the door
+  std::string consoleName() const { return pty_.slaveName; }
   void HangUp();                    // the caller drops the line
   void Signal(int sig);
   bool WaitExit(int timeoutMs);     // pumps meanwhile
@@ -82,6 +88,7 @@ class RemoteSession {
 
  private:
   int line_ = -1;                   // the caller's end of the socket
+  int doorLine_ = -1;
   bool lineEnded_ = false;          // the door closed its end
   tools::ConsolePty pty_;
   pid_t pid_ = -1;

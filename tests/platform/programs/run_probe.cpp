@@ -5,9 +5,12 @@
 //   poke:OFF:BYTE    write one byte at offset OFF of ./EXITINFO.BBS
 //   peek:OFF:LEN     report "peek OFF" and LEN bytes of ./EXITINFO.BBS from offset OFF
 //   run:PROGRAM      run PROGRAM (no arguments) with everything inherited, wait for it
+//   sleep:MS         sleep MS milliseconds
+//   scribble         clear its terminal (standard output) and write "PROBE WAS HERE" on it
 //   wait             wait for a signal; SIGTERM is reported as "got SIGTERM" and ends the probe
 //   stubborn         ignore SIGTERM and SIGHUP, then wait for ever
-//   waitline:N       wait until descriptor N reports the other side gone, then "line gone"
+//   waitline         wait until the line BIXO_COM1 names (fd:N) reports the other side gone,
+//                    then "line gone"
 // The report: "argc N", "arg I VALUE" per argument, "cwd DIR", "tty0 NAME" (or "-"), "pid P",
 // "pgrp G", "sid S", "fg F" (the foreground group of descriptor 0, -1 when none), "ctty 0|1",
 // "fd N TARGET" per open descriptor, "env NAME=VALUE" per variable, then "ready"; actions add
@@ -17,6 +20,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -153,13 +157,27 @@ int main(int argc, char** argv) {
     else if (a.rfind("poke:", 0) == 0) Poke(a.substr(5));
     else if (a.rfind("peek:", 0) == 0) Peek(a.substr(5));
     else if (a.rfind("run:", 0) == 0) Run(a.substr(4));
-    else if (a == "wait") pause();
+    else if (a == "scribble") {
+      const char text[] = "\x1b[2J\x1b[HPROBE WAS HERE\r\n";
+      ssize_t w = write(1, text, sizeof text - 1);
+      (void)w;
+    } else if (a.rfind("sleep:", 0) == 0) {
+      long ms = atol(a.c_str() + 6);
+      timespec t{ms / 1000, (ms % 1000) * 1000000L};
+      while (nanosleep(&t, &t) != 0) {
+      }
+    } else if (a == "wait") pause();
     else if (a == "stubborn") {
       signal(SIGTERM, SIG_IGN);
       signal(SIGHUP, SIG_IGN);
       Report("stubborn");
       for (;;) pause();
-    } else if (a.rfind("waitline:", 0) == 0) WaitLine(atoi(a.c_str() + 9));
+    } else if (a == "waitline") {
+      const char* com = getenv("BIXO_COM1");
+      const char* colon = com ? strchr(com, ':') : nullptr;
+      if (colon) WaitLine(atoi(colon + 1));
+      else Report("no line");
+    }
   }
   Report("end");
   return code;

@@ -1,0 +1,252 @@
+// The sysop's shell on the real door: a caller on a socket, the sysop's console in a pty. The
+// program the door runs is the run probe (its interpreter by COMSPEC, or a function key's
+// command), which records its argv, terminal, process group, descriptors and environment and
+// then does what PROBE_DO says: change the session record, start a second door, wait.
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/e2e/door_rig.h"
+#include "tests/platform/probe_program.h"
+
+namespace e2e {
+namespace {
+
+constexpr const char* kOnlyAb = "ab\r\nab\r\nab\r\nab\r\nab\r\n";
+constexpr const char* kAltJ = "\x1bj";
+constexpr const char* kAltF1 = "\x1b[1;3P";
+constexpr size_t kSysopNext = 1972;
+
+std::vector<std::string> ReportLines(const std::string& path) {
+  std::ifstream f(path);
+  std::vector<std::string> out;
+  for (std::string l; std::getline(f, l);) out.push_back(l);
+  return out;
+}
+
+std::vector<std::string> Fields(const std::vector<std::string>& lines, const std::string& key) {
+  std::vector<std::string> out;
+  for (const auto& l : lines)
+    if (l.rfind(key + " ", 0) == 0) out.push_back(l.substr(key.size() + 1));
+  return out;
+}
+
+std::string Field(const std::vector<std::string>& lines, const std::string& key) {
+  auto all = Fields(lines, key);
+  return all.empty() ? "" : all.front();
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+bool MenuShown(const VtermTerminal& t) {
+  return t.RowContains(20, "1. Start spel") && t.RowContains(20, "4. Stoppen");
+}
+
+// The door's install with the probe beside it and CONFIG.RA's function keys set.
+struct ShellInstall {
+  ShellInstall() {
+    probe = install.tmp.path + "probe";
+    report = install.tmp.path + "report";
+    EXPECT_EQ(symlink(probe::RunProbePath().c_str(), probe.c_str()), 0);
+  }
+  // Sets CONFIG.RA's command of Alt-Fn.
+  void SetFunctionKey(int n, const std::string& command) {
+    std::string config = tools::SystemDir(install.root) + "CONFIG.RA";
+    door::core::RaConfigRecord rec;
+    std::ifstream in(config, std::ios::binary);
+    in.read(reinterpret_cast<char*>(rec.bytes.data()), std::streamsize(rec.bytes.size()));
+    in.close();
+    rec.SetStr(1491 + 61 * size_t(n), 60, command);
+    std::ofstream(config, std::ios::binary)
+        .write(reinterpret_cast<const char*>(rec.bytes.data()), std::streamsize(rec.bytes.size()));
+  }
+  std::vector<std::pair<std::string, std::string>> Env(const std::string& actions) const {
+    return {{"COMSPEC", probe}, {"PROBE_REPORT", report}, {"PROBE_DO", actions}};
+  }
+  DoorInstall install{kOnlyAb};
+  std::string probe, report;
+};
+
+tools::CallerSetup Caller() {
+  tools::CallerSetup c;
+  c.name = "Shell Caller";
+  return c;
+}
+
+// The probe's pid once it runs; -1 when it did not come.
+pid_t ProbePid(RemoteSession& s, const std::string& report) {
+  if (!s.WaitFor([&] { return Has(ReportLines(report), "ready"); }, 10000)) return -1;
+  return std::atoi(Field(ReportLines(report), "pid").c_str());
+}
+
+bool Written(const door::core::ExitInfoRecord& r) { return r.TimeOfCreation() != kUnwrittenTime; }
+
+// Alt-J on a door at its menu: the interpreter (COMSPEC, the probe) runs without arguments in
+// the node directory, on the sysop's console as that terminal's foreground process group, with
+// its own three descriptors and the caller's line (same number, same BIXO_COM1) and nothing
+// else; the session record was written for it, and a field it changes is the door's after the
+// run. The sysop's screen is the door's again (what the program drew is gone), the caller's is
+// untouched above the shell's texts, and the minute the program took is not the caller's.
+TEST(Shell, AltJRunsTheInterpreterOnTheConsoleAndGivesTheSessionBack) {
+  ShellInstall si;
+  RemoteSession s(si.install, Caller(), "utf8",
+                  si.Env("peek:1307:6,poke:" + std::to_string(kSysopNext) +
+                         ":1,scribble,sleep:62000"));
+  ASSERT_TRUE(s.started());
+  ASSERT_TRUE(s.WaitForSameScreens([&] { return MenuShown(s.callerScreen); }, 20000)) << s.ScreenDiff();
+  const std::string callerBefore = s.callerScreen.Text(0, 20);
+  const std::string statusBefore = s.sysopScreen.Row(23);
+  ASSERT_FALSE(s.sysopScreen.RowContains(24, "[SN]"));
+
+  s.SysopType(kAltJ);
+  const pid_t probe = ProbePid(s, si.report);
+  ASSERT_GT(probe, 0);
+  ASSERT_TRUE(s.WaitFor([&] { return s.sysopScreen.Contains("PROBE WAS HERE"); }, 5000));
+  ASSERT_TRUE(s.WaitFor([&] { return Has(ReportLines(si.report), "end"); }, 70000));
+  ASSERT_TRUE(s.WaitFor([&] {
+    return s.callerScreen.Contains("The sysop is back.") && s.sysopScreen.Contains("The sysop is back.");
+  }, 10000));
+  s.Pump(200);
+
+  auto lines = ReportLines(si.report);
+  EXPECT_EQ(Field(lines, "argc"), "1");
+  EXPECT_EQ(Field(lines, "arg 0"), si.probe);
+  EXPECT_EQ(Field(lines, "cwd") + "/", tools::NodeDir(si.install.root, 1));
+  EXPECT_EQ(Field(lines, "tty0"), s.consoleName());
+  EXPECT_EQ(Field(lines, "pgrp"), std::to_string(probe));
+  EXPECT_EQ(Field(lines, "fg"), std::to_string(probe));
+  EXPECT_EQ(Field(lines, "sid"), std::to_string(s.pid()));
+  const std::string n = std::to_string(s.doorLineFd());
+  auto fds = Fields(lines, "fd");
+  ASSERT_EQ(fds.size(), 4u) << ::testing::PrintToString(fds);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(fds[size_t(i)], std::to_string(i) + " " + s.consoleName());
+  EXPECT_EQ(fds[3].rfind(n + " socket:", 0), 0u) << fds[3];
+  auto env = Fields(lines, "env");
+  EXPECT_TRUE(std::find(env.begin(), env.end(), "BIXO_COM1=fd:" + n) != env.end());
+  EXPECT_NE(Field(lines, "peek 1307"), std::string("\x05") + kUnwrittenTime);
+
+  EXPECT_FALSE(s.sysopScreen.Contains("PROBE WAS HERE"));
+  EXPECT_TRUE(MenuShown(s.sysopScreen)) << s.sysopScreen.Dump();
+  // The status line is back, with the sysop-next mark of the record the program changed.
+  EXPECT_EQ(s.sysopScreen.Row(23), statusBefore);
+  EXPECT_TRUE(s.sysopScreen.RowContains(24, "Time: 60 mins")) << s.sysopScreen.Row(24);
+  EXPECT_TRUE(s.sysopScreen.RowContains(24, "[SN]")) << s.sysopScreen.Row(24);
+  EXPECT_EQ(s.callerScreen.Text(0, 20), callerBefore);
+  EXPECT_TRUE(s.callerScreen.RowContains(21, "The sysop has gone to the DOS prompt"));
+
+  s.Type("4");
+  ASSERT_TRUE(s.WaitExit(10000));
+  EXPECT_EQ(s.exitCode(), 0);
+  door::core::ExitInfoRecord after = s.ExitInfoNow();
+  EXPECT_TRUE(Written(after));
+  EXPECT_TRUE(after.SysopNext());        // taken over from the record the program changed
+  EXPECT_EQ(after.TimeLeft(), 60);       // more than a minute in the shell, none of it counted
+  EXPECT_EQ(after.ElapsedToday(), 0);
+}
+
+// A function key's command starts a second real door from the probe: released, the line is
+// the second door's under the same BIXO_COM1, so it plays to the same caller; when it ends, the
+// first door carries on with the line and the caller's keys.
+TEST(Shell, SecondDoorPlaysToTheSameCallerThenTheFirstCarriesOn) {
+  ShellInstall si;
+  si.SetFunctionKey(1, si.probe);
+  RemoteSession s(si.install, Caller(), "utf8", si.Env("run:" + si.install.program));
+  ASSERT_TRUE(s.started());
+  ASSERT_TRUE(s.WaitForSameScreens([&] { return MenuShown(s.callerScreen); }, 20000)) << s.ScreenDiff();
+
+  s.SysopType(kAltF1);
+  ASSERT_GT(ProbePid(s, si.report), 0);
+  // The first door cleared the screen for the command; the menu that comes now is the second's.
+  ASSERT_TRUE(s.WaitFor([&] { return !MenuShown(s.callerScreen); }, 10000));
+  ASSERT_TRUE(s.WaitFor([&] { return MenuShown(s.callerScreen); }, 20000)) << s.callerScreen.Dump();
+  s.Type("4");
+  ASSERT_TRUE(s.WaitFor([&] { return Has(ReportLines(si.report), "end"); }, 20000));
+  EXPECT_TRUE(Has(ReportLines(si.report), "ran 0"));
+  EXPECT_FALSE(s.exited());
+
+  ASSERT_TRUE(s.WaitFor([&] { return MenuShown(s.callerScreen); }, 10000));
+  s.Type("4");
+  ASSERT_TRUE(s.WaitExit(10000));
+  EXPECT_EQ(s.exitCode(), 0);
+  EXPECT_TRUE(Written(s.ExitInfoNow()));
+}
+
+// *H: the door keeps the line; the program holds none of it, not even the setting, and what
+// the caller types meanwhile waits for the door, which reads it after the run.
+TEST(Shell, KeptLineIsNotTheProgramsAndWaitsForTheDoor) {
+  ShellInstall si;
+  si.SetFunctionKey(2, si.probe + " *H");
+  RemoteSession s(si.install, Caller(), "utf8", si.Env("wait"));
+  ASSERT_TRUE(s.started());
+  ASSERT_TRUE(s.WaitForSameScreens([&] { return MenuShown(s.callerScreen); }, 20000)) << s.ScreenDiff();
+
+  s.SysopType("\x1b[1;3Q");  // Alt-F2
+  const pid_t probe = ProbePid(s, si.report);
+  ASSERT_GT(probe, 0);
+  auto lines = ReportLines(si.report);
+  EXPECT_EQ(Fields(lines, "fd").size(), 3u) << ::testing::PrintToString(Fields(lines, "fd"));
+  for (const auto& e : Fields(lines, "env")) EXPECT_NE(e.rfind("BIXO_COM1=", 0), 0u) << e;
+
+  s.Type("4");  // Stoppen, while the program runs
+  s.Pump(300);
+  EXPECT_FALSE(s.exited());
+  kill(probe, SIGTERM);
+  ASSERT_TRUE(s.WaitExit(10000));
+  EXPECT_EQ(s.exitCode(), 0);
+  EXPECT_TRUE(Written(s.ExitInfoNow()));
+}
+
+// Ends while the program runs: the caller hanging up (seen by a program that has the line, or
+// by the door after the run when it kept the line), SIGTERM and SIGHUP to the door, which end
+// the program first. Every time the session record is written and the door exits with 0.
+TEST(Shell, EndsDuringTheRun) {
+  struct Case {
+    const char* name;
+    const char* key;        // Alt-J: the probe released; Alt-F2: the probe with *H
+    bool waitLine;          // the probe waits for the caller's hang-up itself
+    int signal;             // to the door; 0: the caller hangs up
+    const char* probeLast;  // the probe's last report line
+    bool carrierLost;
+  } cases[] = {
+      {"hang-up, line released", kAltJ, true, 0, "end", true},
+      {"hang-up, line kept", "\x1b[1;3Q", false, 0, "got SIGTERM", true},
+      {"SIGTERM", kAltJ, false, SIGTERM, "got SIGTERM", false},
+      {"SIGHUP", kAltJ, false, SIGHUP, "got SIGTERM", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShellInstall si;
+    si.SetFunctionKey(2, si.probe + " *H");
+    RemoteSession s(si.install, Caller(), "utf8", si.Env(c.waitLine ? "waitline" : "wait"));
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.WaitForSameScreens([&] { return MenuShown(s.callerScreen); }, 20000));
+    s.SysopType(c.key);
+    const pid_t probe = ProbePid(s, si.report);
+    ASSERT_GT(probe, 0);
+    if (c.signal) {
+      s.Signal(c.signal);
+    } else {
+      s.HangUp();
+      if (!c.waitLine) {
+        s.Pump(200);
+        EXPECT_FALSE(s.exited());  // nothing of the line is looked at while the program runs
+        kill(probe, SIGTERM);
+      }
+    }
+    ASSERT_TRUE(s.WaitExit(15000));
+    EXPECT_EQ(s.exitCode(), 0);
+    EXPECT_EQ(ReportLines(si.report).back(), c.probeLast);
+    EXPECT_TRUE(Written(s.ExitInfoNow()));
+    EXPECT_EQ(si.install.Log().find("Carrier lost.") != std::string::npos, c.carrierLost)
+        << si.install.Log();
+  }
+}
+
+}  // namespace
+}  // namespace e2e
