@@ -3,6 +3,7 @@
 // program that ends with platform::RunError, and the number the door log reports.
 namespace platform {
 
+constexpr int kPathNotFound = 3;             // a directory that cannot be entered
 constexpr int kFileAccessDenied = 5;
 constexpr int kDiskReadError = 100;
 constexpr int kDiskWriteError = 101;

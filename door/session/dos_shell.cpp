@@ -22,19 +22,16 @@
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
+#include "platform/run_errors.h"
 #include "platform/wait.h"
 #include "util/text_helpers.h"
 
 namespace door::session {
 
-ShowFileHookType ShowFileHook = nullptr;
-
 namespace {
 
 using core::ExitInfo;
 using core::Lib;
-
-constexpr int kPathNotFound = 3;  // DOS error: a directory that cannot be entered
 
 // One macro's replacement: the value, and whether it is a caller's text (a name).
 struct MacroValue {
@@ -189,7 +186,7 @@ void DoorShell(std::string_view command) {
   WriteExitInfo();
   sysop::DrawStatusLine(10);
   const std::string before = platform::CurrentDir();
-  if (!platform::ChangeDir(Lib.StartDirRaw)) platform::RunError(kPathNotFound);
+  if (!platform::ChangeDir(Lib.StartDirRaw)) platform::RunError(platform::kPathNotFound);
   UpdateUserOn();
   // Nothing to run: the line stays as it is, with what the caller typed meanwhile.
   if (!cmd.program.empty()) RunOnConsole(cmd);
@@ -199,7 +196,7 @@ void DoorShell(std::string_view command) {
   UpdateTicks();
   console::keys.IdleTicks = 0;
   console::keys.IdleMark = 0;
-  if (!platform::ChangeDir(before)) platform::RunError(kPathNotFound);
+  if (!platform::ChangeDir(before)) platform::RunError(platform::kPathNotFound);
   if (Lib.ExitInfoLoaded) ReadExitInfo();
   if (!cmd.keepChat) ExitInfo().SetWantsChat(false);
   sysop::DrawStatusLine(uint8_t(ExitInfo().StatusLinePage() + 10));

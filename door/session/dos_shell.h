@@ -37,9 +37,4 @@ void DosShellKey();                  // Alt-J
 void RunFunctionKey(int n);          // Alt-F1 .. Alt-F10: CONFIG.RA's command n (1 to 10)
 void InstallShellKeys();
 
-// How "#" commands of the function keys show their file until the text file display is part of
-// the library: a display procedure (name, stop keys, paging) or none (nothing is shown).
-using ShowFileHookType = void (*)(std::string_view name, std::string_view stopKeys, bool paging);
-extern ShowFileHookType ShowFileHook;
-
 }  // namespace door::session

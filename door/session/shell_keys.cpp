@@ -11,6 +11,7 @@
 #include "door/core/ra_records.h"
 #include "door/session/dos_shell.h"
 #include "door/sysop/status_line.h"
+#include "door/texts/file_display.h"
 #include "door/texts/prompts.h"
 #include "platform/key_codes.h"
 #include "platform/screen.h"
@@ -52,7 +53,7 @@ void RunFunctionKey(int n) {
   const std::string s = util::Trim(core::RaConfig().FunctionKeyCommand(n));
   if (s.empty() || s[0] == '?') return;
   if (s[0] == '#') {
-    if (ShowFileHook) ShowFileHook(std::string_view(s).substr(1), "sS", true);
+    texts::DoorShowFile(std::string_view(s).substr(1), "sS", true);
     return;
   }
   console::DoorClrScr();

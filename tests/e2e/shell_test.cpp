@@ -19,7 +19,8 @@ namespace {
 constexpr const char* kOnlyAb = "ab\r\nab\r\nab\r\nab\r\nab\r\n";
 constexpr const char* kAltJ = "\x1bj";
 constexpr const char* kAltF1 = "\x1b[1;3P";
-constexpr size_t kSysopNext = 1972;
+constexpr size_t kSysopNext = door::core::exitinfo::SysopNext.offset;
+const std::string kTimeOfCreation = std::to_string(door::core::exitinfo::TimeOfCreation.offset);
 
 std::vector<std::string> ReportLines(const std::string& path) {
   std::ifstream f(path);
@@ -62,7 +63,7 @@ struct ShellInstall {
     std::ifstream in(config, std::ios::binary);
     in.read(reinterpret_cast<char*>(rec.bytes.data()), std::streamsize(rec.bytes.size()));
     in.close();
-    rec.SetStr(1491 + 61 * size_t(n), 60, command);
+    rec.SetStr(door::core::raconfig::FunctionKeys[n - 1], command);
     std::ofstream(config, std::ios::binary)
         .write(reinterpret_cast<const char*>(rec.bytes.data()), std::streamsize(rec.bytes.size()));
   }
@@ -96,7 +97,7 @@ bool Written(const door::core::ExitInfoRecord& r) { return r.TimeOfCreation() !=
 TEST(Shell, AltJRunsTheInterpreterOnTheConsoleAndGivesTheSessionBack) {
   ShellInstall si;
   RemoteSession s(si.install, Caller(), "utf8",
-                  si.Env("peek:1307:6,poke:" + std::to_string(kSysopNext) +
+                  si.Env("peek:" + kTimeOfCreation + ":6,poke:" + std::to_string(kSysopNext) +
                          ":1,scribble,sleep:62000"));
   ASSERT_TRUE(s.started());
   ASSERT_TRUE(s.WaitForSameScreens([&] { return MenuShown(s.callerScreen); }, 20000)) << s.ScreenDiff();
@@ -129,7 +130,7 @@ TEST(Shell, AltJRunsTheInterpreterOnTheConsoleAndGivesTheSessionBack) {
   EXPECT_EQ(fds[3].rfind(n + " socket:", 0), 0u) << fds[3];
   auto env = Fields(lines, "env");
   EXPECT_TRUE(std::find(env.begin(), env.end(), "BIXO_COM1=fd:" + n) != env.end());
-  EXPECT_NE(Field(lines, "peek 1307"), std::string("\x05") + kUnwrittenTime);
+  EXPECT_NE(Field(lines, "peek " + kTimeOfCreation), std::string("\x05") + kUnwrittenTime);
 
   EXPECT_FALSE(s.sysopScreen.Contains("PROBE WAS HERE"));
   EXPECT_TRUE(MenuShown(s.sysopScreen)) << s.sysopScreen.Dump();

@@ -37,7 +37,10 @@ using door::session::DoorShell;
 using door::session::ParseShellCommand;
 using door::session::ShellCommand;
 
-constexpr size_t kTimeOfCreation = 1307, kWantsChat = 1317, kStatusLinePage = 2263;
+namespace exitinfo = door::core::exitinfo;
+constexpr size_t kTimeOfCreation = exitinfo::TimeOfCreation.offset;
+constexpr size_t kWantsChat = exitinfo::WantsChat.offset;
+constexpr size_t kStatusLinePage = exitinfo::StatusLinePage.offset;
 
 std::vector<std::string> ReportLines(const std::string& path) {
   std::ifstream f(path);
@@ -233,7 +236,7 @@ TEST_F(DoorShellTest, NothingToRunLeavesTheDoorAsItWas) {
     EXPECT_EQ(Shell(command), -1) << command;
     EXPECT_FALSE(Lib.TimeFrozen);
     EXPECT_EQ(ExitInfo().UserName(), "Sysop Demo");  // written back before, read again after
-    EXPECT_EQ(bbs.Read("EXITINFO.BBS")[241 + 1], 'S') << command;
+    EXPECT_EQ(bbs.Read("EXITINFO.BBS")[exitinfo::UserName.offset + 1], 'S') << command;
   }
 }
 
@@ -278,22 +281,14 @@ TEST_F(DoorShellTest, LineReleasedOrKept) {
 
 // ---- the sysop's keys ----------------------------------------------------------------------
 
-std::vector<std::string> shownFiles;
-void RecordShowFile(std::string_view name, std::string_view stopKeys, bool paging) {
-  shownFiles.push_back(std::string(name) + "|" + std::string(stopKeys) + "|" + (paging ? "1" : "0"));
-}
-
 class ShellKeysTest : public DoorShellTest {
  protected:
   void SetUp() override {
     DoorShellTest::SetUp();
     setenv("COMSPEC", probe.c_str(), 1);
     setenv("PROBE_DO", "", 1);
-    shownFiles.clear();
-    door::session::ShowFileHook = RecordShowFile;
   }
   void TearDown() override {
-    door::session::ShowFileHook = nullptr;
     unsetenv("COMSPEC");
     DoorShellTest::TearDown();
   }
@@ -312,7 +307,7 @@ TEST_F(ShellKeysTest, AltJRunsTheInterpreterAndRestoresTheScreen) {
   Boot();
   ASSERT_EQ(Start(), -1);
   for (bool option : {false, true}) {
-    door::core::RaConfig().SetFlag(3026, option);
+    door::core::RaConfig().SetFlag(door::core::raconfig::ShellOption, option);
     door::console::DoorClrScr();
     door::console::Write("line one\r\nline two");
     door::console::DoorGotoXY(1, 10);
@@ -333,8 +328,8 @@ TEST_F(ShellKeysTest, AltJRunsTheInterpreterAndRestoresTheScreen) {
 }
 
 // Alt-F1 .. Alt-F10 take CONFIG.RA's command of their number, blanks (space, tab, NUL, FFh)
-// trimmed: nothing for an empty or "?" command, a text file for "#", else the screen cleared,
-// prompt 473 and the command run.
+// trimmed: nothing for an empty or "?" command, a text file for "#" (the screen kept), else the
+// screen cleared, prompt 473 and the command run.
 TEST_F(ShellKeysTest, FunctionKeysRunTheirCommands) {
   Boot();
   ASSERT_EQ(Start(), -1);
@@ -342,6 +337,7 @@ TEST_F(ShellKeysTest, FunctionKeysRunTheirCommands) {
   // directory the commands run in.
   ASSERT_EQ(symlink(probe.c_str(), (bbs.dir + "p").c_str()), 0);
   const std::string shortProbe = "./p";
+  bbs.Put("prog/NEWS.ASC", "The news of the day.\r\n");
   struct Case {
     int key;
     std::string command;
@@ -352,13 +348,13 @@ TEST_F(ShellKeysTest, FunctionKeysRunTheirCommands) {
       {1, "", {}, false, ""},
       {2, " \t ", {}, false, ""},
       {3, "?" + shortProbe, {}, false, ""},
-      {4, "#NEWS", {}, false, "NEWS|sS|1"},
+      {4, "#NEWS", {}, false, "The news of the day."},
       {5, std::string("\xFF\t ") + shortProbe + " a  *N" + std::string(1, '\0') + "\xFF", {"a", "1"}, true, ""},
       {10, shortProbe, {}, true, ""},
   };
   for (const Case& c : cases) {
-    door::core::RaConfig().SetStr(1491 + 61 * size_t(c.key), 60, c.command);
-    shownFiles.clear();
+    door::core::RaConfig().SetStr(door::core::raconfig::FunctionKeys[c.key - 1], c.command);
+    door::console::DoorClrScr();
     door::console::Write("something on the screen");
     ASSERT_EQ(Press(uint8_t(103 + c.key)), -1) << c.key;
     auto lines = Report();
@@ -372,8 +368,9 @@ TEST_F(ShellKeysTest, FunctionKeysRunTheirCommands) {
     } else {
       EXPECT_NE(platform::ScreenText(1, 23).find("something"), std::string::npos) << c.key;
     }
-    EXPECT_EQ(shownFiles, c.shown.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.shown})
-        << c.key;
+    if (!c.shown.empty()) {
+      EXPECT_NE(platform::ScreenText(1, 23).find(c.shown), std::string::npos) << platform::ScreenText();
+    }
   }
 }
 
