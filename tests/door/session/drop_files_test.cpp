@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -415,6 +416,47 @@ TEST_F(DropFileTest, OptionsChooseBetweenTheKinds) {
       EXPECT_EQ(End(), 0);
     }
     unsetenv("BIXOOPT");
+  }
+}
+
+// ---- garbage -----------------------------------------------------------------------------
+
+// Good files mangled (lines cut, replaced by random bytes, the file cut short) and pure noise:
+// the door starts or ends with code 0, and a session it starts has a name, a minute and a node.
+TEST_F(DropFileTest, MangledDropFilesNeverCrashTheDoor) {
+  std::mt19937 rng(20261225);
+  auto noise = [&](size_t n) {
+    std::string t(n, ' ');
+    for (char& c : t) c = char(rng());
+    return t;
+  };
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    const bool door32 = round % 2 == 0;
+    std::string bytes = door32 ? Door32() : DoorSys(round % 4 == 1 ? 52 : 31);
+    switch (rng() % 4) {
+      case 0: bytes.resize(rng() % (bytes.size() + 1)); break;
+      case 1: bytes = noise(rng() % 600); break;
+      default:
+        for (int i = 0; i < 8; ++i) {
+          size_t at = rng() % bytes.size();
+          bytes.replace(at, rng() % 6, noise(rng() % 6));
+        }
+    }
+    testenv::ResetDoor();
+    testenv::BbsTree tree;
+    tree.Put(door32 ? "DOOR32.SYS" : "DOOR.SYS", bytes);
+    unsetenv("BIXO_COM1");
+    door::session::InitDoorLibrary();
+    tree.Enter();
+    int code = Start();
+    ASSERT_TRUE(code == 0 || code == -1) << code;
+    if (code == -1) {
+      EXPECT_FALSE(ExitInfo().UserName().empty());
+      EXPECT_GE(ExitInfo().TimeLeft(), 1);
+      EXPECT_GE(Lib.NodeNumber, 1);
+      EXPECT_EQ(End(), 0);
+    }
   }
 }
 
