@@ -153,3 +153,58 @@ TEST(ShippedWordList, DutchWordsOneALineWithDosLineEnds) {
 
 }  // namespace
 }  // namespace gametest
+
+// ---- where the game's files are -----------------------------------------------------------
+
+#include <filesystem>
+
+#include "door/core/library_state.h"
+#include "game/game_files.h"
+#include "tests/support/temp_dir.h"
+
+namespace gametest {
+namespace {
+
+// The places of the word list and the score table for the layouts a sysop may have.
+TEST(GameFiles, WordListAndScoreTablePlaces) {
+  struct Case {
+    const char* name;
+    const char* program;              // the program's directory, relative to the tree
+    std::vector<const char*> words;   // raptoets.dat put here
+    const char* dataDir;              // BIXO_DATA_DIR, relative; nullptr: unset
+    const char* wordList;             // expected, relative
+    const char* scoreDir;
+  };
+  const Case cases[] = {
+      {"door directory of its own", "doors/raptoets/", {"doors/raptoets/"}, nullptr,
+       "doors/raptoets/raptoets.dat", "doors/raptoets/"},
+      {"installed", "usr/bin/", {"usr/share/raptoets/"}, nullptr,
+       "usr/share/raptoets/raptoets.dat", "usr/var/games/raptoets/"},
+      {"installed, a word list beside the program wins", "usr/bin/",
+       {"usr/bin/", "usr/share/raptoets/"}, nullptr, "usr/bin/raptoets.dat", "usr/bin/"},
+      {"data directory with a word list", "usr/bin/", {"usr/share/raptoets/", "data/"}, "data",
+       "data/raptoets.dat", "data/"},
+      {"data directory for the table only", "usr/bin/", {"usr/share/raptoets/"}, "data/",
+       "usr/share/raptoets/raptoets.dat", "data/"},
+      {"no word list anywhere", "usr/bin/", {}, nullptr, "usr/bin/raptoets.dat",
+       "usr/var/games/raptoets/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testenv::TempDir tmp("bixo-files-");
+    for (const char* w : c.words) {
+      std::filesystem::create_directories(tmp.path + w);
+      std::ofstream(tmp.path + w + "raptoets.dat") << "ab\r\n";
+    }
+    door::core::Lib.ProgramDir = tmp.path + c.program;
+    if (c.dataDir) setenv("BIXO_DATA_DIR", (tmp.path + c.dataDir).c_str(), 1);
+    else unsetenv("BIXO_DATA_DIR");
+    EXPECT_EQ(game::WordListFile(), tmp.path + c.wordList);
+    EXPECT_EQ(game::ScoreDir(), tmp.path + c.scoreDir);
+  }
+  unsetenv("BIXO_DATA_DIR");
+  door::core::Lib.ProgramDir.clear();
+}
+
+}  // namespace
+}  // namespace gametest
