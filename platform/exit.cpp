@@ -179,7 +179,10 @@ void InstallEndOfProgram() {
 // Ends the program with exit code 0 when SIGHUP or SIGTERM came in, unless it is ending already.
 void CheckPendingSignals() {
   if (exitState.ending) return;
-  if (TakePendingEndSignal() != 0) Halt(0);
+  if (TakePendingEndSignal() != 0) {
+    exitState.endRequested = true;
+    Halt(0);
+  }
 }
 
 // Replaces leaving the process after the chain (tests); nullptr restores the default.

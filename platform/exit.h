@@ -22,6 +22,7 @@ struct ExitState {
   uint16_t errorSegment = 0;        // the fault location, two 16-bit halves
   uint16_t errorOffset = 0;
   bool ending = false;              // the chain has started
+  bool endRequested = false;        // SIGHUP, SIGTERM or SIGINT asked for the end
 };
 
 extern ExitState exitState;

@@ -117,13 +117,16 @@ int OpenFile(std::string_view path, Access access, Share share, Create create) {
   // Not even a FIFO without a writer may keep the door waiting in open(); reads block again.
   int fd = open(mapped.c_str(), flags | O_NONBLOCK, 0666);
   if (fd < 0) return -1;
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // Only a plain file counts as opened: a FIFO, device or socket in a file's place could block
+  // the door or never end, and a directory is no file.
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int e = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     close(fd);
-    errno = EISDIR;
+    errno = e;
     return -1;
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   // Truncate only once the lock is ours: a file that another node holds is not emptied.
   if (!TakeLock(fd, LockFor(access, share)) ||
       (create == Create::Truncate && access != Access::Read && ftruncate(fd, 0) != 0)) {
@@ -139,6 +142,16 @@ int OpenFile(std::string_view path, Access access, Share share, Create create) {
 bool IsRegularFile(int fd) {
   struct stat st;
   return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Opens a terminal or other device for reading and writing, without waiting and without making
+// it the controlling terminal; -1 when it won't open.
+int OpenDevice(std::string_view path) {
+  std::string mapped(path);
+  int fd = open(mapped.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
 }
 
 // Reads up to n bytes (less only at the end of the file); -1 on error.
@@ -194,8 +207,16 @@ std::optional<std::vector<uint8_t>> ReadFileBytes(std::string_view path, size_t 
 bool AppendToFile(std::string_view path, std::string_view bytes) {
   std::string mapped = MapPath(path);
   if (mapped.empty()) return false;
-  int fd = open(mapped.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  // A FIFO (whose reader may have died), device or directory in the file's place is skipped:
+  // opened without waiting and left at once.
+  int fd = open(mapped.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) return false;
+  if (!IsRegularFile(fd)) {
+    close(fd);
+    errno = EINVAL;
+    return false;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   bool ok = WriteAll(fd, bytes.data(), bytes.size());
   if (close(fd) != 0) ok = false;
   return ok;

@@ -22,7 +22,10 @@ enum class Share { DenyNone, DenyWrite, Exclusive };
 enum class Create { No, IfMissing, Truncate };
 
 // Opens a file; the descriptor, or -1 (errno set). A lock that another holds makes it fail.
+// Only a plain file opens: a directory fails with EISDIR, a FIFO, device or socket with EINVAL.
 int OpenFile(std::string_view path, Access access, Share share, Create create = Create::No);
+// Opens a terminal or other device read/write (never as the controlling terminal); -1 if not.
+int OpenDevice(std::string_view path);
 // Whether fd is a plain file (not a FIFO, device or socket).
 bool IsRegularFile(int fd);
 long ReadBytes(int fd, void* buf, size_t n);          // bytes read, -1 on error
@@ -34,7 +37,8 @@ bool CloseFile(int fd);
 // Reads at most max bytes of a whole file (read-only, sharing read); nullopt when it won't open.
 std::optional<std::vector<uint8_t>> ReadFileBytes(std::string_view path, size_t max,
                                                   Share share = Share::DenyWrite);
-// Appends bytes with one write (O_APPEND), creating the file when missing.
+// Appends bytes with one write (O_APPEND), creating the file when missing; anything but a
+// plain file in its place is skipped (false), never waited for.
 bool AppendToFile(std::string_view path, std::string_view bytes);
 // Replaces a file's contents safely: a new file beside it (".NAME.new", taken over by the next
 // replacement should this one die), synced, renamed over the old one. A symbolic link stays and

@@ -101,7 +101,9 @@ void InstallSignalHandlers() {
   struct sigaction end {};
   end.sa_handler = OnEndRequest;
   sigemptyset(&end.sa_mask);
-  end.sa_flags = SA_RESTART;
+  // No SA_RESTART: an end request interrupts whatever system call the door is blocked in, so
+  // none can outlast it.
+  end.sa_flags = 0;
   for (int sig : {SIGHUP, SIGTERM, SIGINT}) sigaction(sig, &end, nullptr);
 
   InstallWindowChangeHandler();

@@ -44,6 +44,13 @@ void UnwatchFd(int fd) {
   std::erase(waitState.fds, fd);
 }
 
+// Whether fd is among the watched descriptors.
+bool FdWatched(int fd) {
+  for (int f : waitState.fds)
+    if (f == fd) return true;
+  return false;
+}
+
 // Adds a hook that runs before every wait (once per hook).
 void AddFlushHook(FlushHook hook) {
   if (!hook) return;
@@ -65,25 +72,29 @@ void ResetWait() {
 
 // Flushes, then blocks until the keyboard or a watched descriptor has input or the next tick is
 // due. With the fake clock it only looks (no blocking) and moves the clock on by one tick.
-void WaitForInputOrTick() {
+void WaitForInputOrTick(int writableFd) {
   RunFlushHooks();
   CheckPendingSignals();
   uint32_t tick = BiosTicks();
   if (tick != waitState.quietTick) waitState.quietFds.clear();
   std::vector<pollfd> fds;
-  auto add = [&](int fd) {
+  auto add = [&](int fd, short events = POLLIN) {
     if (fd < 0) return;
     for (int q : waitState.quietFds)
       if (q == fd) return;
-    for (const pollfd& p : fds)
-      if (p.fd == fd) return;
-    fds.push_back({fd, POLLIN, 0});
+    for (pollfd& p : fds)
+      if (p.fd == fd) {
+        p.events |= events;
+        return;
+      }
+    fds.push_back({fd, events, 0});
   };
   // Once the program is ending, an end request is ignored and its wake-up byte stays unread:
   // polling it then would turn every wait of the exit procedures into a spin.
   if (!exitState.ending) add(SignalWakeFd());
   add(KeyboardFd());
   for (int fd : waitState.fds) add(fd);
+  add(writableFd, POLLOUT);
   bool fake = FakeClockActive();
   // EINTR (a signal) just ends the wait; the check below acts on it.
   int ready = poll(fds.data(), fds.size(), fake ? 0 : static_cast<int>(MsUntilNextTick()));

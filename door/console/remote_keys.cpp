@@ -117,7 +117,11 @@ void AfterEscape() {
 
 // One byte or sequence from the line into RemoteKeyRing (at most three bytes are added).
 void TakeRemoteKey() {
-  if (keys.RemoteKeyRing.Pending() >= kRingLimit || !Ready()) return;
+  // A full ring takes nothing: until it has room the line stays out of the waits, which would
+  // otherwise end at once for the bytes still waiting in the kernel.
+  const bool full = keys.RemoteKeyRing.Pending() >= kRingLimit;
+  link::HoldLineInput(full);
+  if (full || !Ready()) return;
   uint8_t b = Receive();
   if (keys.RemoteBracketPending) {
     FinishBracket(b);

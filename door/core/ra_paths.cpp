@@ -47,6 +47,8 @@ long ReadUpTo(int fd, void* buf, size_t max) {
   return long(got);
 }
 
+constexpr size_t kLineSkipLimit = 65536;
+
 // Splits a text file into lines; CR LF, a lone CR and a lone LF each end one line.
 std::optional<std::vector<std::string>> ReadTextLines(std::string_view path, size_t maxLines,
                                                       size_t maxLen) {
@@ -57,8 +59,13 @@ std::optional<std::vector<std::string>> ReadTextLines(std::string_view path, siz
   std::string cur;
   bool afterCr = false, pendingLine = false, failed = false;
   uint8_t buf[512];
-  while (lines.size() < maxLines) {
+  // A line's rest beyond maxLen is skipped, but not for ever: past this much the file counts
+  // as ended, so a huge file with no line ends cannot keep the door reading.
+  const size_t limit = maxLines * (maxLen + kLineSkipLimit);
+  size_t total = 0;
+  while (lines.size() < maxLines && total < limit) {
     long n = platform::ReadBytes(fd, buf, sizeof buf);
+    if (n > 0) total += size_t(n);
     if (n < 0) { failed = true; break; }
     if (n == 0) break;
     for (long i = 0; i < n && lines.size() < maxLines; ++i) {

@@ -95,6 +95,13 @@ void SetLinkHooks(const LinkHooks* hooks, void* user) {
   linkHooksUser = user;
 }
 
+// Runs the WaitToSend hook; false when there is none.
+bool HookWaitToSend(int fd) {
+  if (!linkHooks || !linkHooks->WaitToSend) return false;
+  linkHooks->WaitToSend(fd, linkHooksUser);
+  return true;
+}
+
 // Chooses the port that the next FossilInit opens.
 void SetComPort(uint16_t port) { fossil.FossilPort = port; }
 
@@ -172,11 +179,17 @@ void DrainOutput() {
   if (PortUsable()) DrainLine();
 }
 
+// From now on DrainOutput waits no longer than ms.
+void LimitDrain(uint64_t ms) {
+  if (ms < line.drainLimitMs) line.drainLimitMs = ms;
+}
+
 // Throws queued output away; with MODEM.RA's send-break option a break follows.
 void PurgeOutput() {
   if (!PortUsable()) return;
   LineState& l = line;
   l.tx.clear();
+  if (!l.sending) l.flight.clear();
   l.avatarOut = AvatarTracker{};
   bool tty = l.outKind == FdKind::Serial || l.outKind == FdKind::Pty;
   if (tty) tcflush(l.outFd, TCOFLUSH);
@@ -200,6 +213,13 @@ void SetDTR(bool on) {
 
 // The line's descriptor for waiting on it.
 int LineFd() { return line.open ? line.inFd : -1; }
+
+// Out of the waits, or back in them; nothing while no line is open.
+void HoldLineInput(bool hold) {
+  if (!line.open) return;
+  if (hold) platform::UnwatchFd(line.inFd);
+  else platform::WatchFd(line.inFd);
+}
 
 // Whether the line is (or, not yet open, will be) standard input and output.
 bool LineUsesStdio() {

@@ -41,6 +41,10 @@ uint8_t RemoteReceive();
 bool RemoteCharReady();
 bool CarrierPresent();
 void DrainOutput();
+constexpr uint64_t kEndDrainMs = 3000;  // the drain at an end the sysop or the BBS asked for
+// Bounds every later DrainOutput by ms (an end that the sysop or the BBS asked for: the caller's
+// unread output must not hold the session record back). Never lengthens the bound.
+void LimitDrain(uint64_t ms);
 void PurgeOutput();
 void SetDTR(bool on);
 
@@ -48,6 +52,10 @@ void SetDTR(bool on);
 void FlushTransmit();
 // The line's descriptor for waiting on it, -1 when none.
 int LineFd();
+// Leaves the line's input out of the waits (on) or puts it back (off). The key input holds it
+// out while its ring is full: the bytes then stay in the kernel, and a line that stays readable
+// must not end every wait at once.
+void HoldLineInput(bool hold);
 
 // Whether the caller's line is standard input and output (BIXO_COM<n>=stdio). Then the
 // program's terminal belongs to the caller: start-up opens the local display and keyboard on

@@ -61,6 +61,12 @@ struct LineState {
   Utf8Decoder utf8In;
   AvatarTracker avatarOut;
   std::string tx;                 // queued bytes, already escaped and converted
+  // The block a flush is handing to the kernel and how much of it has gone. While it waits for
+  // the caller the door's work goes on; writes meanwhile queue in tx behind it.
+  std::string flight;
+  size_t flightSent = 0;
+  bool sending = false;
+  uint64_t drainLimitMs = kDrainLimitMs;  // DrainOutput's bound (LimitDrain shortens it)
   uint64_t oldestQueuedMs = 0;    // when the first byte now in tx was queued
   uint64_t stallLimitMs = kDrainLimitMs;  // a write that makes no progress this long is dropped
   uint8_t rx[kReceiveChunk] = {}; // filtered bytes waiting for RemoteReceive
@@ -90,7 +96,9 @@ void RaiseDtr();
 void QueueByte(uint8_t c);                      // converted, escaped, into line.tx
 void QueueRaw(std::string_view bytes);          // as they are (telnet replies)
 // Blocks while carrier lasts, until deadlineMs (MonotonicMs, 0: none); false when not all went.
-bool WriteAll(const uint8_t* p, size_t n, uint64_t deadlineMs = 0);
+// While the kernel takes nothing, the link's WaitToSend hook runs the door's work and waits for
+// room or the next tick. sent (when given) counts the bytes as they go.
+bool WriteAll(const uint8_t* p, size_t n, uint64_t deadlineMs = 0, size_t* sent = nullptr);
 size_t KernelOutputQueued();
 void ResetTransmit();
 void DrainLine();                               // flush, then wait for the kernel queue

@@ -9,10 +9,16 @@ namespace door::link {
 struct LinkHooks {
   // Shows the driver's failure message to the sysop; the program ends after it.
   void (*ReportDriverFailure)(std::string_view message, void* user) = nullptr;
+  // Output for the caller waits for room on fd: does the door's own work once (the session
+  // guard, the sysop's keys) and waits until fd takes bytes, input comes, an end request
+  // arrives or the next tick is due. Missing: a plain wait for room on fd.
+  void (*WaitToSend)(int fd, void* user) = nullptr;
 };
 
 // Installs the hooks (nullptr: none); user is handed to every call. The table is not copied,
 // so it must outlive its use.
 void SetLinkHooks(const LinkHooks* hooks, void* user);
+// The call through the installed hook; false when none is installed.
+bool HookWaitToSend(int fd);
 
 }  // namespace door::link

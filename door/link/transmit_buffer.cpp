@@ -17,6 +17,7 @@
 #include "door/core/library_state.h"
 #include "door/link/fossil.h"
 #include "door/link/line.h"
+#include "door/link/link_hooks.h"
 #include "platform/clock.h"
 #include "platform/exit.h"
 #include "platform/wait.h"
@@ -51,39 +52,52 @@ void Append(std::string_view bytes) {
 
 // Writes n bytes, waiting for room while the line lives; false when it died, stalled or the
 // deadline passed. After one stall the next writes wait no more until the kernel takes bytes.
-bool WriteAll(const uint8_t* p, size_t n, uint64_t deadlineMs) {
+// While it waits, the door's work goes on through the WaitToSend hook (the guard counts the
+// caller's time, the sysop's keys and end requests act); during the end there is no hook to
+// call, only the bounded wait for room.
+bool WriteAll(const uint8_t* p, size_t n, uint64_t deadlineMs, size_t* sent) {
   LineState& l = line;
-  uint64_t stalledMs = 0;
+  uint64_t stallStart = 0;  // when the kernel last took nothing, 0 while it takes bytes
   while (n > 0) {
     if (!l.open || l.lost) return false;
     ssize_t r = WriteSome(p, n);
     if (r > 0) {
       p += r;
       n -= size_t(r);
-      stalledMs = 0;
+      if (sent) *sent += size_t(r);
+      stallStart = 0;
       l.stalled = false;
       continue;
     }
-    if (r < 0 && errno == EINTR) continue;
+    if (r < 0 && errno == EINTR) {
+      platform::CheckPendingSignals();
+      continue;
+    }
     if (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
       MarkLost();  // EPIPE, ECONNRESET, EIO: the other side is gone
       return false;
     }
     if (l.stalled) return false;  // the caller still reads nothing
-    if (deadlineMs != 0 && platform::MonotonicMs() >= deadlineMs) return false;
-    pollfd pf{l.outFd, POLLOUT, 0};
-    int ready = poll(&pf, 1, kWritePollMs);
-    if (ready <= 0) platform::CheckPendingSignals();  // SIGHUP/SIGTERM end even a stuck send
-    if (ready < 0 && errno != EINTR) { MarkLost(); return false; }
-    if (ready == 1 && (pf.revents & (POLLHUP | POLLERR | POLLNVAL))) { MarkLost(); return false; }
-    if (ready == 0) {
-      if (!LineAlive()) return false;
-      stalledMs += kWritePollMs;
-      if (stalledMs >= l.stallLimitMs) {
-        l.stalled = true;
-        return false;
-      }
+    uint64_t now = platform::MonotonicMs();
+    if (deadlineMs != 0 && now >= deadlineMs) return false;
+    if (stallStart == 0) stallStart = now;
+    if (now - stallStart >= l.stallLimitMs) {
+      l.stalled = true;
+      return false;
     }
+    if (platform::exitState.ending || !HookWaitToSend(l.outFd)) {
+      pollfd pf{l.outFd, POLLOUT, 0};
+      int ready = poll(&pf, 1, kWritePollMs);
+      if (ready <= 0) platform::CheckPendingSignals();  // SIGHUP/SIGTERM end even a stuck send
+      if (ready < 0 && errno != EINTR) { MarkLost(); return false; }
+      if (ready == 0 && platform::FakeClockActive()) platform::AdvanceFakeClockMs(kWritePollMs);
+    }
+    pollfd pf{l.outFd, POLLOUT, 0};
+    if (poll(&pf, 1, 0) == 1 && (pf.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+      MarkLost();
+      return false;
+    }
+    if (!LineAlive()) return false;
   }
   return true;
 }
@@ -120,22 +134,40 @@ void QueueRaw(std::string_view bytes) {
 namespace {
 
 // Hands the transmit buffer to the kernel, by deadlineMs at the latest (0: no deadline);
-// dropped when the line is gone.
+// dropped when the line is gone. A flush that comes while another waits for the caller (from
+// the door's work in that wait) leaves its bytes queued behind the block on its way, unless the
+// door is ending, when the block's rest goes first.
 void Flush(uint64_t deadlineMs) {
   LineState& l = line;
   l.inputQuiet = false;  // this runs before every wait: what a poll saw before it is stale
-  if (!l.open || l.tx.empty()) return;
+  if (!l.open) return;
+  if (l.sending && !platform::exitState.ending) return;
+  if (l.flight.empty() && l.tx.empty()) return;
   if (!LineAlive()) {
     l.tx.clear();
+    l.flight.clear();
     return;
   }
-  std::string out;
-  out.swap(l.tx);  // a hook that runs while we wait sees an empty buffer
-  WriteAll(reinterpret_cast<const uint8_t*>(out.data()), out.size(), deadlineMs);
-  if (l.tx.empty()) {  // keep the buffer's room
-    out.clear();
-    l.tx.swap(out);
+  l.sending = true;
+  for (;;) {
+    if (l.flightSent >= l.flight.size()) {
+      if (l.tx.empty()) break;
+      l.flight.clear();
+      l.flight.swap(l.tx);  // tx keeps the room flight had
+      l.flightSent = 0;
+    }
+    const auto* p = reinterpret_cast<const uint8_t*>(l.flight.data()) + l.flightSent;
+    if (!WriteAll(p, l.flight.size() - l.flightSent, deadlineMs, &l.flightSent)) {
+      // Given up (gone, stalled, too late): what was not taken is dropped.
+      l.flight.clear();
+      l.flightSent = 0;
+      if (!l.open || l.lost) l.tx.clear();
+      break;
+    }
   }
+  l.flight.clear();
+  l.flightSent = 0;
+  l.sending = false;
 }
 
 }  // namespace
@@ -154,13 +186,14 @@ size_t KernelOutputQueued() {
 }
 
 // Empties our buffer, then waits until the kernel's queue is empty or carrier is gone; both
-// together take no longer than 30 s.
+// together take no longer than the drain limit (30 s, a few seconds at a requested end).
 void DrainLine() {
+  const uint64_t limit = line.drainLimitMs;
   uint64_t start = platform::MonotonicMs();
-  Flush(start + kDrainLimitMs);
-  for (uint64_t waited = 0; waited < kDrainLimitMs; waited += kDrainStepMs) {
+  Flush(start + limit);
+  for (uint64_t waited = 0; waited < limit; waited += kDrainStepMs) {
     if (!LineAlive() || KernelOutputQueued() == 0) return;
-    if (platform::MonotonicMs() - start >= kDrainLimitMs) return;
+    if (platform::MonotonicMs() - start >= limit) return;
     platform::SleepMs(kDrainStepMs);
   }
 }
@@ -168,6 +201,9 @@ void DrainLine() {
 // An empty transmit buffer.
 void ResetTransmit() {
   line.tx.clear();
+  line.flight.clear();
+  line.flightSent = 0;
+  line.sending = false;
   line.tx.reserve(kTransmitCapacity + 16);
   line.oldestQueuedMs = platform::MonotonicMs();
 }

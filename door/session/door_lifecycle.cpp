@@ -49,7 +49,7 @@ void OpenSysopConsole() {
   }
   std::string tty = platform::GetEnv("BIXO_CONSOLE");
   if (tty.empty()) return;
-  int fd = platform::OpenFile(tty, platform::Access::ReadWrite, platform::Share::DenyNone);
+  int fd = platform::OpenDevice(tty);
   if (fd < 0) return;
   platform::DisplayOpen(fd);
   platform::KeyboardOpen(fd);
@@ -230,6 +230,9 @@ void DoorExitHandler() {
     if (ex.runtimeError && ex.ExitCode > 0)
       WriteLog("Runtime error " + util::NumStr(ex.ExitCode) + " at " + Hex16(ex.errorSegment) +
                ":" + Hex16(ex.errorOffset) + " within door, back to the BBS.");
+    // An end the BBS asked for (SIGTERM, SIGHUP) waits only a few seconds for a caller who
+    // reads slowly or not at all: the session record must be back before the BBS kills us.
+    if (ex.endRequested) link::LimitDrain(link::kEndDrainMs);
     if (carrier) link::DrainOutput();
     if (!local) link::FossilDeinit();
     // The line is released: the messages of a failed write-back below must not count as a

@@ -30,6 +30,7 @@
 #include "door/texts/text_codes.h"
 #include "door/texts/texts_hooks.h"
 #include "platform/time_constants.h"
+#include "platform/wait.h"
 
 namespace door::session {
 
@@ -55,7 +56,21 @@ void PageStat(uint8_t status, void*) { WritePageStat(status); }
 bool Available(void*) { return SysopAvailable(); }
 void Limits(uint16_t level, void*) { ApplyLimits(level); }
 
-constexpr link::LinkHooks kLinkHooks{ReportDriverFailure};
+// Output waits for the caller: the door's work goes on meanwhile (one key poll: the guard
+// counts the time and may end the session, the sysop's keys act), then the wait for room, input,
+// an end request or the next tick, which also brings the sysop's screen up to date. A send from
+// inside that poll only waits.
+void WaitToSend(int fd, void*) {
+  static bool polling = false;
+  if (!polling) {
+    polling = true;
+    console::DoorKeyPressed();
+    polling = false;
+  }
+  platform::WaitForInputOrTick(fd);
+}
+
+constexpr link::LinkHooks kLinkHooks{ReportDriverFailure, WaitToSend};
 constexpr console::ConsoleHooks kConsoleHooks{ExpandTextCode, TextCodeExpansion, RunSessionGuard,
                                               ShowStatusLine, Log};
 constexpr texts::TextsHooks kTextsHooks{Log, RunCommandLine};

@@ -79,6 +79,8 @@ bool ParseWholeNumber(const std::string& s, int32_t& out) {
 // No record found, index 0: the state before start-up.
 void ResetNodeFiles() { nodeFiles = NodeFilesState{}; }
 
+constexpr int32_t kUserOnMaxRecords = 65536;
+
 // Looks the caller up in USERON.BBS by exact name; the last matching record gives the node.
 void FindUserOn() {
   if (Lib.BbsKind != BbsKindType::RemoteAccess) return;
@@ -87,8 +89,10 @@ void FindUserOn() {
   if (fd < 0) return;
   const std::string name = ExitInfo().UserName();
   UserOnRecordType rec;
-  for (int32_t index = 0;
-       ReadUpTo(fd, rec.bytes.data(), kUserOnSize) == long(kUserOnSize); ++index) {
+  // One record per line of the BBS: far fewer than this, so a huge file ends the search.
+  for (int32_t index = 0; index < kUserOnMaxRecords &&
+                          ReadUpTo(fd, rec.bytes.data(), kUserOnSize) == long(kUserOnSize);
+       ++index) {
     if (rec.Name() != name) continue;
     Lib.NodeNumber = rec.Line();
     nodeFiles.UserOnIndex = index;

@@ -92,10 +92,14 @@ void InstallSysopKeys() {
 }
 
 // Alt-Q: back to the BBS at once; the caller stays on line.
-void QuitToBbs() { platform::Halt(0); }
+void QuitToBbs() {
+  link::LimitDrain(link::kEndDrainMs);  // what the caller has not read yet is not waited for long
+  platform::Halt(0);
+}
 
 // Alt-H: a local session ends; a remote one loses DTR, and the guard then finds the carrier gone.
 void HangUp() {
+  link::LimitDrain(link::kEndDrainMs);
   if (Lib.LocalMode) platform::Halt(0);
   link::SetDTR(false);
 }
@@ -111,6 +115,7 @@ void LockOut() {
   if (texts::DoorShowFile("LockOut", "", false) == texts::kShowNoFile)
     console::WriteLn(texts::GetPrompt(37));
   HookWriteLog("User disconnected after lockout message.");
+  link::LimitDrain(link::kEndDrainMs);
   link::DrainOutput();
   // In steps a signed minute count can hold, so a wrapped time above 32767 goes to 0 as well.
   while (ExitInfo().TimeLeft() > 0) {

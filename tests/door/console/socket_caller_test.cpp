@@ -9,7 +9,9 @@
 #include <cstdlib>
 
 #include "console_fixture.h"
+#include "door/console/door_delay.h"
 #include "door/console/line_input.h"
+#include "platform/wait.h"
 #include "tests/support/vterm_terminal.h"
 
 using namespace consoletest;
@@ -63,6 +65,30 @@ TEST_F(SocketCaller, KeysFromTheLineAreTranslated) {
   EXPECT_EQ(Visible(got), Visible("\0Ha\0R\x1b[Z"s));
   CallerTypes("\x1b");                      // ESC alone: delivered after the short wait
   EXPECT_EQ(DoorReadKey(), 0x1b);
+}
+
+// A paste of 1,500 keys: the ring takes 250, the rest waits in the kernel. While the ring is
+// full the line is out of the waits (a readable line nobody reads would end every wait at
+// once); as the program reads keys the line comes back and every key arrives in order.
+TEST_F(SocketCaller, APasteBeyondTheRingKeepsTheLineOutOfTheWaitsUntilThereIsRoom) {
+  std::string paste;
+  for (int i = 0; i < 1500; ++i) paste.push_back(char('a' + i % 26));
+  CallerTypes(paste);
+  const int lineFd = door::link::LineFd();
+  while (keys.RemoteKeyRing.Pending() < kRingLimit) DoorKeyPressed();
+  int watchedWhileFull = 0;
+  for (int i = 0; i < 20; ++i) {
+    DoorDelay(55);
+    watchedWhileFull += platform::FdWatched(lineFd);
+  }
+  EXPECT_EQ(watchedWhileFull, 0);
+  std::string got;
+  while (got.size() < paste.size()) {
+    got.push_back(char(DoorReadKey()));
+    if (keys.RemoteKeyRing.Pending() < kRingLimit) DoorKeyPressed();
+  }
+  EXPECT_EQ(got, paste);
+  EXPECT_TRUE(platform::FdWatched(lineFd));
 }
 
 TEST_F(SocketCaller, TheCallersTerminalShowsTheLocalScreen) {
