@@ -130,18 +130,20 @@ void DetectDropFile() {
 // Refuses to run without a RemoteAccess configuration of version 0200h or later, or, where no
 // CONFIG.RA is found, a DOOR32.SYS or DOOR.SYS.
 void DetectBbs() {
+  bool found = false;
   if (Lib.BbsKind == BbsKindType::None && Lib.OptionString.find("NORA") == std::string::npos) {
     std::string raDir = util::AddBackslash(platform::GetEnv("RA"));
     // Any entry by that name counts (a file of any attributes): one that will not open as a
     // file is then reported as such by ReadRaConfig.
-    bool found = platform::EntryExists(Lib.StartDir + "Config.RA") ||
-                 (!raDir.empty() && platform::EntryExists(raDir + "Config.RA"));
+    found = platform::EntryExists(Lib.StartDir + "Config.RA") ||
+            (!raDir.empty() && platform::EntryExists(raDir + "Config.RA"));
     if (found) {
       Lib.BbsKind = BbsKindType::RemoteAccess;
       ReadRaConfig();
     }
   }
-  if (Lib.BbsKind == BbsKindType::None && !Lib.ConfigLoaded &&
+  // A CONFIG.RA that is there decides, even one too old or that will not open.
+  if (Lib.BbsKind == BbsKindType::None && !found &&
       Lib.OptionString.find("NODROP") == std::string::npos)
     DetectDropFile();
   if (Lib.BbsKind == BbsKindType::None) {

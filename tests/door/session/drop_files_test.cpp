@@ -386,6 +386,29 @@ TEST_F(DropFileTest, WithConfigRaTheDropFilesAreNotRead) {
   EXPECT_FALSE(bbs.Exists("prog/bixo.log"));
 }
 
+TEST_F(DropFileTest, AConfigRaTooOldOrUnreadableStillDecides) {
+  for (bool unreadable : {false, true}) {
+    SCOPED_TRACE(unreadable ? "unreadable" : "too old");
+    testenv::ResetDoor();
+    testenv::BbsTree tree;
+    tree.layout.configVersion = unreadable ? 0x0200 : 0x01FF;
+    tree.Write();
+    tree.Put("DOOR32.SYS", Door32());
+    // Another node holding it exclusively: it is there but will not open.
+    int held = unreadable ? platform::OpenFile(tree.Path("CONFIG.RA"), platform::Access::ReadWrite,
+                                               platform::Share::Exclusive)
+                          : -1;
+    door::session::InitDoorLibrary();
+    tree.Enter();
+    EXPECT_EQ(Start(), 0);
+    EXPECT_NE(Screen().find(unreadable ? " \xFE No BBS system detected, halting !"
+                                       : " \xFE Incompatible Remote Access version"),
+              std::string::npos) << Screen();
+    EXPECT_EQ(Lib.BbsKind, door::core::BbsKindType::None);
+    if (held >= 0) platform::CloseFile(held);
+  }
+}
+
 TEST_F(DropFileTest, OptionsChooseBetweenTheKinds) {
   struct Case {
     const char* option;
