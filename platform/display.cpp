@@ -80,27 +80,38 @@ void Invalidate() {
   disp.shownX = disp.shownY = -1;
 }
 
-// Writes all of s to the terminal; a terminal that went away ends the display. A terminal
-// that takes nothing for a while (a descriptor in non-blocking mode) gets the whole screen
-// again at the next flush, as the shadow no longer says what it shows.
-void WriteAll(const char* p, size_t n) {
+// How a write to the terminal went.
+enum class Sent { All, Stuck, Gone };
+
+// Writes all bytes with nothing but write and poll (so also from a signal handler). Stuck: the
+// terminal took nothing for a while (a descriptor in non-blocking mode); Gone: it went away.
+Sent SendBytes(int fd, const char* p, size_t n) {
   while (n > 0) {
-    ssize_t w = write(disp.fd, p, n);
+    ssize_t w = write(fd, p, n);
     if (w > 0) {
       p += w;
       n -= static_cast<size_t>(w);
     } else if (w < 0 && errno == EINTR) {
       continue;
     } else if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd room{disp.fd, POLLOUT, 0};
+      pollfd room{fd, POLLOUT, 0};
       if (poll(&room, 1, kStuckTerminalMs) == 1 && !(room.revents & (POLLERR | POLLHUP | POLLNVAL)))
         continue;
-      Invalidate();
-      return;
+      return Sent::Stuck;
     } else {
-      disp.active = false;
-      return;
+      return Sent::Gone;
     }
+  }
+  return Sent::All;
+}
+
+// Writes all of s to the terminal; a terminal that went away ends the display. A stuck one
+// gets the whole screen again at the next flush, as the shadow no longer says what it shows.
+void WriteAll(const char* p, size_t n) {
+  switch (SendBytes(disp.fd, p, n)) {
+    case Sent::All: break;
+    case Sent::Stuck: Invalidate(); break;
+    case Sent::Gone: disp.active = false; break;
   }
 }
 
@@ -299,24 +310,6 @@ size_t BuildReprint() {
   return n;
 }
 
-// Writes all bytes with nothing but write and poll, for the signal-handler path.
-void WriteRaw(const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = write(disp.fd, p, n);
-    if (w > 0) {
-      p += w;
-      n -= static_cast<size_t>(w);
-    } else if (w < 0 && errno == EINTR) {
-      continue;
-    } else if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd room{disp.fd, POLLOUT, 0};
-      if (poll(&room, 1, kStuckTerminalMs) != 1) return;
-    } else {
-      return;
-    }
-  }
-}
-
 }  // namespace
 
 // The restore, then the last screen printed on the terminal's normal screen.
@@ -324,19 +317,16 @@ void DisplayRestoreTerminal() {
   if (!disp.active) return;
   disp.active = false;
   disp.closedFd = disp.fd;
-  WriteRaw(kRestore, sizeof kRestore - 1);
-  WriteRaw(reprint, BuildReprint());
+  SendBytes(disp.fd, kRestore, sizeof kRestore - 1);
+  SendBytes(disp.fd, reprint, BuildReprint());
 }
 
 // A line below the printed screen, on the terminal the door showed its screen on.
 void DisplayReportLine(const char* text, size_t len) {
   int fd = disp.active ? disp.fd : disp.closedFd;
   if (fd < 0) return;
-  int saved = disp.fd;
-  disp.fd = fd;
-  WriteRaw(text, len);
-  WriteRaw("\r\n", 2);
-  disp.fd = saved;
+  SendBytes(fd, text, len);
+  SendBytes(fd, "\r\n", 2);
 }
 
 }  // namespace platform

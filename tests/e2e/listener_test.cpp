@@ -24,6 +24,7 @@
 
 #include "platform/cp437.h"
 #include "tests/e2e/door_rig.h"
+#include "tests/support/loopback.h"
 #include "tools/lib/standin_dropfiles.h"
 
 namespace e2e {
@@ -731,15 +732,9 @@ INSTANTIATE_TEST_SUITE_P(Styles, DropFileLaunch,
 // to it and speaks telnet there; the drop file's path is the door's argument.
 TEST(DropFileLaunch, ConnectBackWithTheOlderDoorSys) {
   DoorInstall install(kOnlyAb);
-  int lfd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(lfd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(listen(lfd, 1), 0);
-  socklen_t len = sizeof a;
-  getsockname(lfd, reinterpret_cast<sockaddr*>(&a), &len);
-  const int port = ntohs(a.sin_port);
+  int port = 0;
+  int lfd = testenv::ListenLoopback(&port);
+  ASSERT_GE(lfd, 0);
 
   tools::CallerSetup caller;
   caller.name = "Old Form";

@@ -2,7 +2,6 @@
 // from a node directory with a DOOR32.SYS, in a real terminal (tmux at 80 x 25); and the
 // sysop's terminal after each kind of end, with the door's last screen above a working prompt.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -15,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/loopback.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
 
@@ -144,15 +144,10 @@ TEST(EndOnTheSysopsTerminal, LastScreenAndMessageAboveAWorkingPrompt) {
     std::string env = "env -u RA -u BIXOOPT -u BIXO_DROPFILE -u BIXO_COM1 ";
     int listener = -1;
     if (c.how == How::HangUp) {
-      listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-      sockaddr_in a{};
-      a.sin_family = AF_INET;
-      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-      ASSERT_EQ(listen(listener, 1), 0);
-      socklen_t len = sizeof a;
-      getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
-      env += "BIXO_COM1=connect:127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + " ";
+      int port = 0;
+      listener = testenv::ListenLoopback(&port);
+      ASSERT_GE(listener, 0);
+      env += "BIXO_COM1=connect:127.0.0.1:" + std::to_string(port) + " ";
     }
     if (c.how != How::NoBbsFiles)
       std::ofstream(node + "DOOR32.SYS", std::ios::binary)
