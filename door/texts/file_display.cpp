@@ -182,7 +182,10 @@ uint8_t ShowOpenFile(int fd, std::string_view stopKeys, bool paging, bool nested
       case MoreAnswer::NonStop: paging = false; break;
       case MoreAnswer::Stop:
         platform::CloseFile(fd);
-        if (!nested) EndOuterDisplay();
+        if (!nested) {
+          console::SetStopKeys("");
+          fileDisplay.FileDisplayActive = false;
+        }
         return kShowStopped;
     }
   }
