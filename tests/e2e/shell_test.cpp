@@ -16,34 +16,20 @@
 namespace e2e {
 namespace {
 
+using probe::Field;
+using probe::Fields;
+using probe::Has;
+using probe::ReportLines;
+
 constexpr const char* kOnlyAb = "ab\r\nab\r\nab\r\nab\r\nab\r\n";
 constexpr const char* kAltJ = "\x1bj";
 constexpr const char* kAltF1 = "\x1b[1;3P";
 constexpr size_t kSysopNext = door::core::exitinfo::SysopNext.offset;
 const std::string kTimeOfCreation = std::to_string(door::core::exitinfo::TimeOfCreation.offset);
 
-std::vector<std::string> ReportLines(const std::string& path) {
-  std::ifstream f(path);
-  std::vector<std::string> out;
-  for (std::string l; std::getline(f, l);) out.push_back(l);
-  return out;
-}
 
-std::vector<std::string> Fields(const std::vector<std::string>& lines, const std::string& key) {
-  std::vector<std::string> out;
-  for (const auto& l : lines)
-    if (l.rfind(key + " ", 0) == 0) out.push_back(l.substr(key.size() + 1));
-  return out;
-}
 
-std::string Field(const std::vector<std::string>& lines, const std::string& key) {
-  auto all = Fields(lines, key);
-  return all.empty() ? "" : all.front();
-}
 
-bool Has(const std::vector<std::string>& lines, const std::string& line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
 
 bool MenuShown(const VtermTerminal& t) {
   return t.RowContains(20, "1. Start spel") && t.RowContains(20, "4. Stoppen");

@@ -3,7 +3,10 @@
 // all in the build's tests/ directory.
 #include <unistd.h>
 
+#include <algorithm>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace probe {
 
@@ -22,6 +25,31 @@ inline std::string RunProbePath() { return ProgramsDir() + "run_probe"; }
 inline std::string ReportPath(const std::string& tag) {
   static int n = 0;
   return "/tmp/bixo-probe-" + std::to_string(getpid()) + "-" + tag + "-" + std::to_string(n++);
+}
+
+// The lines of a run probe's report ("key value" each), and the values of one key.
+inline std::vector<std::string> ReportLines(const std::string& path) {
+  std::ifstream f(path);
+  std::vector<std::string> out;
+  for (std::string l; std::getline(f, l);) out.push_back(l);
+  return out;
+}
+
+inline std::vector<std::string> Fields(const std::vector<std::string>& lines, const std::string& key) {
+  std::vector<std::string> out;
+  for (const auto& l : lines)
+    if (l.rfind(key + " ", 0) == 0) out.push_back(l.substr(key.size() + 1));
+  return out;
+}
+
+// The first value of key, "" when there is none.
+inline std::string Field(const std::vector<std::string>& lines, const std::string& key) {
+  auto all = Fields(lines, key);
+  return all.empty() ? "" : all.front();
+}
+
+inline bool Has(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
 }  // namespace probe

@@ -33,6 +33,11 @@ using namespace platform;
 
 namespace {
 
+using probe::Field;
+using probe::Fields;
+using probe::Has;
+using probe::ReportLines;
+
 uint64_t NowMs() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -44,19 +49,13 @@ void Pause() {
   nanosleep(&t, nullptr);
 }
 
-std::vector<std::string> Lines(const std::string& path) {
-  std::ifstream f(path);
-  std::vector<std::string> out;
-  for (std::string l; std::getline(f, l);) out.push_back(l);
-  return out;
-}
 
 // The probe's report, once it holds the line want (bounded wait).
 std::vector<std::string> WaitReport(const std::string& path, const std::string& want,
                                     int timeoutMs = 10000) {
   uint64_t until = NowMs() + uint64_t(timeoutMs);
   for (;;) {
-    auto lines = Lines(path);
+    auto lines = probe::ReportLines(path);
     for (const auto& l : lines)
       if (l == want) return lines;
     if (NowMs() >= until) return lines;
@@ -65,18 +64,7 @@ std::vector<std::string> WaitReport(const std::string& path, const std::string& 
 }
 
 // The value after "key " of the first line that starts so; "" when none.
-std::string Field(const std::vector<std::string>& lines, const std::string& key) {
-  for (const auto& l : lines)
-    if (l.rfind(key + " ", 0) == 0) return l.substr(key.size() + 1);
-  return "";
-}
 
-std::vector<std::string> Fields(const std::vector<std::string>& lines, const std::string& key) {
-  std::vector<std::string> out;
-  for (const auto& l : lines)
-    if (l.rfind(key + " ", 0) == 0) out.push_back(l.substr(key.size() + 1));
-  return out;
-}
 
 // What the "door" child reports back after its run.
 struct Outcome {
@@ -201,7 +189,7 @@ TEST_F(ProcessTest, ArgumentsArriveAsGivenAndNothingInThemRuns) {
   ASSERT_TRUE(door.Finish(o));
   EXPECT_TRUE(o.result.started);
   EXPECT_EQ(o.result.status, 0);
-  auto lines = Lines(report);
+  auto lines = probe::ReportLines(report);
   EXPECT_EQ(Field(lines, "argc"), std::to_string(args.size() + 1));
   EXPECT_EQ(Field(lines, "arg 0"), probe::RunProbePath());
   for (size_t i = 0; i < args.size(); ++i)
@@ -226,7 +214,7 @@ TEST_F(ProcessTest, OnlyStandardAndInheritedDescriptorsReachTheProgram) {
   });
   Outcome o;
   ASSERT_TRUE(door.Finish(o));
-  auto fds = Fields(Lines(report), "fd");
+  auto fds = Fields(probe::ReportLines(report), "fd");
   ASSERT_EQ(fds.size(), 5u) << ::testing::PrintToString(fds);
   EXPECT_EQ(fds[0], "0 /dev/null");
   EXPECT_EQ(fds[1], "1 /dev/null");
@@ -248,7 +236,7 @@ TEST_F(ProcessTest, EnvironmentIsTheDoorsWithTheChanges) {
   });
   Outcome o;
   ASSERT_TRUE(door.Finish(o));
-  auto env = Fields(Lines(report), "env");
+  auto env = Fields(probe::ReportLines(report), "env");
   auto has = [&](const std::string& v) { return std::find(env.begin(), env.end(), v) != env.end(); };
   EXPECT_TRUE(has("KEEP_ME=kept"));
   EXPECT_TRUE(has("BIXO_COM1=fd:3"));
@@ -288,7 +276,7 @@ TEST_F(ProcessTest, WithoutTerminalTheProgramHasNone) {
   DoorChild door(run, false);
   Outcome o;
   ASSERT_TRUE(door.Finish(o));
-  auto lines = Lines(report);
+  auto lines = probe::ReportLines(report);
   EXPECT_EQ(Field(lines, "sid"), Field(lines, "pid"));
   EXPECT_EQ(Field(lines, "ctty"), "0");
   EXPECT_EQ(Field(lines, "tty0"), "-");
@@ -305,7 +293,7 @@ TEST_F(ProcessTest, OnTheTerminalTheProgramHasTheForegroundAndGivesItBack) {
   });
   Outcome o;
   ASSERT_TRUE(door.Finish(o));
-  auto lines = Lines(report);
+  auto lines = probe::ReportLines(report);
   EXPECT_NE(Field(lines, "tty0"), "-");
   EXPECT_EQ(Field(lines, "pgrp"), Field(lines, "pid"));
   EXPECT_EQ(Field(lines, "fg"), Field(lines, "pgrp"));
@@ -341,13 +329,13 @@ TEST_F(ProcessTest, AStoppedProgramIsContinued) {
   kill(-probePid, SIGTSTP);  // what the terminal sends its foreground group for Ctrl-Z
   // The probe ends on SIGTERM only while it runs: a stopped probe would keep it pending.
   uint64_t until = NowMs() + 5000;
-  while (Lines(report).back() != "got SIGTERM" && NowMs() < until) {
+  while (probe::ReportLines(report).back() != "got SIGTERM" && NowMs() < until) {
     kill(probePid, SIGTERM);
     Pause();
   }
   Outcome o;
   ASSERT_TRUE(door.Finish(o));
-  EXPECT_EQ(Lines(report).back(), "got SIGTERM");
+  EXPECT_EQ(probe::ReportLines(report).back(), "got SIGTERM");
   EXPECT_FALSE(o.result.endRequested);
   EXPECT_EQ(o.result.status, 0);
 }
@@ -379,7 +367,7 @@ TEST_F(ProcessTest, AnEndRequestEndsTheProgramFirst) {
     EXPECT_TRUE(o.result.endRequested) << c.actions;
     EXPECT_TRUE(o.endPending) << c.actions;
     EXPECT_EQ(o.result.status, c.status) << c.actions;
-    EXPECT_EQ(Lines(report).back(), c.lastLine) << c.actions;
+    EXPECT_EQ(probe::ReportLines(report).back(), c.lastLine) << c.actions;
   }
 }
 

@@ -31,6 +31,11 @@
 namespace sessiontest {
 namespace {
 
+using probe::Field;
+using probe::Fields;
+using probe::Has;
+using probe::ReportLines;
+
 using door::core::ExitInfo;
 using door::core::Lib;
 using door::session::DoorShell;
@@ -42,24 +47,8 @@ constexpr size_t kTimeOfCreation = exitinfo::TimeOfCreation.offset;
 constexpr size_t kWantsChat = exitinfo::WantsChat.offset;
 constexpr size_t kStatusLinePage = exitinfo::StatusLinePage.offset;
 
-std::vector<std::string> ReportLines(const std::string& path) {
-  std::ifstream f(path);
-  std::vector<std::string> out;
-  for (std::string l; std::getline(f, l);) out.push_back(l);
-  return out;
-}
 
-std::vector<std::string> Fields(const std::vector<std::string>& lines, const std::string& key) {
-  std::vector<std::string> out;
-  for (const auto& l : lines)
-    if (l.rfind(key + " ", 0) == 0) out.push_back(l.substr(key.size() + 1));
-  return out;
-}
 
-std::string Field(const std::vector<std::string>& lines, const std::string& key) {
-  auto all = Fields(lines, key);
-  return all.empty() ? "" : all.front();
-}
 
 // ---- macros and splitting ------------------------------------------------------------------
 
