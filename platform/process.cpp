@@ -244,8 +244,9 @@ ProgramResult RunProgram(const ProgramRun& run) {
         killed = true;
       }
     }
-    // Anything the program left in its group dies with the run when it was ended.
-    if (result.endRequested) SignalProgram(pid, SIGKILL);
+    // Anything the program left in its group dies with the run when it was ended. The program
+    // itself is reaped: only its group is named, never a number another process may have now.
+    if (result.endRequested) kill(-pid, SIGKILL);
   }
   close(errPipe[0]);
   if (childEvents >= 0) close(childEvents);
