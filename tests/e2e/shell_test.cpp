@@ -147,10 +147,12 @@ TEST(Shell, SecondDoorPlaysToTheSameCallerThenTheFirstCarriesOn) {
   ASSERT_TRUE(s.started());
   ASSERT_TRUE(s.WaitForSameScreens([&] { return MenuShown(s.callerScreen); }, 20000)) << s.ScreenDiff();
 
+  const size_t mark = s.callerBytes.size();
   s.SysopType(kAltF1);
   ASSERT_GT(ProbePid(s, si.report), 0);
-  // The first door cleared the screen for the command; the menu that comes now is the second's.
-  ASSERT_TRUE(s.WaitFor([&] { return !MenuShown(s.callerScreen); }, 10000));
+  // The title bar is drawn once, at a door's start: from now on, by the second door.
+  ASSERT_TRUE(s.WaitFor([&] { return s.callerBytes.find("RapToets 2000", mark) != std::string::npos; },
+                        20000));
   ASSERT_TRUE(s.WaitFor([&] { return MenuShown(s.callerScreen); }, 20000)) << s.callerScreen.Dump();
   s.Type("4");
   ASSERT_TRUE(s.WaitFor([&] { return Has(ReportLines(si.report), "end"); }, 20000));
