@@ -74,7 +74,7 @@ std::string DoorInstall::Log() const { return ReadAll(tools::LogPath(root)); }
 
 RemoteSession::RemoteSession(const DoorInstall& inst, const tools::CallerSetup& who,
                              const std::string& charset,
-                             const std::vector<std::pair<std::string, std::string>>& extraEnv)
+                             const std::vector<std::pair<std::string, std::string>>& extraEnv, int lineSendBuffer)
     : install(inst), caller(who) {
   callerScreen.cp437 = charset != "utf8";
   tools::LayOutNode(install.root, caller);
@@ -87,6 +87,7 @@ RemoteSession::RemoteSession(const DoorInstall& inst, const tools::CallerSetup& 
   }
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return;
+  if (lineSendBuffer > 0) setsockopt(sv[1], SOL_SOCKET, SO_SNDBUF, &lineSendBuffer, sizeof lineSendBuffer);
   if (!tools::OpenConsolePty(pty_)) return;
   line_ = sv[0];
   tools::DoorLaunch launch;
@@ -116,7 +117,7 @@ RemoteSession::~RemoteSession() {
 
 void RemoteSession::Pump(int ms) {
   // A line the door has closed is read no more (poll would report it at once, every time).
-  pollfd fds[2] = {{lineEnded_ ? -1 : line_, POLLIN, 0}, {pty_.master, POLLIN, 0}};
+  pollfd fds[2] = {{lineEnded_ || !callerReads ? -1 : line_, POLLIN, 0}, {pty_.master, POLLIN, 0}};
   int r = poll(fds, 2, ms);
   char buf[16384];
   if (r > 0 && fds[0].fd >= 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {

@@ -55,7 +55,8 @@ class RemoteSession {
   // extraEnv: settings for the door on top of the rig's own.
   RemoteSession(const DoorInstall& install, const tools::CallerSetup& caller,
                 const std::string& charset = "utf8",
-                const std::vector<std::pair<std::string, std::string>>& extraEnv = {});
+                const std::vector<std::pair<std::string, std::string>>& extraEnv = {},
+                int lineSendBuffer = 0);  // > 0: the door's send buffer on the line, in bytes
   ~RemoteSession();
   RemoteSession(const RemoteSession&) = delete;
   RemoteSession& operator=(const RemoteSession&) = delete;
@@ -72,6 +73,7 @@ class RemoteSession {
   void Type(std::string_view keys);
   void SysopType(std::string_view keys);  // keys on the sysop's console
   int doorLineFd() const { return doorLine_; }  // the line's number in the door
+  int lineFd() const { return line_; }          // the caller's end of the line
   std::string consoleName() const { return pty_.slaveName; }
   void HangUp();                    // the caller drops the line
   void Signal(int sig);
@@ -85,6 +87,9 @@ class RemoteSession {
   tools::CallerSetup caller;
   VtermTerminal callerScreen, sysopScreen;
   std::string callerBytes, consoleBytes;
+  // false: the caller's terminal reads nothing more from the line (what the door sends piles
+  // up in the socket); the sysop's console is still read.
+  bool callerReads = true;
 
  private:
   int line_ = -1;                   // the caller's end of the socket

@@ -1,0 +1,144 @@
+// The real door against callers and files that do not play along: a caller who pastes far more
+// than the key ring holds, a caller who reads nothing, a log that is a FIFO nobody reads, and a
+// USERON.BBS that never ends. The door keeps to its own pace, keeps the sysop's keys working,
+// and hands the session back within seconds whatever the other side does.
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/e2e/door_rig.h"
+
+namespace e2e {
+namespace {
+
+constexpr const char* kOnlyAb = "ab\r\nab\r\nab\r\nab\r\nab\r\n";
+
+bool MenuShown(const VtermTerminal& t) {
+  return t.RowContains(20, "1. Start spel") && t.RowContains(20, "4. Stoppen");
+}
+
+tools::CallerSetup Caller(const char* name) {
+  tools::CallerSetup c;
+  c.name = name;
+  return c;
+}
+
+// The processor time the process has used so far, in clock ticks (user and system).
+long CpuTicks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string f;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> f; ++i) {
+    if (i == 14) utime = std::stol(f);
+    if (i == 15) stime = std::stol(f);
+  }
+  return utime + stime;
+}
+
+// A paste of 1,500 keys at the menu: the ring takes 250 and the rest waits in the socket. The
+// door spends on it no more than on the same time idle (keys it has no room for cost nothing).
+TEST(HostileLine, APasteOfFifteenHundredKeysCostsNoMoreThanIdling) {
+  DoorInstall install(kOnlyAb);
+  RemoteSession s(install, Caller("Paste Caller"));
+  ASSERT_TRUE(s.started());
+  ASSERT_TRUE(s.WaitFor([&] { return MenuShown(s.callerScreen); }, 20000));
+  const int windowMs = 2000;
+  long start = CpuTicks(s.pid());
+  s.WaitFor([] { return false; }, windowMs);
+  long idle = CpuTicks(s.pid()) - start;
+  // '9' is a menu key that only brings the menu back: one key per half-second menu cycle.
+  s.Type(std::string(1500, '9'));
+  start = CpuTicks(s.pid());
+  s.WaitFor([] { return false; }, windowMs);
+  long pasted = CpuTicks(s.pid()) - start;
+  RecordProperty("IdleTicks", int(idle));
+  RecordProperty("PasteTicks", int(pasted));
+  EXPECT_LE(pasted, idle + 10) << "idle " << idle << " ticks, with the paste " << pasted;
+  EXPECT_FALSE(s.exited());
+  s.Signal(SIGTERM);
+  ASSERT_TRUE(s.WaitExit(10000));
+}
+
+// A caller whose terminal reads nothing: the door's output fills the socket at once. The
+// sysop's keys still act, and every end hands the session back within five seconds.
+enum class End { AltH, AltHThenSigterm, Sigterm };
+
+class ReadsNothing : public ::testing::TestWithParam<End> {};
+
+TEST_P(ReadsNothing, TheSessionEndsWithinSecondsAndIsHandedBack) {
+  DoorInstall install(kOnlyAb);
+  RemoteSession s(install, Caller("Deaf Caller"), "utf8", {}, 1);  // the smallest send buffer
+  ASSERT_TRUE(s.started());
+  s.callerReads = false;
+  // The title screen alone fills the socket; the sysop's screen shows the menu behind it.
+  ASSERT_TRUE(s.WaitFor([&] { return MenuShown(s.sysopScreen); }, 20000))
+      << s.sysopScreen.Text(0, 24);
+  ASSERT_TRUE(s.WaitFor([&] {
+    int queued = 0;
+    return ioctl(s.lineFd(), FIONREAD, &queued) == 0 && queued > 1000;
+  }, 10000));
+  if (GetParam() != End::Sigterm) s.SysopType("\x1bh");  // Alt-H: hang up
+  if (GetParam() != End::AltH) s.Signal(SIGTERM);
+  ASSERT_TRUE(s.WaitExit(5000)) << "the door was still running 5 s after the end was asked for";
+  EXPECT_EQ(s.exitCode(), 0);
+  EXPECT_NE(s.ExitInfoNow().TimeOfCreation(), kUnwrittenTime) << "EXITINFO.BBS not written back";
+  if (GetParam() == End::AltH) {
+    EXPECT_NE(install.Log().find("Carrier lost."), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ReadsNothing,
+                         ::testing::Values(End::AltH, End::AltHThenSigterm, End::Sigterm),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case End::AltH: return "AltH";
+                             case End::AltHThenSigterm: return "AltHThenSigterm";
+                             default: return "Sigterm";
+                           }
+                         });
+
+// The BBS's log is a FIFO whose reader has gone: the log line of the lost carrier is skipped,
+// and the door still ends and writes the session record back.
+TEST(HostileFiles, AFifoLogIsSkipped) {
+  DoorInstall install(kOnlyAb);
+  std::filesystem::remove(tools::LogPath(install.root));
+  ASSERT_EQ(mkfifo(tools::LogPath(install.root).c_str(), 0644), 0);
+  RemoteSession s(install, Caller("Fifo Caller"));
+  ASSERT_TRUE(s.started());
+  ASSERT_TRUE(s.WaitFor([&] { return MenuShown(s.callerScreen); }, 20000));
+  s.HangUp();
+  ASSERT_TRUE(s.WaitExit(10000)) << "the door hung at the log line of the lost carrier";
+  EXPECT_EQ(s.exitCode(), 0);
+  EXPECT_NE(s.ExitInfoNow().TimeOfCreation(), kUnwrittenTime) << "EXITINFO.BBS not written back";
+}
+
+// USERON.BBS that never ends (/dev/zero in its place) is not read: the door starts as without
+// the file and the caller plays.
+TEST(HostileFiles, AnEndlessUseronIsNotRead) {
+  DoorInstall install(kOnlyAb);
+  const std::string useron = tools::SystemDir(install.root) + "USERON.BBS";
+  std::filesystem::remove(useron);
+  ASSERT_EQ(symlink("/dev/zero", useron.c_str()), 0);
+  RemoteSession s(install, Caller("Zero Caller"));
+  ASSERT_TRUE(s.started());
+  ASSERT_TRUE(s.WaitFor([&] { return MenuShown(s.callerScreen); }, 20000))
+      << "no menu: the door is still reading USERON.BBS";
+  s.Type("4");
+  ASSERT_TRUE(s.WaitExit(10000));
+  EXPECT_EQ(s.exitCode(), 0);
+  EXPECT_NE(s.ExitInfoNow().TimeOfCreation(), kUnwrittenTime) << "EXITINFO.BBS not written back";
+}
+
+}  // namespace
+}  // namespace e2e
