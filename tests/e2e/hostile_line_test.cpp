@@ -84,10 +84,19 @@ TEST_P(ReadsNothing, TheSessionEndsWithinSecondsAndIsHandedBack) {
   // The title screen alone fills the socket; the sysop's screen shows the menu behind it.
   ASSERT_TRUE(s.WaitFor([&] { return MenuShown(s.sysopScreen); }, 20000))
       << s.sysopScreen.Text(0, 24);
-  ASSERT_TRUE(s.WaitFor([&] {
-    int queued = 0;
-    return ioctl(s.lineFd(), FIONREAD, &queued) == 0 && queued > 1000;
-  }, 10000));
+  // The menu's colours change every half second: once the bytes waiting in the socket have
+  // not grown for a second and a half, the door is held in a send.
+  auto queued = [&] {
+    int n = 0;
+    ioctl(s.lineFd(), FIONREAD, &n);
+    return n;
+  };
+  bool held = false;
+  for (int tries = 0; tries < 20 && !held; ++tries) {
+    const int before = queued();
+    held = !s.WaitFor([&] { return queued() != before; }, 1500) && before > 0;
+  }
+  ASSERT_TRUE(held) << queued() << " bytes queued";
   if (GetParam() != End::Sigterm) s.SysopType("\x1bh");  // Alt-H: hang up
   if (GetParam() != End::AltH) s.Signal(SIGTERM);
   ASSERT_TRUE(s.WaitExit(5000)) << "the door was still running 5 s after the end was asked for";
