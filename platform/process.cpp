@@ -199,13 +199,6 @@ ProgramResult RunProgram(const ProgramRun& run) {
       setpgid(pid, pid);  // both sides, so the group exists whichever runs first
       SetForeground(run.terminal, pid);
     }
-    int err = 0;
-    ssize_t got;
-    do {
-      got = read(errPipe[0], &err, sizeof err);
-    } while (got < 0 && errno == EINTR);
-    result.started = got == 0;  // closed by the exec
-
     bool ending = false, killed = false;
     uint64_t killAtMs = 0;
     for (;;) {
@@ -247,6 +240,14 @@ ProgramResult RunProgram(const ProgramRun& run) {
     // Anything the program left in its group dies with the run when it was ended. The program
     // itself is reaped: only its group is named, never a number another process may have now.
     if (result.endRequested) kill(-pid, SIGKILL);
+    // Only now: the child is gone, so the pipe is closed (by the exec) or holds its errno. Read
+    // earlier, a child stopped before its exec would keep the door waiting for ever.
+    int err = 0;
+    ssize_t got;
+    do {
+      got = read(errPipe[0], &err, sizeof err);
+    } while (got < 0 && errno == EINTR);
+    result.started = got == 0;
   }
   close(errPipe[0]);
   if (childEvents >= 0) close(childEvents);
