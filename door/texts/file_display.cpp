@@ -216,6 +216,8 @@ std::string MorePrompt() { return util::Cap(GetPrompt(68), 80); }
 uint8_t DoorShowFile(std::string_view name, std::string_view stopKeys, bool paging) {
   const bool nested = fileDisplay.FileDisplayActive;
   if (fileDisplay.depth >= kMaxDisplayDepth) return kShowNoFile;
+  if (!nested) fileDisplay.nestedShown = 0;
+  if (nested && fileDisplay.nestedShown >= kMaxNestedDisplays) return kShowNoFile;
   fileDisplay.FileDisplayActive = true;
   const bool outerPaging = fileDisplay.FileDisplayPaging;
   fileDisplay.FileDisplayPaging = paging;
@@ -225,6 +227,7 @@ uint8_t DoorShowFile(std::string_view name, std::string_view stopKeys, bool pagi
     fileDisplay.FileDisplayPaging = outerPaging;
     return kShowNoFile;
   }
+  if (nested) ++fileDisplay.nestedShown;
   ++fileDisplay.depth;
   const uint8_t result = ShowOpenFile(fd, stopKeys, paging, nested);
   --fileDisplay.depth;

@@ -4,7 +4,9 @@
 // directory, the program directory, the current directory and the BBS's text directory, with
 // stop keys and an optional more prompt at the caller's screen length. The text codes of a file
 // may show another file: such a display is nested inside the running one and keeps its stop
-// keys; nesting ends at kMaxDisplayDepth, so a file that shows itself cannot go on for ever.
+// keys; nesting ends at kMaxDisplayDepth, so a file that shows itself cannot go on for ever,
+// and one outermost display opens at most kMaxNestedDisplays files inside it, so a file that
+// shows itself several times does not branch into thousands of displays.
 //
 // Data model: FileDisplayActive is on while a display runs; FileDisplayPaging is the running
 // display's paging flag, which nested displays take over; depth counts the displays open now.
@@ -20,12 +22,14 @@ constexpr uint8_t kShowNoFile = 1;
 constexpr uint8_t kShowStopped = 2;
 
 constexpr int kMaxDisplayDepth = 8;
+constexpr int kMaxNestedDisplays = 64;
 constexpr size_t kDisplayChunk = 128;
 
 struct FileDisplayState {
   bool FileDisplayActive = false;
   bool FileDisplayPaging = false;
   int depth = 0;
+  int nestedShown = 0;
 };
 
 extern FileDisplayState fileDisplay;

@@ -153,3 +153,88 @@ void CheckScreen(const char* where) {
 }
 
 }  // namespace fuzz
+
+// The BBS tree side.
+#include <algorithm>
+
+#include "door/session/door_lifecycle.h"
+#include "door/session/library_hooks.h"
+#include "platform/exit.h"
+
+namespace fuzz {
+
+DoorTree::DoorTree() {
+  Sandbox();
+  testenv::ResetDoor();
+  tree = new testenv::BbsTree;
+  tree->Write();
+}
+
+DoorTree::~DoorTree() {
+  delete tree;
+  testenv::ResetDoor();
+}
+
+void DoorTree::Put(const std::string& name, std::string bytes) {
+  using namespace door::core;
+  if (name == "CONFIG.RA") {
+    auto put = [&](Field f, const std::string& s) {
+      if (bytes.size() < f.offset + f.Size()) return;
+      bytes[f.offset] = char(s.size());
+      std::copy(s.begin(), s.end(), bytes.begin() + f.offset + 1);
+    };
+    put(raconfig::SystemDir, tree->dir);
+    put(raconfig::LogFileName, tree->dir + "RA.LOG");
+    put(raconfig::SemaphoreDir, "");
+  }
+  if (name == "EXITINFO.BBS") {
+    const Field baud = exitinfo::BaudRate;
+    for (size_t i = baud.offset; i < baud.offset + baud.Size() && i < bytes.size(); ++i) bytes[i] = 0;
+  }
+  tree->Put(name, bytes);
+}
+
+int DoorTree::Run(bool start, const std::function<void()>& body) {
+  exitInfoBefore = ReadFile(tree->Path("EXITINFO.BBS"));
+  filesBefore = tree->Files();
+  door::session::InitDoorLibrary();
+  tree->Enter();
+  return testenv::RunUntilHalt([&] {
+    if (start) door::session::DoorStart();
+    if (body) body();
+    platform::Halt(0);
+  });
+}
+
+void DoorTree::CheckExitInfoWrittenBack(std::initializer_list<door::core::Field> extra) {
+  using namespace door::core;
+  const std::string after = ReadFile(tree->Path("EXITINFO.BBS"));
+  const std::string& before = exitInfoBefore;
+  FUZZ_CHECK(after.size() == std::max(before.size(), exitinfo::kSize),
+             std::to_string(before.size()) + " -> " + std::to_string(after.size()));
+  std::vector<bool> free(exitinfo::kSize, false);
+  auto mark = [&](const Field& f) {
+    for (int i = 0; i < f.count; ++i)
+      for (size_t b = 0; b < f.Size(); ++b) free[f[i].offset + b] = true;
+  };
+  for (const Field& f : {exitinfo::TimeOfCreation, exitinfo::TimeLeft, exitinfo::StatusLinePage,
+                         exitinfo::ElapsedToday, exitinfo::LanguageNumber})
+    mark(f);
+  for (const Field& f : extra) mark(f);
+  for (size_t i = 0; i < after.size(); ++i) {
+    if (i < exitinfo::kSize && free[i]) continue;
+    const char want = i < before.size() ? before[i] : '\0';
+    FUZZ_CHECK(after[i] == want, "EXITINFO.BBS byte " + std::to_string(i) + " changed");
+  }
+}
+
+void DoorTree::CheckOnlyDoorFilesAdded() {
+  for (const std::string& f : tree->Files()) {
+    if (std::find(filesBefore.begin(), filesBefore.end(), f) != filesBefore.end()) continue;
+    std::string up = f;
+    for (char& c : up) c = char(std::toupper(uint8_t(c)));
+    FUZZ_CHECK(up == "RA.LOG" || up.rfind("USERDOES.", 0) == 0 || up == "PROG", f);
+  }
+}
+
+}  // namespace fuzz

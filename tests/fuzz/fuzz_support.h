@@ -10,6 +10,7 @@
 // or relative to a directory the door changed to) is found.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,5 +69,37 @@ std::string& LineSent();
 
 // The local screen must hold: full window, cursor inside it. Fails with where.
 void CheckScreen(const char* where);
+
+}  // namespace fuzz
+
+#include "door/core/ra_records.h"
+#include "tests/support/bbs_tree.h"
+
+namespace fuzz {
+
+// A demo BBS tree in the sandbox for one input, entered with a fresh library; its files as the
+// test support writes them, then the ones a target replaces. Removed at scope end, after which
+// CheckSandboxClean finds whatever the door wrote outside it.
+struct DoorTree {
+  DoorTree();  // ResetDoor; tree made, written; nothing entered yet
+  ~DoorTree();
+  // Replaces a file; CONFIG.RA keeps the tree as its system and log paths, EXITINFO.BBS
+  // keeps a local session (no line is opened).
+  void Put(const std::string& name, std::string bytes);
+  // InitDoorLibrary, enter the tree, run body (DoorStart first when start) inside
+  // RunUntilHalt, the door ended with Halt(0) if body returns; the exit code.
+  int Run(bool start, const std::function<void()>& body = {});
+  // EXITINFO.BBS as written back must equal what it was before, byte for byte but for the
+  // fields the door may change (the time, the status line page, the language it fell back
+  // to, and extra), a shorter file
+  // grown to the record's length, a longer one's tail kept.
+  void CheckExitInfoWrittenBack(std::initializer_list<door::core::Field> extra = {});
+  // Only files the door writes were added to the tree (its log, the node's UserDoes file).
+  void CheckOnlyDoorFilesAdded();
+
+  testenv::BbsTree* tree;
+  std::string exitInfoBefore;
+  std::vector<std::string> filesBefore;
+};
 
 }  // namespace fuzz

@@ -243,6 +243,16 @@ TEST_F(FileDisplayTest, NestedDisplays) {
   EXPECT_EQ(Sent(), std::string(size_t(door::texts::kMaxDisplayDepth), '(') +
                         std::string(size_t(door::texts::kMaxDisplayDepth), ')'));
 
+  // A file that shows itself twice would branch into 2^8 displays: the outermost one opens a
+  // bounded number of files, and the next display starts its own count.
+  for (int round = 0; round < 2; ++round) {
+    Sent().clear();
+    bbs.Put("TWICE.ASC", "(\x0B!TWICE|\x0B!TWICE|)");
+    EXPECT_EQ(DoorShowFile("TWICE", "", false), 0);
+    EXPECT_EQ(Count(Sent(), "("), size_t(door::texts::kMaxNestedDisplays) + 1);
+    EXPECT_EQ(fileDisplay.depth, 0);
+  }
+
   // Outside a display the code shows the file with its own stop keys.
   Sent().clear();
   door::console::Write("<\x0B!INNER|>");

@@ -1,0 +1,23 @@
+// DORINFO1.DEF from the input: its fourth line names the COM port. The port stays a digit's
+// worth, and the session record goes back unchanged outside its fields.
+#include "door/core/library_state.h"
+#include "door/core/ra_records.h"
+#include "door/session/node_files.h"
+#include "door/session/ra_files.h"
+#include "door/texts/prompts.h"
+#include "tests/fuzz/fuzz_support.h"
+
+using namespace door;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  {
+    fuzz::DoorTree t;
+    t.Put("DORINFO1.DEF", std::string(reinterpret_cast<const char*>(data), size));
+    const int code = t.Run(true);
+    FUZZ_CHECK(code == 0, std::to_string(code));
+    FUZZ_CHECK(core::Lib.ComPort <= 9, std::to_string(core::Lib.ComPort));
+    t.CheckExitInfoWrittenBack();
+  }
+  fuzz::CheckSandboxClean();
+  return 0;
+}
