@@ -3,7 +3,8 @@
 // (BIXO_DATA_DIR), beside the program, or, for a program installed in PREFIX/bin, from
 // PREFIX/share/raptoets. The score table raptoets.sco and its lock raptoets.lck are kept in one
 // writable directory: BIXO_DATA_DIR when set; beside the program when the word list is there
-// (a door directory of its own, as the build tree is); else PREFIX/var/games/raptoets.
+// (a door directory of its own, as the build tree is); else PREFIX/var/games/raptoets. The rule
+// is the door library's (DoorShippedFile, DoorDataDir), which the oneliners door keeps too.
 #include <string>
 
 namespace game {

@@ -31,7 +31,7 @@ constexpr uint8_t kEsc = 27, kEnter = 13;
 
 // The wall's entries as they are on disk now (none when there is no file yet).
 std::vector<WallEntry> LoadWall() {
-  auto file = DoorReadFile(DoorFilePath(kWallFile), kFileMax);
+  auto file = DoorReadFile(WallPath(), kFileMax);
   return file ? ReadWall(*file) : std::vector<WallEntry>{};
 }
 
@@ -138,16 +138,20 @@ void Say(uint8_t y, std::string_view text) {
 
 }  // namespace
 
+// The wall is its own marker: one beside the program keeps being used after an install.
+std::string WallPath() { return DoorDataDir(kPackage, kWallFile) + kWallFile; }
+std::string WallLockPath() { return DoorDataDir(kPackage, kWallFile) + kLockFile; }
+
 // Lock, read the wall as it is now, add, replace it whole, let go.
 bool LeaveLine(const std::string& name, const std::string& text, std::string& message) {
   DoorFileLock lock;
-  if (!DoorLockFile(DoorFilePath(kLockFile), lock)) {
+  if (!DoorLockFile(WallLockPath(), lock)) {
     message = "The wall is busy; your line was not saved.";
     return false;
   }
   WallEntry e{door::core::DateString(), name, text};
   std::string file = WriteWall(AddEntry(LoadWall(), e));
-  bool saved = DoorReplaceFile(DoorFilePath(kWallFile), file);
+  bool saved = DoorReplaceFile(WallPath(), file);
   DoorUnlockFile(lock);
   if (!saved) message = "The wall could not be written; your line was not saved.";
   return saved;

@@ -1,6 +1,9 @@
 #pragma once
-// Files of a door's own, shared by every node of the BBS (a score table, a wall of lines): they
-// live in the program's directory. A door that changes such a file holds a lock file beside it
+// Files of a door's own, shared by every node of the BBS (a score table, a wall of lines). A door
+// in a directory of its own keeps them beside the program. A door installed as PREFIX/bin/NAME
+// finds what it ships (a word list) in PREFIX/share/PACKAGE/ and keeps what it writes in
+// PREFIX/var/games/PACKAGE/, since bin/ is seldom writable; BIXO_DATA_DIR, when set, is the one
+// directory for both. A door that changes such a file holds a lock file beside it
 // for the whole read-change-write, and replaces the file whole, so a node that reads it without
 // the lock still sees either the old file or the new one, never a part. Waiting for another
 // node's lock is a DoorDelay, so the session guard and the sysop's keys keep running.
@@ -13,6 +16,17 @@ namespace door::console {
 
 // The Linux path of name in the program's directory.
 std::string DoorFilePath(std::string_view name);
+
+// The Linux path of the file name that the door ships: in BIXO_DATA_DIR, beside the program or
+// in PREFIX/share/package/, the first that has it; when none has it, in BIXO_DATA_DIR or beside
+// the program.
+std::string DoorShippedFile(std::string_view package, std::string_view name);
+
+// The Linux directory, with a trailing slash, for the files the door writes: BIXO_DATA_DIR when
+// set; the program's directory when the file marker is beside it (a door directory of its own,
+// or files kept there before an install) or the program is in no bin/ directory; else
+// PREFIX/var/games/package/.
+std::string DoorDataDir(std::string_view package, std::string_view marker);
 
 // An exclusive lock held from DoorLockFile to DoorUnlockFile (or the end of the program).
 struct DoorFileLock {

@@ -111,6 +111,23 @@ TEST(InstalledDoor, PlaysThroughASymlinkAndKeepsItsScoreInTheInstallation) {
   EXPECT_EQ(uint8_t(sco[360]), 12);
   EXPECT_FALSE(fs::exists(prefix + "/bin/raptoets.sco"));
   EXPECT_EQ(ReadFile(node + "door32.sys"), LocalDoor32("Installed Sysop")) << "written back";
+
+  // The second door keeps its wall in the same writable directory.
+  if (!fs::exists(prefix + "/bin/oneliners")) return;
+  fs::create_symlink(prefix + "/bin/oneliners", tmp.path + "links/oneliners");
+  tmuxtest::SendKeys(s, "env -u RA -u BIXOOPT -u BIXO_DATA_DIR " + tmp.path +
+                            "links/oneliners; echo WALL-$?");
+  tmuxtest::SendKey(s, "Enter");
+  ASSERT_TRUE(tmuxtest::WaitForText(s, "Leave a line? (Y/N)")) << tmuxtest::Capture(s);
+  tmuxtest::SendKeys(s, "y");
+  tmuxtest::SendKeys(s, "Installed wall");
+  tmuxtest::SendKey(s, "Enter");
+  ASSERT_TRUE(tmuxtest::WaitForText(s, "Press any key")) << tmuxtest::Capture(s);
+  tmuxtest::SendKeys(s, "x");
+  ASSERT_TRUE(tmuxtest::WaitForText(s, "WALL-0\nPROMPT$")) << tmuxtest::Capture(s);
+  EXPECT_NE(ReadFile(prefix + "/var/games/raptoets/oneliners.dat").find("\tInstalled wall\r\n"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(prefix + "/bin/oneliners.dat"));
 }
 
 // Each way the door can end leaves its last screen (and message) on the terminal, the shell's

@@ -2,14 +2,19 @@
 // the text made harmless; leaving a line under the lock, and a lock another node keeps.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string_view>
 
 #include "door/console/door_files.h"
+#include "door/core/library_state.h"
 #include "door/session/door_lifecycle.h"
 #include "oneliners/oneliners.h"
 #include "oneliners/wall.h"
 #include "platform/clock.h"
 #include "tests/support/bbs_tree.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_env.h"
 
 namespace oneliners {
@@ -98,7 +103,7 @@ TEST_F(LeaveLineTest, AppendsToTheWallAndCreatesIt) {
   std::string message;
   ASSERT_TRUE(LeaveLine("Ann", "first", message)) << message;
   ASSERT_TRUE(LeaveLine("Bob", "second", message)) << message;
-  auto file = door::console::DoorReadFile(door::console::DoorFilePath(kWallFile), 4096);
+  auto file = door::console::DoorReadFile(WallPath(), 4096);
   ASSERT_TRUE(file);
   EXPECT_EQ(*file, "12-22-26\tAnn\tfirst\r\n12-22-26\tBob\tsecond\r\n");
 }
@@ -109,23 +114,69 @@ TEST_F(LeaveLineTest, ALockKeptByAnotherNodeSavesNothing) {
   std::string message;
   ASSERT_TRUE(LeaveLine("Ann", "first", message));
   door::console::DoorFileLock other;
-  ASSERT_TRUE(door::console::DoorLockFile(door::console::DoorFilePath(kLockFile), other));
+  ASSERT_TRUE(door::console::DoorLockFile(WallLockPath(), other));
   uint64_t start = platform::MonotonicMs();
   EXPECT_FALSE(LeaveLine("Bob", "second", message));
   EXPECT_EQ(message, "The wall is busy; your line was not saved.");
   EXPECT_GE(platform::MonotonicMs() - start, 4900u);
   door::console::DoorUnlockFile(other);
-  auto file = door::console::DoorReadFile(door::console::DoorFilePath(kWallFile), 4096);
+  auto file = door::console::DoorReadFile(WallPath(), 4096);
   EXPECT_EQ(*file, "12-22-26\tAnn\tfirst\r\n");
   EXPECT_TRUE(LeaveLine("Bob", "second", message));
 }
 
 TEST_F(LeaveLineTest, AWallThatCannotBeWrittenIsReported) {
   // A directory where the wall file should be: it can be neither read as one nor replaced.
-  std::filesystem::create_directories(door::console::DoorFilePath(kWallFile) + "/x");
+  std::filesystem::create_directories(WallPath() + "/x");
   std::string message;
   EXPECT_FALSE(LeaveLine("Ann", "first", message));
   EXPECT_EQ(message, "The wall could not be written; your line was not saved.");
+}
+
+// Where a caller's line lands for the layouts a sysop may have: the wall and its lock always
+// side by side, and nothing written beside an installed program.
+TEST_F(LeaveLineTest, TheWallIsKeptWhereTheDoorsFilesBelong) {
+  struct Case {
+    const char* name;
+    const char* program;     // the program's directory, relative to the tree
+    const char* wallBefore;  // a wall already there (beside the program); nullptr: none
+    const char* dataDir;     // BIXO_DATA_DIR, relative; nullptr: unset
+    const char* wallDir;     // where the line must land
+  };
+  const Case cases[] = {
+      {"door directory of its own", "doors/oneliners/", nullptr, nullptr, "doors/oneliners/"},
+      {"installed", "usr/bin/", nullptr, nullptr, "usr/var/games/raptoets/"},
+      {"installed over a wall kept beside the program", "usr/bin/", "usr/bin/", nullptr,
+       "usr/bin/"},
+      {"data directory", "usr/bin/", nullptr, "data", "data/"},
+      {"data directory wins over a wall beside the program", "doors/oneliners/",
+       "doors/oneliners/", "data/", "data/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testenv::TempDir tmp("bixo-wall-");
+    for (const char* d : {c.program, c.wallDir})
+      std::filesystem::create_directories(tmp.path + d);
+    if (c.wallBefore) std::ofstream(tmp.path + c.wallBefore + kWallFile) << "01-01-26\tOld\tkept\r\n";
+    door::core::Lib.ProgramDir = tmp.path + c.program;
+    if (c.dataDir) setenv("BIXO_DATA_DIR", (tmp.path + c.dataDir).c_str(), 1);
+    else unsetenv("BIXO_DATA_DIR");
+
+    EXPECT_EQ(WallPath(), tmp.path + c.wallDir + kWallFile);
+    EXPECT_EQ(WallLockPath(), tmp.path + c.wallDir + kLockFile);
+    std::string message;
+    ASSERT_TRUE(LeaveLine("Ann", "here", message)) << message;
+    auto file = door::console::DoorReadFile(tmp.path + c.wallDir + kWallFile, 4096);
+    ASSERT_TRUE(file);
+    EXPECT_NE(file->find("Ann\there\r\n"), std::string::npos) << *file;
+    // Beside the program there is no new wall, and one kept there before stays as it was.
+    if (c.wallDir != std::string_view(c.program)) {
+      auto beside = door::console::DoorReadFile(tmp.path + c.program + kWallFile, 4096);
+      if (c.wallBefore) EXPECT_EQ(beside.value_or(""), "01-01-26\tOld\tkept\r\n");
+      else EXPECT_FALSE(beside);
+    }
+  }
+  unsetenv("BIXO_DATA_DIR");
 }
 
 }  // namespace
