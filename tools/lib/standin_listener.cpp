@@ -86,8 +86,10 @@ std::string ReplaceNode(std::string path, int node) {
   return path;
 }
 
-// A listening TCP socket on bind:port; the descriptor and the port it got, or -1.
-int Listen(const std::string& bind, int port, int* boundPort) {
+// A listening TCP socket on bind:port whose queue holds a caller for every node and as many
+// again to be told that every line is busy, so callers who all dial at once wait to be
+// accepted instead of for the kernel's retries; the descriptor and the port it got, or -1.
+int Listen(const std::string& bind, int port, int nodes, int* boundPort) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
   int one = 1;
@@ -96,7 +98,7 @@ int Listen(const std::string& bind, int port, int* boundPort) {
   a.sin_family = AF_INET;
   a.sin_port = htons(uint16_t(port));
   if (inet_pton(AF_INET, bind.c_str(), &a.sin_addr) != 1 ||
-      ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 128) != 0) {
+      ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, nodes + 128) != 0) {
     close(fd);
     return -1;
   }
@@ -262,7 +264,7 @@ int ServeCaller(int fd, const SessionOptions& o, int reportFd) {
 int RunListener(const ListenerOptions& o) {
   signal(SIGPIPE, SIG_IGN);
   int port = 0;
-  int lfd = Listen(o.bind, o.port, &port);
+  int lfd = Listen(o.bind, o.port, o.maxNodes, &port);
   if (lfd < 0) {
     std::fprintf(stderr, "bbs_standin: cannot listen on %s:%d\n", o.bind.c_str(), o.port);
     return 1;
