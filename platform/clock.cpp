@@ -118,6 +118,23 @@ unsigned MsUntilNextTick() {
   return static_cast<unsigned>(wait > 55 ? 55 : wait);
 }
 
+// Milliseconds until the count is `ticks` past `from`, reckoned in one unbroken count of
+// ticks from today's midnight, so a target beyond midnight lies in tomorrow.
+int64_t MsUntilTicksAfter(uint32_t from, uint32_t ticks) {
+  uint64_t msOfDay = 0;
+  if (clockState.fake) {
+    msOfDay = clockState.ms % kMsPerDay;
+  } else {
+    RealNow(&msOfDay);
+  }
+  uint64_t now = TickOfMs(msOfDay);
+  // Ticks since `from`: across midnight when the count is below it.
+  uint64_t passed = now >= from ? now - from : now + kTicksPerDay - from;
+  if (passed >= ticks) return 0;
+  uint64_t target = now + (ticks - passed);
+  return static_cast<int64_t>(MsOfTick(target) - msOfDay);
+}
+
 // Installs the fake clock standing at start.
 void UseFakeClock(const DateTime& start) {
   clockState.fake = true;

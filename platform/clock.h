@@ -18,6 +18,10 @@ uint32_t BiosTicks();  // ticks since midnight
 DateTime Now();        // local date and time
 uint64_t MonotonicMs();  // milliseconds of a steady clock (fake clock: derived from its ticks)
 unsigned MsUntilNextTick();  // 1..55: how long until the tick count changes (fake clock: 0)
+// Milliseconds from now until the tick count stands `ticks` past the reading `from` (an earlier
+// BiosTicks; a count below it means midnight came in between); 0 when that time has come.
+// Exact on the fake clock too, whose waits may jump there.
+int64_t MsUntilTicksAfter(uint32_t from, uint32_t ticks);
 
 // Tests: from now on the clock stands at start and moves only by AdvanceFakeClock and waits.
 void UseFakeClock(const DateTime& start);

@@ -1,6 +1,7 @@
 // The local keyboard. State: the terminal descriptor (-1 headless), the decoder with the bytes
 // not yet made into keys, the time the last byte came (a held ESC becomes a key when no byte
-// followed for kEscHoldMs), and the queue of finished keys, scripted ones included.
+// followed for kEscHoldMs; the wait is told when), and the queue of finished keys, scripted
+// ones included.
 #include "platform/keyboard.h"
 
 #include <errno.h>
@@ -60,6 +61,14 @@ void ReadTerminal() {
   }
 }
 
+// A held ESC (or another unfinished sequence) becomes keys kEscHoldMs after its last byte.
+int64_t EscHoldDueMs() {
+  if (kb.fd < 0 || kb.decoder.pending.empty()) return kNotDue;
+  uint64_t now = MonotonicMs();
+  uint64_t at = kb.lastByteMs + kEscHoldMs;
+  return at > now ? static_cast<int64_t>(at - now) : 0;
+}
+
 }  // namespace
 
 // Puts the terminal on fd in raw mode and reads keys from it; false when fd is no terminal.
@@ -69,6 +78,7 @@ bool KeyboardOpen(int fd) {
   kb.fd = fd;
   kb.decoder = KeyDecoder{};
   WatchFd(fd);
+  AddDueHook(EscHoldDueMs);
   return true;
 }
 
@@ -105,7 +115,7 @@ bool BiosKeyAvailable() {
 
 // The next key, waiting for it without spinning.
 BiosKey BiosReadKey() {
-  while (!BiosKeyAvailable()) WaitForInputOrTick();
+  while (!BiosKeyAvailable()) WaitForInputOrDue();
   BiosKey k = kb.keys.front();
   kb.keys.pop_front();
   return k;

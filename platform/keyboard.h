@@ -27,7 +27,7 @@ void KeyboardResume();
 
 // True when a key waits (takes what the terminal sent so far without blocking).
 bool BiosKeyAvailable();
-// The next key; blocks until one comes (waiting with WaitForInputOrTick).
+// The next key; blocks until one comes (waiting with WaitForInputOrDue).
 BiosKey BiosReadKey();
 
 // Tests: queue keys as BIOS codes; a NUL byte followed by a scan code is an extended key,

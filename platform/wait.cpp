@@ -1,12 +1,15 @@
-// Waiting. The state is the set of watched descriptors (the caller's line) and the flush hooks
-// (display, transmit buffer). A wait runs the hooks, then sleeps in poll() on the keyboard, the
-// watched descriptors and the signal wake-up until input comes or the next timer tick is due.
-// SIGTERM/SIGHUP make the wake-up readable; the pending-signal check right after ends the door.
+// Waiting. The state is the set of watched descriptors (the caller's line), the flush hooks
+// (display, transmit buffer), the due hooks (what the layers above will need to do, and when)
+// and the count of waits. A wait runs the flush hooks, asks the due hooks for the earliest time,
+// then sleeps in poll() on the keyboard, the watched descriptors and the signal wake-up until
+// input comes or that time has come. SIGTERM/SIGHUP make the wake-up readable; the
+// pending-signal check right after ends the door.
 #include "platform/wait.h"
 
 #include <poll.h>
 
 #include <cerrno>
+#include <climits>
 #include <ctime>
 #include <vector>
 
@@ -21,13 +24,19 @@ namespace {
 struct WaitState {
   std::vector<int> fds;
   std::vector<FlushHook> hooks;
+  std::vector<DueHook> dueHooks;
   // Descriptors that reported a hang-up or an error: left out of the waits until the tick
   // count moves on, so a dead line (readable at EOF forever) wakes us at most once a tick.
   std::vector<int> quietFds;
   uint32_t quietTick = 0;
+  uint64_t waits = 0;
+  bool fakeJumps = false;
 };
 
 WaitState waitState;
+
+// Milliseconds until the tick count next changes; exact on the fake clock as well.
+int64_t MsToNextTick() { return MsUntilTicksAfter(BiosTicks(), 1); }
 
 }  // namespace
 
@@ -65,18 +74,44 @@ void RunFlushHooks() {
   for (size_t i = 0; i < waitState.hooks.size(); ++i) waitState.hooks[i]();
 }
 
-// Forgets the watched descriptors and the flush hooks (tests).
+// Adds a hook that says when something is next due (once per hook).
+void AddDueHook(DueHook hook) {
+  if (!hook) return;
+  for (DueHook h : waitState.dueHooks)
+    if (h == hook) return;
+  waitState.dueHooks.push_back(hook);
+}
+
+// Forgets the watched descriptors, the hooks and the counters (tests).
 void ResetWait() {
   waitState = WaitState{};
 }
 
-// Flushes, then blocks until the keyboard or a watched descriptor has input or the next tick is
-// due. With the fake clock it only looks (no blocking) and moves the clock on by one tick.
-void WaitForInputOrTick(int writableFd) {
+// The earliest due time of the hooks, from now; something overdue waits for the next tick.
+int64_t WaitTimeoutMs() {
+  int64_t earliest = kNotDue;
+  for (size_t i = 0; i < waitState.dueHooks.size(); ++i) {
+    int64_t due = waitState.dueHooks[i]();
+    if (due < earliest) earliest = due;
+  }
+  if (!waitState.quietFds.empty()) earliest = 0;  // they are watched again at the next tick
+  if (earliest == kNotDue) return -1;
+  // Due already, yet the loop that waits did not do it: nothing it waits for can change before
+  // the tick count does.
+  if (earliest <= 0) return MsToNextTick();
+  return earliest;
+}
+
+// Flushes, then blocks until the keyboard or a watched descriptor has input (or writableFd has
+// room) or the earliest due time has come. With the fake clock it only looks (no blocking) and moves the clock on by one
+// tick, or to the due time when the test asked for that (input does not cut that short).
+void WaitForInputOrDue(int writableFd) {
   RunFlushHooks();
   CheckPendingSignals();
+  ++waitState.waits;
   uint32_t tick = BiosTicks();
   if (tick != waitState.quietTick) waitState.quietFds.clear();
+  int64_t timeout = WaitTimeoutMs();
   std::vector<pollfd> fds;
   auto add = [&](int fd, short events = POLLIN) {
     if (fd < 0) return;
@@ -96,8 +131,9 @@ void WaitForInputOrTick(int writableFd) {
   for (int fd : waitState.fds) add(fd);
   add(writableFd, POLLOUT);
   bool fake = FakeClockActive();
+  int pollMs = fake ? 0 : timeout < 0 ? -1 : timeout > INT_MAX ? INT_MAX : static_cast<int>(timeout);
   // EINTR (a signal) just ends the wait; the check below acts on it.
-  int ready = poll(fds.data(), fds.size(), fake ? 0 : static_cast<int>(MsUntilNextTick()));
+  int ready = poll(fds.data(), fds.size(), pollMs);
   if (ready > 0) {
     for (const pollfd& p : fds) {
       if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
@@ -106,7 +142,12 @@ void WaitForInputOrTick(int writableFd) {
       }
     }
   }
-  if (fake) AdvanceFakeClock(1);
+  if (fake) {
+    if (waitState.fakeJumps && timeout > 0)
+      AdvanceFakeClockMs(static_cast<uint64_t>(timeout));
+    else
+      AdvanceFakeClock(1);
+  }
   CheckPendingSignals();
 }
 
@@ -126,5 +167,9 @@ void SleepMs(unsigned ms) {
     req = rem;
   }
 }
+
+uint64_t WaitCount() { return waitState.waits; }
+
+void SetFakeWaitsJumpToDue(bool on) { waitState.fakeJumps = on; }
 
 }  // namespace platform

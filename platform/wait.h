@@ -1,8 +1,12 @@
 #pragma once
-// Waiting without spinning: block until the keyboard or a watched descriptor (the caller's line)
-// has input, or until the next timer tick is due. Before every wait the flush hooks run (the
-// display, the line's transmit buffer), so the sysop and the caller are up to date while the
-// door sleeps. With the fake clock a wait advances the clock by one tick instead of sleeping.
+// Waiting without spinning: block until the keyboard, a watched descriptor (the caller's line)
+// or the end-request pipe has input, or until the earliest thing the layers above say is due.
+// Each of them tells the wait through a due hook; the wait itself knows nothing of doors.
+// Before every wait the flush hooks run (the display, the line's transmit buffer), so the sysop
+// and the caller are up to date while the door sleeps. With the fake clock a wait advances the
+// clock by one tick instead of sleeping (or, when asked, straight to what is due).
+#include <cstdint>
+
 namespace platform {
 
 void WatchFd(int fd);    // input on fd ends a wait
@@ -12,12 +16,31 @@ bool FdWatched(int fd);  // whether input on fd ends a wait now
 using FlushHook = void (*)();
 void AddFlushHook(FlushHook hook);  // once per hook; run in the order added
 void RunFlushHooks();
-void ResetWait();  // tests: no watched descriptors, no hooks
 
-// Blocks until input or the next tick; also where SIGTERM/SIGHUP end the door. With writableFd,
-// also until that descriptor can take bytes (output waiting for its reader).
-void WaitForInputOrTick(int writableFd = -1);
+// When a layer next needs the program awake: milliseconds from now (0: now), or kNotDue.
+// Hooks are asked after the flush hooks, right before the program sleeps.
+using DueHook = int64_t (*)();
+constexpr int64_t kNotDue = INT64_MAX;
+void AddDueHook(DueHook hook);  // once per hook
+
+void ResetWait();  // tests: no watched descriptors, no hooks, counters at 0
+
+// How long the next wait may sleep: the earliest time a due hook names, -1 when none names
+// one. Something already due that the waiting loop leaves undone (a prompt that reads the
+// keyboard alone) counts as due at the next tick, so such a loop sleeps tick by tick instead
+// of spinning.
+int64_t WaitTimeoutMs();
+
+// Blocks until input or the earliest due time; also where SIGTERM/SIGHUP end the door. With
+// writableFd, also until that descriptor can take bytes (output waiting for its reader).
+void WaitForInputOrDue(int writableFd = -1);
 // A plain local delay (flush hooks first, no polling of anything); fake clock: advances the clock.
 void SleepMs(unsigned ms);
+
+// The waits made so far: every one is a wake-up of the program.
+uint64_t WaitCount();
+// Tests: fake-clock waits move the clock straight to the earliest due time (at least one tick
+// when nothing is due), as a real wait would sleep, instead of one tick per wait.
+void SetFakeWaitsJumpToDue(bool on);
 
 }  // namespace platform

@@ -1,11 +1,13 @@
 // Waiting for the door. DelayState holds what the start-up check found: no DESQview on Linux,
 // so the text screen is the colour screen (platform::screen) and the time slice goes back to
-// Linux by blocking in platform::WaitForInputOrTick until input or the next tick.
+// Linux by blocking in platform::WaitForInputOrDue until input or the next thing is due; a
+// running DoorDelay tells the wait its end through a due hook.
 #include "door/console/door_delay.h"
 
 #include "door/console/key_input.h"
 #include "door/core/library_state.h"
 #include "platform/clock.h"
+#include "platform/time_constants.h"
 #include "platform/wait.h"
 
 namespace door::console {
@@ -22,8 +24,8 @@ void DetectMultitasker() {
   delay.VideoSegment = 0xB800;
 }
 
-// Gives the processor back until the keyboard or the line has input or the next tick is due.
-void ReleaseTimeSlice() { platform::WaitForInputOrTick(); }
+// Gives the processor back until the keyboard or the line has input or the next thing is due.
+void ReleaseTimeSlice() { platform::WaitForInputOrDue(); }
 
 // (ms + 27) div 55 in 16-bit arithmetic: the nearest whole number of ticks.
 uint16_t DelayTicks(uint16_t ms) { return static_cast<uint16_t>(static_cast<uint16_t>(ms + 27) / 55); }
@@ -39,18 +41,34 @@ void DoorDelay(uint16_t ms) {
   }
   uint16_t ticks = DelayTicks(ms);
   if (ticks == 0) return;
+  platform::AddDueHook(DelayDueMs);
+  // The end is due only while this delay sleeps: a wait inside the key poll (a hot key's
+  // prompt, a delay of its own) is not ended by it. Also when the program ends in the wait.
+  struct Asleep {
+    ~Asleep() { delay.Running = false; }
+  } asleep;
   uint32_t last = platform::BiosTicks();
   const int32_t start = static_cast<int32_t>(last);
   const int32_t target = start + ticks;
   int32_t now = start;  // the start plus the ticks that have passed
   while (now < target) {
     DoorKeyPressed();
+    delay.Running = true;
+    delay.LastTick = last;
+    delay.TicksLeft = static_cast<uint32_t>(target - now);
     ReleaseTimeSlice();
+    delay.Running = false;
     uint32_t tick = platform::BiosTicks();
     uint32_t passed = tick >= last ? tick - last : tick + (platform::kTicksPerDay - last);
     last = tick;
     now += static_cast<int32_t>(passed > static_cast<uint32_t>(ticks) ? ticks : passed);
   }
+}
+
+// The end of the running delay, from now.
+int64_t DelayDueMs() {
+  if (!delay.Running) return platform::kNotDue;
+  return platform::MsUntilTicksAfter(delay.LastTick, delay.TicksLeft);
 }
 
 }  // namespace door::console

@@ -9,14 +9,22 @@ struct DelayState {
   bool MultitaskerPresent = false;   // no DESQview on Linux
   uint16_t MultitaskerVersion = 0;
   uint16_t VideoSegment = 0xB800;    // the colour screen: platform::screen
+  // While a DoorDelay sleeps: it ends when the tick count stands TicksLeft past LastTick.
+  // What the wait's due hook reads.
+  bool Running = false;
+  uint32_t LastTick = 0;
+  uint32_t TicksLeft = 0;
 };
 
 extern DelayState delay;
 void ResetDelay();
 
 void DetectMultitasker();
-// Blocks until the keyboard or the line has input or the next tick is due.
+// Blocks until the keyboard or the line has input or the next thing is due.
 void ReleaseTimeSlice();
+// Milliseconds until the running DoorDelay ends (platform::kNotDue when none runs): the wait's
+// due hook, which DoorDelay installs.
+int64_t DelayDueMs();
 // Waits ms milliseconds in whole timer ticks, polling DoorKeyPressed once the door has started.
 void DoorDelay(uint16_t ms);
 // (ms + 27) div 55 in 16-bit arithmetic: the ticks DoorDelay waits.

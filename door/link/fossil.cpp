@@ -132,6 +132,8 @@ uint16_t FossilStatus() {
   if (LineAlive()) status |= kStatusCarrier;
   if (line.tx.size() < kTransmitCapacity) status |= kStatusRoomInBuffer;
   if (line.tx.empty() && KernelOutputQueued() == 0) status |= kStatusTxEmpty;
+  // No poll reports the kernel's queue running empty: the one who asked looks again each tick.
+  line.drainWatched = !(status & kStatusTxEmpty);
   return status;
 }
 

@@ -37,6 +37,7 @@ constexpr size_t kTransmitCapacity = 8192;  // the FOSSIL's transmit buffer
 constexpr size_t kReceiveChunk = 512;       // bytes taken from the kernel at a time
 constexpr uint64_t kFlushIntervalMs = 20;   // busy work never holds output back longer
 constexpr uint64_t kDrainLimitMs = 30000;   // DrainOutput waits no longer than this
+constexpr int64_t kDcdCheckMs = 1000;       // a serial line's carrier is looked at this often
 
 struct LineState {
   bool open = false;
@@ -60,6 +61,9 @@ struct LineState {
   TelnetState telnetState;
   Utf8Decoder utf8In;
   AvatarTracker avatarOut;
+  // The last status call found output still on its way: a loop waits for the line to drain,
+  // and since no poll says when it has, the wait wakes at each tick meanwhile.
+  bool drainWatched = false;
   std::string tx;                 // queued bytes, already escaped and converted
   // The block a flush is handing to the kernel and how much of it has gone. While it waits for
   // the caller the door's work goes on; writes meanwhile queue in tx behind it.
@@ -102,6 +106,11 @@ bool WriteAll(const uint8_t* p, size_t n, uint64_t deadlineMs = 0, size_t* sent 
 size_t KernelOutputQueued();
 void ResetTransmit();
 void DrainLine();                               // flush, then wait for the kernel queue
+// When the line next needs the program awake (the wait's due hook): bytes still queued go out
+// by their flush deadline; a serial line's DCD, which no poll reports, is looked at every
+// kDcdCheckMs; while a loop waits for the output to drain, at every tick. Every other change
+// of the line (input, hang-up) wakes the wait by itself.
+int64_t LineDueMs();
 
 // fossil.cpp
 size_t FillReceive();                           // reads what the kernel has, filters it

@@ -230,6 +230,7 @@ bool OpenLine(std::string_view settingText) {
   l.rxHead = l.rxLen = 0;
   platform::WatchFd(l.inFd);
   platform::AddFlushHook(FlushTransmit);
+  platform::AddDueHook(LineDueMs);
   return true;
 }
 

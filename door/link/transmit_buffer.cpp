@@ -198,6 +198,28 @@ void DrainLine() {
   }
 }
 
+// The flush deadline of queued bytes, or the next look at a serial line's DCD.
+int64_t LineDueMs() {
+  const LineState& l = line;
+  if (!l.open || l.lost) return platform::kNotDue;
+  int64_t due = l.inKind == FdKind::Serial ? kDcdCheckMs : platform::kNotDue;
+  if (line.drainWatched) {
+    if (l.tx.empty() && KernelOutputQueued() == 0)
+      line.drainWatched = false;  // drained; the loop that asked is done with it
+    else
+      due = 0;  // now: which the wait takes as the next tick
+  }
+  // While a block waits for the caller, room on the line wakes the wait, and what queued
+  // behind it goes with it.
+  if (!l.tx.empty() && !l.sending) {
+    uint64_t now = platform::MonotonicMs();
+    uint64_t at = l.oldestQueuedMs + kFlushIntervalMs;
+    int64_t flush = at > now ? int64_t(at - now) : 0;
+    if (flush < due) due = flush;
+  }
+  return due;
+}
+
 // An empty transmit buffer.
 void ResetTransmit() {
   line.tx.clear();

@@ -58,7 +58,7 @@ void Limits(uint16_t level, void*) { ApplyLimits(level); }
 
 // Output waits for the caller: the door's work goes on meanwhile (one key poll: the guard
 // counts the time and may end the session, the sysop's keys act), then the wait for room, input,
-// an end request or the next tick, which also brings the sysop's screen up to date. A send from
+// an end request or the next thing due, which also brings the sysop's screen up to date. A send from
 // inside that poll only waits.
 void WaitToSend(int fd, void*) {
   static bool polling = false;
@@ -67,7 +67,7 @@ void WaitToSend(int fd, void*) {
     console::DoorKeyPressed();
     polling = false;
   }
-  platform::WaitForInputOrTick(fd);
+  platform::WaitForInputOrDue(fd);
 }
 
 constexpr link::LinkHooks kLinkHooks{ReportDriverFailure, WaitToSend};
@@ -85,6 +85,9 @@ void InstallLibraryHooks() {
   console::SetConsoleHooks(&kConsoleHooks, nullptr);
   texts::SetTextsHooks(&kTextsHooks, nullptr);
   sysop::SetSysopHooks(&kSysopHooks, nullptr);
+  // The wait sleeps until the guard or a running delay next has something to do.
+  platform::AddDueHook(GuardDueMs);
+  platform::AddDueHook(console::DelayDueMs);
 }
 
 // Resets every module's state, then wires the layers again.

@@ -23,6 +23,7 @@
 #include "platform/exit.h"
 #include "platform/screen.h"
 #include "platform/time_constants.h"
+#include "platform/wait.h"
 #include "util/text_helpers.h"
 
 namespace door::session {
@@ -127,6 +128,36 @@ void AdjustTimeLeft(int16_t minutes) {
     }
     CheckSession();
   }
+}
+
+// The next time CheckSession (with the inactivity check after it) changes anything.
+int64_t GuardDueMs() {
+  if (!Lib.DoorStarted) return platform::kNotDue;
+  const uint32_t last = guard.LastTick;
+  // The tick after midnight is not counted: wake at the day's last tick and at the first of
+  // the next day, as a door waking at every tick does. (LastTick 0 also starts the clock anew.)
+  uint32_t ticks = last == 0 || last >= platform::kTicksPerDay - 1 ? 1
+                                                                   : platform::kTicksPerDay - 1 - last;
+  if (!Lib.TimeFrozen) {
+    uint32_t toMinute = guard.MinuteTicks >= platform::kTicksPerMinute
+                            ? 0
+                            : uint32_t(platform::kTicksPerMinute - guard.MinuteTicks);
+    if (toMinute < ticks) ticks = toMinute;
+  }
+  if (guard.InactivityCounting) {
+    // Key input asks its hook once the idle count is more than a minute past its mark.
+    uint16_t sinceMark = uint16_t(console::keys.IdleTicks - console::keys.IdleMark);
+    uint32_t toIdle = sinceMark > platform::kTicksPerMinute
+                          ? 0
+                          : uint32_t(platform::kTicksPerMinute + 1 - sinceMark);
+    if (toIdle < ticks) ticks = toIdle;
+  }
+  int64_t due = platform::MsUntilTicksAfter(last, ticks);
+  if (ExitInfo().StatusLinePage() == 4) {
+    int64_t clock = platform::MsUntilTicksAfter(guard.ClockTickShown, platform::kTicksPerMinute + 1);
+    if (clock < due) due = clock;
+  }
+  return due;
 }
 
 // Warns the caller at 3, 2 and 1 minutes left, and shows the time-limit text at 0.

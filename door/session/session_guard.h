@@ -24,6 +24,11 @@ void UpdateTicks();
 void CheckSession();
 void AdjustTimeLeft(int16_t minutes);
 void DefaultTimeWarningHook(uint16_t minutesLeft);
+// Milliseconds until the guard next has something to do (platform::kNotDue before the door
+// starts): the caller's next minute, the inactivity check's next minute, page 4's clock, and
+// the last tick before midnight and the first after it, so that a sleeping door counts the
+// ticks around midnight exactly as one that wakes at every tick. The wait's due hook.
+int64_t GuardDueMs();
 bool DefaultInactivityHook(uint16_t idleMinutes);
 
 }  // namespace door::session

@@ -94,6 +94,36 @@ TEST_F(FakeClock, LastTickOfTheDayIsBelowTheWrap) {
   EXPECT_EQ(platform::Now().hour, 0);
 }
 
+// Ticks counted from an earlier reading as the waits count them: across midnight when the
+// count went back below the reading.
+uint32_t TicksSince(uint32_t from) {
+  uint32_t now = platform::BiosTicks();
+  return now >= from ? now - from : now + platform::kTicksPerDay - from;
+}
+
+TEST_F(FakeClock, MsUntilTicksAfterEndsOnTheTickItNames) {
+  struct { int h, mi, s, hs; int32_t fromBack; uint32_t ticks; } cases[] = {
+      {12, 0, 0, 0, 0, 1},       // the next tick
+      {12, 0, 0, 0, 0, 91},      // a five-second delay
+      {12, 0, 0, 50, 3, 6},      // a reading from three ticks ago: three to go
+      {23, 59, 59, 99, 0, 2},    // from the last tick of the day into the next
+      {0, 0, 0, 10, 10, 12},     // the reading came before midnight
+      {12, 0, 0, 0, 0, 1092},    // a minute of ticks
+  };
+  for (auto& c : cases) {
+    platform::UseFakeClock(At(2026, 12, 22, 2, c.h, c.mi, c.s, c.hs));
+    uint32_t now = platform::BiosTicks();
+    uint32_t from = (now + platform::kTicksPerDay - uint32_t(c.fromBack)) % platform::kTicksPerDay;
+    int64_t ms = platform::MsUntilTicksAfter(from, c.ticks);
+    ASSERT_GT(ms, 0) << c.h << ":" << c.mi << ":" << c.s << "." << c.hs;
+    platform::AdvanceFakeClockMs(uint64_t(ms - 1));
+    EXPECT_LT(TicksSince(from), c.ticks) << "a millisecond early is too early";
+    platform::AdvanceFakeClockMs(1);
+    EXPECT_EQ(TicksSince(from), c.ticks) << c.h << ":" << c.mi << ":" << c.s << "." << c.hs;
+    EXPECT_EQ(platform::MsUntilTicksAfter(from, c.ticks), 0);  // come: due now
+  }
+}
+
 TEST(RealClock, AgreesWithLocalTime) {
   platform::UseRealClock();
   EXPECT_FALSE(platform::FakeClockActive());

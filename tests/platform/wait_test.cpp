@@ -37,7 +37,7 @@ TEST_F(Waiting, FlushHooksRunInOrderOncePerHook) {
   platform::AddFlushHook(FirstHook);
   platform::AddFlushHook(SecondHook);
   platform::AddFlushHook(FirstHook);
-  platform::WaitForInputOrTick();
+  platform::WaitForInputOrDue();
   EXPECT_EQ(flushes[0], 1);
   EXPECT_EQ(flushes[1], 2);  // ran after the first, and the first only once
   platform::SleepMs(10);     // a plain sleep shows what was written, too
@@ -47,10 +47,53 @@ TEST_F(Waiting, FlushHooksRunInOrderOncePerHook) {
 
 TEST_F(Waiting, FakeClockWaitIsOneTick) {
   uint32_t t = platform::BiosTicks();
-  for (int i = 0; i < 5; ++i) platform::WaitForInputOrTick();
+  for (int i = 0; i < 5; ++i) platform::WaitForInputOrDue();
   EXPECT_EQ(platform::BiosTicks(), t + 5);
   platform::SleepMs(1000);
   EXPECT_EQ(platform::BiosTicks(), t + 5 + 18);
+}
+
+// Two layers' due times, as the hooks below report them.
+int64_t dueTimes[2];
+int64_t FirstDue() { return dueTimes[0]; }
+int64_t SecondDue() { return dueTimes[1]; }
+
+TEST_F(Waiting, TheWaitSleepsUntilTheEarliestDueTime) {
+  EXPECT_EQ(platform::WaitTimeoutMs(), -1);  // nothing due: until input comes
+  platform::AddDueHook(FirstDue);
+  platform::AddDueHook(SecondDue);
+  platform::AddDueHook(FirstDue);
+  const int64_t nextTick = platform::MsUntilTicksAfter(platform::BiosTicks(), 1);
+  ASSERT_GT(nextTick, 0);
+  ASSERT_LE(nextTick, 55);
+  struct { int64_t first, second, timeout; } cases[] = {
+      {platform::kNotDue, platform::kNotDue, -1},
+      {4998, 60000, 4998},
+      {60000, 20, 20},  // below a tick, as an ESC waiting for its sequence
+      {0, 500, nextTick},  // already due and not done by the loop: the next tick, no spin
+      {platform::kNotDue, 1, 1},
+  };
+  for (auto& c : cases) {
+    dueTimes[0] = c.first;
+    dueTimes[1] = c.second;
+    EXPECT_EQ(platform::WaitTimeoutMs(), c.timeout) << c.first << " " << c.second;
+  }
+}
+
+TEST_F(Waiting, FakeWaitsCanJumpToTheDueTime) {
+  platform::AddDueHook(FirstDue);
+  dueTimes[0] = 4998;
+  uint64_t waits = platform::WaitCount();
+  uint64_t ms = platform::MonotonicMs();
+  platform::SetFakeWaitsJumpToDue(true);
+  platform::WaitForInputOrDue();
+  EXPECT_EQ(platform::MonotonicMs() - ms, 4998u);
+  dueTimes[0] = platform::kNotDue;  // nothing due: one tick, so a test never hangs
+  uint32_t tick = platform::BiosTicks();
+  platform::WaitForInputOrDue();
+  EXPECT_EQ(platform::BiosTicks(), tick + 1);
+  platform::SetFakeWaitsJumpToDue(false);
+  EXPECT_EQ(platform::WaitCount() - waits, 2u);
 }
 
 // CPU time of this process in microseconds.
@@ -70,7 +113,7 @@ TEST(RealWait, InputOnAWatchedDescriptorEndsTheWait) {
   ASSERT_EQ(write(sv[1], "x", 1), 1);
   // With input pending every wait returns at once: many waits take far less than a tick each.
   uint64_t start = platform::MonotonicMs();
-  for (int i = 0; i < 100; ++i) platform::WaitForInputOrTick();
+  for (int i = 0; i < 100; ++i) platform::WaitForInputOrDue();
   EXPECT_LT(platform::MonotonicMs() - start, 100 * 55u / 2);
   platform::UnwatchFd(sv[0]);
   close(sv[0]);
@@ -89,7 +132,7 @@ TEST(RealWait, HungUpDescriptorStillSleepsUntilTheTick) {
   // waits pass at least four tick boundaries instead of returning at once.
   uint32_t first = platform::BiosTicks();
   long cpu = CpuMicros();
-  for (int i = 0; i < 10; ++i) platform::WaitForInputOrTick();
+  for (int i = 0; i < 10; ++i) platform::WaitForInputOrDue();
   uint32_t last = platform::BiosTicks();
   uint32_t passed = last >= first ? last - first : last + platform::kTicksPerDay - first;
   EXPECT_GE(passed, 4u);
@@ -99,6 +142,9 @@ TEST(RealWait, HungUpDescriptorStillSleepsUntilTheTick) {
   platform::ResetWait();
 }
 
+// Something due at every tick.
+int64_t EveryTick() { return platform::MsUntilTicksAfter(platform::BiosTicks(), 1); }
+
 TEST(RealWait, EndRequestWhileEndingDoesNotTurnWaitsIntoASpin) {
   // In a child: the handlers and the program's end state are its own.
   pid_t child = fork();
@@ -107,10 +153,11 @@ TEST(RealWait, EndRequestWhileEndingDoesNotTurnWaitsIntoASpin) {
     platform::ResetWait();
     platform::UseRealClock();
     platform::InstallSignalHandlers();
+    platform::AddDueHook(EveryTick);    // a loop of the exit procedures that polls
     platform::exitState.ending = true;  // the exit procedures run
     raise(SIGTERM);                     // ignored now, but its wake-up byte stays
     uint32_t first = platform::BiosTicks();
-    for (int i = 0; i < 6; ++i) platform::WaitForInputOrTick();
+    for (int i = 0; i < 6; ++i) platform::WaitForInputOrDue();
     uint32_t last = platform::BiosTicks();
     uint32_t passed = last >= first ? last - first : last + platform::kTicksPerDay - first;
     _exit(passed >= 4 ? 0 : 1);

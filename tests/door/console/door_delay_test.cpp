@@ -7,6 +7,7 @@
 #include "door/core/library_state.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "platform/wait.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -101,6 +102,27 @@ TEST_F(DoorDelayTest, TheSessionGuardCanEndTheDoorInsideTheWait) {
   uint32_t before = platform::BiosTicks();
   EXPECT_EQ(testenv::RunUntilHalt([] { door::console::DoorDelay(5000); }), 0);
   EXPECT_LT(platform::BiosTicks() - before, 91u);
+}
+
+}  // namespace
+
+namespace {
+
+// The real clock: a started door that waits five seconds with nothing happening sleeps
+// through them, instead of waking at every one of their 91 ticks.
+TEST(RealClockDelay, FiveSecondsWakeTheDoorAtMostThreeTimes) {
+  testenv::ResetDoor();
+  platform::UseRealClock();
+  door::core::Lib.DoorStarted = true;
+  door::core::Lib.LocalMode = true;  // the guard runs, no caller
+  door::console::DoorKeyPressed();   // the guard's clock starts
+  uint64_t waits = platform::WaitCount();
+  uint64_t start = platform::MonotonicMs();
+  door::console::DoorDelay(5000);
+  uint64_t took = platform::MonotonicMs() - start;
+  EXPECT_LE(platform::WaitCount() - waits, 3u);
+  EXPECT_GE(took, 91 * 55u - 56);  // 91 ticks, the first one partly gone
+  testenv::ResetDoor();
 }
 
 }  // namespace
