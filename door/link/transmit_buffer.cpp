@@ -79,7 +79,12 @@ bool WriteAll(const uint8_t* p, size_t n, uint64_t deadlineMs, size_t* sent) {
     }
     if (l.stalled) return false;  // the caller still reads nothing
     uint64_t now = platform::MonotonicMs();
-    if (deadlineMs != 0 && now >= deadlineMs) return false;
+    if (deadlineMs != 0 && now >= deadlineMs) {
+      // A drain that ran out of time: the caller is as good as stalled, and the flush of the
+      // release right after must not wait for it all over again.
+      l.stalled = true;
+      return false;
+    }
     if (stallStart == 0) stallStart = now;
     if (now - stallStart >= l.stallLimitMs) {
       l.stalled = true;
@@ -87,7 +92,8 @@ bool WriteAll(const uint8_t* p, size_t n, uint64_t deadlineMs, size_t* sent) {
     }
     if (platform::exitState.ending || !HookWaitToSend(l.outFd)) {
       pollfd pf{l.outFd, POLLOUT, 0};
-      int ready = poll(&pf, 1, kWritePollMs);
+      // The fake clock of tests moves on instead of the real one.
+      int ready = poll(&pf, 1, platform::FakeClockActive() ? 0 : kWritePollMs);
       if (ready <= 0) platform::CheckPendingSignals();  // SIGHUP/SIGTERM end even a stuck send
       if (ready < 0 && errno != EINTR) { MarkLost(); return false; }
       if (ready == 0 && platform::FakeClockActive()) platform::AdvanceFakeClockMs(kWritePollMs);

@@ -102,7 +102,11 @@ void CheckSession() {
     if (guard.TimeWarningHook) guard.TimeWarningHook(ei.TimeLeft());
     sysop::DrawStatusLine(uint8_t(ei.StatusLinePage() + 10));
     uint16_t left = ei.TimeLeft();
-    if (left == 0 || left > 60000) platform::Halt(0);
+    if (left == 0 || left > 60000) {
+      // The farewell text is out; a caller who does not read it holds the end a few seconds only.
+      link::LimitDrain(link::kEndDrainMs);
+      platform::Halt(0);
+    }
   }
 
   switch (ei.StatusLinePage()) {

@@ -8,10 +8,13 @@
 
 #include "door/console/output_channel.h"
 #include "door/link/fossil.h"
+#include "door/link/line.h"
 #include "door/session/door_log.h"
 #include "door/session/node_files.h"
 #include "door/texts/prompts.h"
+#include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/time_constants.h"
 #include "platform/screen.h"
 #include "tests/door/session/door_fixture.h"
 #include "tests/support/remote_caller.h"
@@ -290,6 +293,27 @@ TEST_F(LifecycleTest, RemoteCallerGetsTheLastText) {
   EXPECT_NE(got.find("Tot ziens!"), std::string::npos) << got;
   EXPECT_EQ(bbs.Read("EXITINFO.BBS")[kStamp.offset + 1], '1');
   EXPECT_FALSE(bbs.Exists("UserDoes.1"));
+}
+
+// A caller who reads nothing while the door sends: the guard still counts the minutes during
+// the wait for room and ends the session when they are used up, two minutes on, the session
+// record written back.
+TEST_F(LifecycleTest, TheTimeRunsOutWhileOutputWaitsForACallerWhoReadsNothing) {
+  testenv::RemoteCaller caller;
+  ASSERT_TRUE(caller.StartDoor(bbs)) << Screen();
+  ExitInfo().SetTimeLeft(2);
+  door::link::line.stallLimitMs = 60 * 60 * 1000;  // the send itself never gives up here
+  const uint32_t start = platform::BiosTicks();
+  EXPECT_EQ(testenv::RunUntilHalt([] {
+              door::link::RemoteSend(std::string(4 << 20, 'x'));  // far more than the socket holds
+              door::link::FlushTransmit();
+            }),
+            0);
+  const uint32_t ticks = platform::BiosTicks() - start;
+  EXPECT_GE(ticks, 2u * platform::kTicksPerMinute);
+  EXPECT_LT(ticks, 3u * platform::kTicksPerMinute);
+  EXPECT_EQ(ExitInfo().TimeLeft(), 0);
+  EXPECT_EQ(bbs.Read("EXITINFO.BBS")[kStamp.offset + 1], '1');
 }
 
 // EXITINFO.BBS gone by the end of a remote session: the line is already released when the
