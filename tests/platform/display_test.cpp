@@ -233,6 +233,33 @@ TEST_F(DisplayTest, CloseRestoresTheTerminal) {
   EXPECT_EQ(Drain(), "");
 }
 
+// Around a program run from the door: the terminal is handed over on its normal screen with
+// nothing of the door printed there, and taken back with every cell drawn again, whatever the
+// program left on it.
+TEST_F(DisplayTest, SuspendHandsTheTerminalOverAndResumeDrawsEverythingAgain) {
+  ASSERT_TRUE(DisplayOpen(slave));
+  ConsoleWrite("door screen");
+  DisplayFlush();
+  Drain();
+  DisplaySuspend();
+  EXPECT_FALSE(DisplayActive());
+  EXPECT_EQ(DisplayFd(), -1);
+  Drain();
+  EXPECT_FALSE(emu->altScreen);
+  EXPECT_TRUE(emu->cursorVisible);
+  EXPECT_EQ(RowText(0).substr(0, 11), std::string(11, ' '));  // no last screen printed
+  DisplayFlush();
+  EXPECT_EQ(Drain(), "");  // nothing while the program has the terminal
+
+  emu->Feed("\x1b[?1049h\x1b[2J\x1b[Hprogram output");  // what a program may leave behind
+  DisplayResume();
+  EXPECT_EQ(DisplayFd(), slave);
+  DisplayFlush();
+  Drain();
+  EXPECT_TRUE(emu->altScreen);
+  EXPECT_EQ(RowText(0).substr(0, 14), "door screen   ");
+}
+
 TEST_F(DisplayTest, LargerTerminalShowsTheScreenTopLeft) {
   TearDown();
   master = slave = -1;
