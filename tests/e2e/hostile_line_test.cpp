@@ -149,5 +149,29 @@ TEST(HostileFiles, AnEndlessUseronIsNotRead) {
   EXPECT_NE(s.ExitInfoNow().TimeOfCreation(), kUnwrittenTime) << "EXITINFO.BBS not written back";
 }
 
+// A name in the top 10 that asks the viewer's terminal for its cursor position: the caller's
+// terminal is sent "?" in place of ESC, so it answers nothing and one "2" is one top 10.
+TEST(HostileFiles, ANameThatAsksTheTerminalIsShownNotSent) {
+  DoorInstall install(kOnlyAb);
+  std::string table(440, '\0');
+  const std::string name = "Eve\x1b[6n";
+  table[0] = char(name.size());
+  name.copy(&table[1], name.size());
+  table[360] = 42;
+  std::ofstream(install.progDir + "raptoets.sco", std::ios::binary) << table;
+  RemoteSession s(install, Caller("Viewer"));
+  ASSERT_TRUE(s.started());
+  ASSERT_TRUE(s.WaitFor([&] { return MenuShown(s.callerScreen); }, 20000));
+  s.Type("2");
+  ASSERT_TRUE(s.WaitFor([&] { return s.callerScreen.Contains("Naam "); }, 5000));
+  EXPECT_TRUE(s.callerScreen.Contains("Eve?[6n")) << s.callerScreen.Text(0, 24);
+  EXPECT_EQ(s.callerBytes.find("\x1b[6n"), std::string::npos);
+  ASSERT_TRUE(s.WaitFor([&] { return !s.callerScreen.Contains("Naam "); }, 10000));
+  // No answer came back as keys: the menu stays, no second top 10 follows.
+  EXPECT_FALSE(s.WaitFor([&] { return s.callerScreen.Contains("Naam "); }, 3000));
+  s.Type("4");
+  ASSERT_TRUE(s.WaitExit(10000));
+}
+
 }  // namespace
 }  // namespace e2e
