@@ -209,6 +209,36 @@ TEST_F(KeyboardTest, RawModeOnThePtyAndRestoredOnClose) {
   EXPECT_EQ(KeyboardFd(), -1);
 }
 
+// Around a program run from the door: the terminal goes back to its own modes and is not read
+// (what is typed is the program's), then raw again, with keys typed afterwards read as before.
+TEST_F(KeyboardTest, SuspendGivesTheTerminalItsModesAndResumeReadsItAgain) {
+  OpenPty();
+  termios before{};
+  ASSERT_EQ(tcgetattr(slave, &before), 0);
+  ASSERT_TRUE(KeyboardOpen(slave));
+  KeyboardSuspend();
+  termios own{};
+  ASSERT_EQ(tcgetattr(slave, &own), 0);
+  EXPECT_EQ(own.c_lflag, before.c_lflag);
+  EXPECT_EQ(KeyboardFd(), -1);
+  ASSERT_EQ(write(master, "ls\n", 3), 3);
+  EXPECT_FALSE(BiosKeyAvailable());
+  char buf[16];
+  ASSERT_EQ(read(slave, buf, sizeof buf), 3);  // the program's line, not the door's keys
+
+  KeyboardResume();
+  EXPECT_EQ(KeyboardFd(), slave);
+  termios raw{};
+  ASSERT_EQ(tcgetattr(slave, &raw), 0);
+  EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  ASSERT_EQ(write(master, "q", 1), 1);
+  EXPECT_EQ(Show(BiosReadKey()), "q");
+  KeyboardClose();
+  termios after{};
+  ASSERT_EQ(tcgetattr(slave, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+}
+
 TEST_F(KeyboardTest, LoneEscBecomesAKeyWhenNothingFollows) {
   OpenPty();
   ASSERT_TRUE(KeyboardOpen(slave));
