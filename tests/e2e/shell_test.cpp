@@ -88,7 +88,6 @@ TEST(Shell, AltJRunsTheInterpreterOnTheConsoleAndGivesTheSessionBack) {
   ASSERT_TRUE(s.started());
   ASSERT_TRUE(s.WaitForSameScreens([&] { return MenuShown(s.callerScreen); }, 20000)) << s.ScreenDiff();
   const std::string callerBefore = s.callerScreen.Text(0, 20);
-  const std::string statusBefore = s.sysopScreen.Row(23);
   ASSERT_FALSE(s.sysopScreen.RowContains(24, "[SN]"));
 
   s.SysopType(kAltJ);
@@ -121,7 +120,9 @@ TEST(Shell, AltJRunsTheInterpreterOnTheConsoleAndGivesTheSessionBack) {
   EXPECT_FALSE(s.sysopScreen.Contains("PROBE WAS HERE"));
   EXPECT_TRUE(MenuShown(s.sysopScreen)) << s.sysopScreen.Dump();
   // The status line is back, with the sysop-next mark of the record the program changed.
-  EXPECT_EQ(s.sysopScreen.Row(23), statusBefore);
+  // (its paging tag follows the clock, which may pass the end of the paging hours meanwhile)
+  EXPECT_TRUE(s.sysopScreen.RowContains(23, "Shell Caller of Telnet at 38400 bps")) << s.sysopScreen.Row(23);
+  EXPECT_TRUE(s.sysopScreen.RowContains(23, "[Line: 1]")) << s.sysopScreen.Row(23);
   EXPECT_TRUE(s.sysopScreen.RowContains(24, "Time: 60 mins")) << s.sysopScreen.Row(24);
   EXPECT_TRUE(s.sysopScreen.RowContains(24, "[SN]")) << s.sysopScreen.Row(24);
   EXPECT_EQ(s.callerScreen.Text(0, 20), callerBefore);
