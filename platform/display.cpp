@@ -1,7 +1,8 @@
 // The sysop's terminal as a mirror of the cells. State: the terminal's descriptor and size, a
 // shadow of the cells the terminal shows now (invalid after open or a resize: everything is
 // drawn), where the terminal's cursor and colours stand, and the bells already rung. A flush
-// compares cells and shadow and sends only the differences, in one write.
+// compares the cells written since the last one (the screen notes them) with the shadow and
+// sends only the differences, in one write; a flush with nothing written looks at no cell.
 //
 // The door draws on the terminal's alternate screen and prints its last screen on the normal
 // one when it leaves. Drawing on the alternate screen keeps whatever the sysop had on the
@@ -44,6 +45,7 @@ struct DisplayState {
   bool hookAdded = false;
   int closedFd = -1;                // the terminal the screen was printed on at the end
   bool suspended = false;           // given to a program run from the door
+  int compared = 0;                 // cells the last flush compared
 };
 DisplayState disp;
 
@@ -180,9 +182,16 @@ void DisplayFlush() {
     return;
   }
   bool drawn = false;
-  if (!disp.shadowValid) out += "\x1b[0m\x1b[2J";
-  for (int y = 0; y < kScreenRows; ++y) {
-    for (int x = 0; x < kScreenCols; ++x) {
+  // A terminal whose contents are not known gets every cell; otherwise only the cells written
+  // since the last flush are compared with what it shows.
+  const bool all = !disp.shadowValid;
+  if (all) out += "\x1b[0m\x1b[2J";
+  const ChangedCells& changed = screen.changed;
+  disp.compared = 0;
+  for (int y = 0; y < kScreenRows && (all || changed.any); ++y) {
+    const int from = all ? 0 : changed.from[y], to = all ? kScreenCols : changed.to[y];
+    if (from < to) disp.compared += to - from;
+    for (int x = from; x < to; ++x) {
       const Cell& c = screen.cells[y][x];
       Cell& s = disp.shadow[y][x];
       if (disp.shadowValid && s.ch == c.ch && s.attr == c.attr) continue;
@@ -203,6 +212,7 @@ void DisplayFlush() {
     }
   }
   disp.shadowValid = true;
+  ClearChanged();
   // Every BEL written since the last flush sounds: three in a row are three, not one.
   if (screen.bells > disp.bells) out.append(static_cast<size_t>(screen.bells - disp.bells), '\a');
   disp.bells = screen.bells;
@@ -241,6 +251,8 @@ void DisplayResume() {
 }
 
 int DisplayFd() { return disp.active ? disp.fd : -1; }
+
+int DisplayCellsCompared() { return disp.compared; }
 
 namespace {
 

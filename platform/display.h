@@ -11,8 +11,11 @@ namespace platform {
 // clear message instead of the screen.
 bool DisplayOpen(int fd);
 bool DisplayActive();
-// Brings the terminal up to date with the cells and the cursor.
+// Brings the terminal up to date with the cells and the cursor, from the cells written since
+// the last flush.
 void DisplayFlush();
+// How many cells the last flush compared with the terminal (what a flush costs).
+int DisplayCellsCompared();
 // Leaves the terminal usable: final flush, modes restored, cursor shown, and the last screen
 // printed on the terminal's normal screen (so it stays above the shell prompt). Safe to call
 // twice.

@@ -13,12 +13,14 @@ namespace {
 // Fills columns left..right (1-based, absolute) of row y with blanks in TextAttr.
 void BlankRow(int y, int left, int right) {
   for (int x = left; x <= right; ++x) screen.cells[y - 1][x - 1] = Cell{' ', screen.TextAttr};
+  MarkChanged(y - 1, left - 1, right);
 }
 
 // Copies the window's part of row from onto row to.
 void CopyRow(int from, int to) {
   for (int x = screen.winLeft; x <= screen.winRight; ++x)
     screen.cells[to - 1][x - 1] = screen.cells[from - 1][x - 1];
+  MarkChanged(to - 1, screen.winLeft - 1, screen.winRight);
 }
 
 // Moves the cursor one row down, scrolling the window when it is on the window's last row.
@@ -85,6 +87,7 @@ void ConsoleWrite(uint8_t c) {
 // Puts the glyph of c at the cursor and moves on.
 void ConsoleWriteGlyph(uint8_t c) {
   screen.cells[screen.cursorY - 1][screen.cursorX - 1] = Cell{c, screen.TextAttr};
+  MarkChanged(screen.cursorY - 1, screen.cursorX - 1, screen.cursorX);
   if (screen.cursorX < screen.winRight) {
     ++screen.cursorX;
   } else {
@@ -133,7 +136,16 @@ Cell& CellAt(int col, int row) {
     scratch = Cell{};
     return scratch;
   }
+  MarkChanged(row, col, col + 1);
   return screen.cells[row][col];
+}
+
+// Nothing changed since now.
+void ClearChanged() {
+  ChangedCells& c = screen.changed;
+  c.from.fill(0);
+  c.to.fill(0);
+  c.any = false;
 }
 
 // Counts a bell; the display rings the terminal's bell at its next flush.

@@ -4,6 +4,9 @@
 // truth; the terminal display (display.h) only mirrors them. Coordinates of the window and
 // the cursor are stored absolute and 1-based; GotoXY/WhereX/WhereY work relative to the
 // window, as the local console of the door expects. CellAt is 0-based direct cell access.
+// Every write notes the columns it changed, row by row, so the display brings the terminal up
+// to date from those alone.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,8 +21,21 @@ struct Cell {
   uint8_t attr = 7;
 };
 
+// Per row, the columns [from, to) written since the display last took them (from >= to: none).
+// A new screen counts as changed all over.
+struct ChangedCells {
+  std::array<uint8_t, kScreenRows> from{};
+  std::array<uint8_t, kScreenRows> to = [] {
+    std::array<uint8_t, kScreenRows> all{};
+    all.fill(kScreenCols);
+    return all;
+  }();
+  bool any = true;
+};
+
 struct ScreenState {
   Cell cells[kScreenRows][kScreenCols];
+  ChangedCells changed;      // what the writers of cells touched, for the display
   int winLeft = 1, winTop = 1, winRight = kScreenCols, winBottom = kScreenRows;  // absolute
   int cursorX = 1, cursorY = 1;                                                  // absolute
   uint8_t TextAttr = 7;      // attribute of everything the local writer draws
@@ -52,8 +68,23 @@ void InsLine();  // inserts a blank line at the cursor row within the window
 void DelLine();  // deletes the cursor row within the window
 void ScrollUp(); // scrolls the window up one row (blank row at the bottom)
 
-// Direct cell access, 0-based column and row.
+// Direct cell access, 0-based column and row; the cell counts as changed.
 Cell& CellAt(int col, int row);
+// Notes that columns [from, to) of row (all 0-based) were written: every writer of cells says
+// so, and the display looks at nothing else.
+inline void MarkChanged(int row, int from, int to) {
+  ChangedCells& c = screen.changed;
+  if (c.from[row] >= c.to[row]) {
+    c.from[row] = static_cast<uint8_t>(from);
+    c.to[row] = static_cast<uint8_t>(to);
+  } else {
+    if (from < c.from[row]) c.from[row] = static_cast<uint8_t>(from);
+    if (to > c.to[row]) c.to[row] = static_cast<uint8_t>(to);
+  }
+  c.any = true;
+}
+// The display has taken every change.
+void ClearChanged();
 
 // Sounds the speaker (BEL) and switches it off.
 void Beep();

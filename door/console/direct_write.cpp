@@ -25,6 +25,7 @@ void WriteAtDirect(int x, int y, std::string_view s) {
     cell.ch = static_cast<uint8_t>(s[i]);
     cell.attr = platform::screen.TextAttr;
   }
+  platform::MarkChanged(y, x, x + static_cast<int>(s.size()));
 }
 
 }  // namespace door::console

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -138,6 +139,47 @@ TEST_F(DisplayTest, OnlyChangedCellsAreSent) {
   GotoXY(1, 2);
   DisplayFlush();
   EXPECT_EQ(Drain(), "\x1b[2;1H");
+}
+
+// A flush costs what was written since the last one, not a look at every cell: each kind of
+// writer notes what it touched, and the terminal then shows it.
+TEST_F(DisplayTest, AFlushLooksOnlyAtTheCellsWritten) {
+  ASSERT_TRUE(DisplayOpen(slave));
+  DisplayFlush();
+  Drain();
+  EXPECT_EQ(DisplayCellsCompared(), kScreenCols * kScreenRows);  // an unknown terminal: all
+  struct {
+    const char* what;
+    void (*write)();
+    int compared;
+    int row;              // a row whose text is checked on the terminal, 0-based
+    const char* text;     // its first columns
+  } cases[] = {
+      {"nothing", [] {}, 0, 0, "    "},
+      {"a word", [] { GotoXY(3, 1); ConsoleWrite("abc"); }, 3, 0, "  abc"},
+      {"two cells of a row", [] { CellAt(5, 23).ch = 'x'; CellAt(70, 23).ch = 'y'; }, 66, 23,
+       "     x"},
+      {"a cleared window", [] {
+         GotoXY(1, 6);
+         ConsoleWrite("####");
+         SetWindow(1, 5, 40, 10);
+         ClrScr();
+         SetWindow(1, 1, kScreenCols, kScreenRows);
+       }, 6 * 40, 5, "     "},
+      {"a scroll", [] {
+         SetWindow(1, 20, kScreenCols, 22);
+         GotoXY(1, 3);
+         ConsoleWrite("last\r\n");
+         SetWindow(1, 1, kScreenCols, kScreenRows);
+       }, 3 * kScreenCols, 20, "last"},
+  };
+  for (auto& c : cases) {
+    c.write();
+    DisplayFlush();
+    Drain();
+    EXPECT_EQ(DisplayCellsCompared(), c.compared) << c.what;
+    EXPECT_EQ(RowText(c.row).substr(0, strlen(c.text)), c.text) << c.what;
+  }
 }
 
 TEST_F(DisplayTest, ATerminalThatFellBehindGetsTheWholeScreenAgain) {
