@@ -146,7 +146,8 @@ std::string WallLockPath() { return DoorDataDir(kPackage, kWallFile) + kLockFile
 bool LeaveLine(const std::string& name, const std::string& text, std::string& message) {
   DoorFileLock lock;
   if (!DoorLockFile(WallLockPath(), lock)) {
-    message = "The wall is busy; your line was not saved.";
+    message = lock.busy ? "The wall is busy; your line was not saved."
+                        : "The wall could not be written; your line was not saved.";
     return false;
   }
   WallEntry e{door::core::DateString(), name, text};

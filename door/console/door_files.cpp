@@ -67,11 +67,18 @@ std::string DoorDataDir(std::string_view package, std::string_view marker) {
 // clock stands still.
 bool DoorLockFile(std::string_view path, DoorFileLock& lock) {
   DoorUnlockFile(lock);
+  lock.busy = false;
   for (unsigned tries = 0;; ++tries) {
     lock.fd = platform::OpenFile(path, platform::Access::ReadWrite, platform::Share::Exclusive,
                                  platform::Create::IfMissing);
     if (lock.fd >= 0) return true;
-    if (tries >= kDoorLockTicks) return false;
+    // Only another node's lock is worth waiting for; a lock file that cannot be made or
+    // opened would keep the caller five seconds for the same failure.
+    if (!platform::LastFailureWasSharing()) return false;
+    if (tries >= kDoorLockTicks) {
+      lock.busy = true;
+      return false;
+    }
     DoorDelay(55);
   }
 }

@@ -31,11 +31,13 @@ std::string DoorDataDir(std::string_view package, std::string_view marker);
 // An exclusive lock held from DoorLockFile to DoorUnlockFile (or the end of the program).
 struct DoorFileLock {
   int fd = -1;
+  bool busy = false;  // the last DoorLockFile gave up because another node held the lock
   bool Held() const { return fd >= 0; }
 };
 
 // Takes the lock file at path (created when missing) alone, trying again each tick for about
-// five seconds; false when another node still holds it then.
+// five seconds; false when another node still holds it then (busy set), or at once when the
+// lock file cannot be made or opened (a missing or read-only directory).
 bool DoorLockFile(std::string_view path, DoorFileLock& lock);
 void DoorUnlockFile(DoorFileLock& lock);
 

@@ -125,6 +125,18 @@ TEST_F(LeaveLineTest, ALockKeptByAnotherNodeSavesNothing) {
   EXPECT_TRUE(LeaveLine("Bob", "second", message));
 }
 
+// A data directory that is not there (a mistyped BIXO_DATA_DIR, an install without its
+// var/games/raptoets/): no lock can be made, which is said at once and not as a busy wall.
+TEST_F(LeaveLineTest, AWallWithoutItsDirectoryIsReportedAtOnce) {
+  setenv("BIXO_DATA_DIR", (bbs.dir + "no-such-dir").c_str(), 1);
+  std::string message;
+  uint64_t start = platform::MonotonicMs();
+  EXPECT_FALSE(LeaveLine("Ann", "first", message));
+  unsetenv("BIXO_DATA_DIR");
+  EXPECT_EQ(message, "The wall could not be written; your line was not saved.");
+  EXPECT_LT(platform::MonotonicMs() - start, 100u);
+}
+
 TEST_F(LeaveLineTest, AWallThatCannotBeWrittenIsReported) {
   // A directory where the wall file should be: it can be neither read as one nor replaced.
   std::filesystem::create_directories(WallPath() + "/x");
