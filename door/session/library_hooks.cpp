@@ -63,9 +63,12 @@ void Limits(uint16_t level, void*) { ApplyLimits(level); }
 void WaitToSend(int fd, void*) {
   static bool polling = false;
   if (!polling) {
-    polling = true;
+    // Reset also when the poll ends the program by unwinding (the tests' end of program).
+    struct Polling {
+      Polling() { polling = true; }
+      ~Polling() { polling = false; }
+    } inPoll;
     console::DoorKeyPressed();
-    polling = false;
   }
   platform::WaitForInputOrDue(fd);
 }
