@@ -16,8 +16,11 @@ namespace {
 
 constexpr uint8_t kCtrlL = 0x0C, kCtrlV = 0x16, kCtrlY = 0x19;
 // A repeat pattern may hold one further repeat pattern; deeper ones are dropped, so a file of
-// nested patterns cannot make the door write for hours.
+// nested patterns cannot make the door write for hours. Nor can one level: all that an
+// outermost pattern writes, its nested pattern's writes included, is at most what the same
+// pattern could write 255 times without nesting.
 constexpr int kMaxRepeatNesting = 2;
+constexpr size_t kMaxRepeatCount = 255;
 
 using Seq = std::string_view;
 using AvatarAction = void (*)(Seq s);
@@ -120,9 +123,13 @@ bool IsVCommand(uint8_t s2) { return (s2 >= 1 && s2 <= 14) || s2 == kCtrlY; }
 // Writes the pattern n times through the output channel (the caller gets the text, not the code).
 void RepeatPattern(std::string pattern, int n) {
   if (stages.repeatDepth >= kMaxRepeatNesting) return;
+  if (stages.repeatDepth == 0) stages.repeatBudget = pattern.size() * kMaxRepeatCount;
   ++stages.repeatDepth;
   struct Leave { ~Leave() { --stages.repeatDepth; } } leave;
-  for (int i = 0; i < n; ++i) Write(pattern);
+  for (int i = 0; i < n && stages.repeatBudget >= pattern.size(); ++i) {
+    stages.repeatBudget -= pattern.size();
+    Write(pattern);
+  }
 }
 
 // Whether the collected bytes make a whole command.

@@ -25,6 +25,7 @@ struct TerminalStagesState {
   uint8_t AnsiParams[101] = {};   // 1..100
   uint8_t AnsiSavedX = 1, AnsiSavedY = 1;
   int repeatDepth = 0;            // repeat patterns being written out right now
+  size_t repeatBudget = 0;        // bytes the outermost of them may still write
   // A character went into column 80 and the local cursor wrapped to the next row at once; a
   // caller's terminal with deferred wrap (xterm, VT100) still sits in column 80. Until an
   // absolute move or a printable character settles it, cursor moves are sent in absolute form.

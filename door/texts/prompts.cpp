@@ -197,6 +197,8 @@ bool SelectLanguage(uint8_t number) {
 // Chooses the caller's language, falling back to language 1 and then to FallbackRalName, and
 // opens its .RAL file; without any .RAL file every prompt is a built-in text.
 void LoadPrompts() {
+  // Loaded again (another language): the file of the last load is not kept open.
+  ClosePrompts();
   auto& info = core::ExitInfo();
   auto& lang = core::LanguageRecord();
   if (info.LanguageNumber() == 0) info.SetLanguageNumber(1);

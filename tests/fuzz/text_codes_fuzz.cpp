@@ -14,6 +14,7 @@
 #include "door/texts/text_codes.h"
 #include "platform/clock.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/support/test_env.h"
 
 using namespace door;
 
@@ -48,12 +49,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t ticks = platform::BiosTicks();
   const int pendingKeys = console::keys.LocalKeyRing.Pending();
   console::output.ForeignText = foreign;
-  for (const std::string& p : pieces) {
-    console::Write(p);
-    fuzz::CheckScreen("after a piece");
-    FUZZ_CHECK(texts::textCodes.own.backtick.size() <= 10 && texts::textCodes.foreign.backtick.size() <= 10,
-               fuzz::Visible(p));
-    fuzz::LineSent().clear();
+  // The door's own text may end it (its time runs out while it waits); another caller's never.
+  const int code = testenv::RunUntilHalt([&] {
+    for (const std::string& p : pieces) {
+      console::Write(p);
+      fuzz::CheckScreen("after a piece");
+      FUZZ_CHECK(texts::textCodes.own.backtick.size() <= 10 && texts::textCodes.foreign.backtick.size() <= 10,
+                 fuzz::Visible(p));
+      fuzz::LineSent().clear();
+    }
+  });
+  if (code >= 0) {
+    FUZZ_CHECK(!foreign, "another caller's text ended the door: " + std::to_string(code));
+    return fuzz::StopConsole(), 0;
   }
   if (foreign) {
     FUZZ_CHECK(platform::BiosTicks() == ticks, "another caller's text waited");

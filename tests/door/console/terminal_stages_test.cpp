@@ -119,6 +119,13 @@ TEST_F(ConsoleTest, AvatarRepeatPatternsNestOnceOnly) {
   EXPECT_EQ(Sent(), "end");
   EXPECT_EQ(stages.repeatDepth, 0);
   EXPECT_TRUE(stages.AvatarSeq.empty());
+  // One level writes no more than the outer pattern could without nesting: nine bytes give
+  // 2295 at the most, not 255 times 255 times five.
+  Sent().clear();
+  Write("\x16\x19\x09" "\x16\x19\x05" "abcde" "\xff" "\xff");
+  EXPECT_LE(Sent().size(), 9u * 255u);
+  EXPECT_GE(Sent().size(), 2000u);
+  EXPECT_EQ(stages.repeatDepth, 0);
 }
 
 TEST_F(ConsoleTest, AvatarPatternTooLongToCompleteIsDropped) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
+
 #include "door/core/library_state.h"
 #include "door/core/ra_records.h"
 #include "platform/screen.h"
@@ -93,6 +96,23 @@ TEST_F(PromptsTest, ReadsHandBuiltRal) {
   door::texts::ClosePrompts();
   EXPECT_EQ(prompts.PromptCount, 0);
   EXPECT_EQ(GetPrompt(1), "Y Yes");
+}
+
+// Loading again (another language chosen) closes the file of the last load: no descriptor is
+// left behind however often the prompts are loaded.
+TEST_F(PromptsTest, LoadingAgainKeepsOneFileOpen) {
+  Prepare();
+  bbs.Put("ENGLISH.RAL", HandBuiltRal());
+  auto openFiles = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                         std::filesystem::directory_iterator{});
+  };
+  door::texts::LoadPrompts();
+  const auto once = openFiles();
+  for (int i = 0; i < 5; ++i) door::texts::LoadPrompts();
+  EXPECT_EQ(openFiles(), once);
+  EXPECT_EQ(GetPrompt(66), "Last one");
+  door::texts::ClosePrompts();
 }
 
 // A .RAL cut short after its index: prompts whose bytes are missing come out empty.
