@@ -4,6 +4,8 @@
 // display (display.cpp) mirrors the cells on the sysop's terminal.
 #include "platform/screen.h"
 
+#include <algorithm>
+
 namespace platform {
 
 ScreenState screen;
@@ -16,10 +18,11 @@ void BlankRow(int y, int left, int right) {
   MarkChanged(y - 1, left - 1, right);
 }
 
-// Copies the window's part of row from onto row to.
+// Copies the window's part of row from onto row to, in one move: a screen of line feeds
+// scrolls for every one of them.
 void CopyRow(int from, int to) {
-  for (int x = screen.winLeft; x <= screen.winRight; ++x)
-    screen.cells[to - 1][x - 1] = screen.cells[from - 1][x - 1];
+  const Cell* src = screen.cells[from - 1];
+  std::copy(src + screen.winLeft - 1, src + screen.winRight, screen.cells[to - 1] + screen.winLeft - 1);
   MarkChanged(to - 1, screen.winLeft - 1, screen.winRight);
 }
 

@@ -53,10 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     result = texts::DoorShowFile("SHOW", flags & 8 ? "sS" : "", flags & 4);
   });
   if (code < 0) {
-    // Past its end a display returns the key that was waiting, a stop key or any other.
-    FUZZ_CHECK(result <= texts::kShowStopped || (keys + "\r").find(char(result)) != std::string::npos,
-               std::to_string(result));
-    FUZZ_CHECK(result != texts::kShowNoFile, "the file was not found");
+    // Past its end a display returns the key that was waiting, a stop key or any other (and a
+    // Ctrl-A typed there reads as "no file").
+    const bool typed = (keys + "\r").find(char(result)) != std::string::npos;
+    FUZZ_CHECK(result == texts::kShowDone || result == texts::kShowStopped || typed, std::to_string(result));
   }
   // A door that ended on the way (its time ran out) leaves the display as it stood.
   if (code < 0) {
