@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/lib/standin_process.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -124,21 +126,7 @@ std::vector<pid_t> DoorPids(const std::string& program) {
   return out;
 }
 
-// utime + stime in clock ticks; -1 when the process is gone.
-long CpuTicks(pid_t pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-  std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  size_t close = s.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream rest(s.substr(close + 2));
-  std::string field;
-  long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && rest >> field; ++i) {
-    if (i == 14) utime = std::atol(field.c_str());
-    if (i == 15) stime = std::atol(field.c_str());
-  }
-  return utime + stime;
-}
+using tools::CpuTicks;
 
 long PeakKb(pid_t pid) {
   std::ifstream f("/proc/" + std::to_string(pid) + "/status");

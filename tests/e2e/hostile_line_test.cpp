@@ -11,9 +11,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "tests/e2e/door_rig.h"
+#include "tools/lib/standin_process.h"
 
 namespace e2e {
 namespace {
@@ -30,21 +30,7 @@ tools::CallerSetup Caller(const char* name) {
   return c;
 }
 
-// The processor time the process has used so far, in clock ticks (user and system).
-long CpuTicks(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  size_t close = stat.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(stat.substr(close + 2));
-  std::string f;
-  long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && fields >> f; ++i) {
-    if (i == 14) utime = std::stol(f);
-    if (i == 15) stime = std::stol(f);
-  }
-  return utime + stime;
-}
+using tools::CpuTicks;
 
 // A paste of 1,500 keys at the menu: the ring takes 250 and the rest waits in the socket. The
 // door spends on it no more than on the same time idle (keys it has no room for cost nothing).

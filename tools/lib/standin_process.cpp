@@ -15,7 +15,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
 namespace tools {
 
@@ -216,6 +220,22 @@ bool MakeTerminalRaw(int fd) {
 void RestoreTerminal() {
   if (raw.saved) tcsetattr(raw.fd, TCSANOW, &raw.modes);
   raw.saved = false;
+}
+
+// utime + stime from /proc/PID/stat (fields 14 and 15, after the command in parentheses).
+long CpuTicks(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  size_t close = s.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream rest(s.substr(close + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && rest >> field; ++i) {
+    if (i == 14) utime = std::atol(field.c_str());
+    if (i == 15) stime = std::atol(field.c_str());
+  }
+  return utime + stime;
 }
 
 }  // namespace tools

@@ -48,6 +48,9 @@ int ExitCodeOf(int waitStatus);
 // Waits for pid at most timeoutMs; true and *status when it ended (reaped).
 bool WaitForExit(pid_t pid, int timeoutMs, int* status);
 
+// The processor time pid has used (user and system), in clock ticks; -1 when it is gone.
+long CpuTicks(pid_t pid);
+
 struct RelayOptions {
   int watchFd = -1;         // the sysop's terminal to show the console on, -1 for none
   int keysFd = -1;          // the sysop's keyboard, relayed to the door, -1 for none
