@@ -2,6 +2,7 @@
 // reads, appends that several writers make at once, safe replacement, and the DOS environment.
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -279,6 +280,30 @@ TEST_F(Files, ReplaceLeavesReadOnlyAndOddFilesAlone) {
   }
   EXPECT_EQ(fs::status(root + "/Bbs/Fifo").type(), fs::file_type::fifo);
   EXPECT_TRUE(fs::is_directory(root + "/Bbs/Dir"));
+}
+
+// Only a plain file opens: a FIFO (with or without a writer), a device or a directory in a
+// file's place counts as not opened, at once, and an append to one is skipped.
+TEST_F(Files, OnlyPlainFilesOpen) {
+  const std::string fifo = root + "/Bbs/Fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  for (Access a : {Access::Read, Access::ReadWrite}) {
+    errno = 0;
+    EXPECT_EQ(platform::OpenFile(fifo, a, Share::DenyNone), -1);
+    EXPECT_EQ(errno, EINVAL);
+  }
+  EXPECT_EQ(platform::OpenFile("/dev/zero", Access::Read, Share::DenyNone), -1);
+  EXPECT_EQ(platform::OpenFile(root + "/Bbs", Access::Read, Share::DenyNone), -1);
+  EXPECT_EQ(errno, EISDIR);
+  EXPECT_FALSE(platform::AppendToFile(fifo, "line\r\n"));  // no reader: not waited for
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_FALSE(platform::AppendToFile(fifo, "line\r\n"));  // a reader: still no file
+  char buf[16];
+  EXPECT_LE(read(reader, buf, sizeof buf), 0);
+  close(reader);
+  EXPECT_TRUE(platform::AppendToFile(root + "/Bbs/Log.txt", "line\r\n"));
+  EXPECT_EQ(Read("/Bbs/Log.txt"), "line\r\n");
 }
 
 TEST_F(Files, ExistsDeleteAndDirectories) {
