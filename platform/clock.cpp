@@ -54,9 +54,15 @@ uint64_t MsOfTick(uint64_t tick) { return (tick * kMsPerDay + kTicksPerDay - 1) 
 DateTime RealNow(uint64_t* msOfDay) {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
-  tm lt{};
+  // The clock is read many times a wake-up; the local time of one second is worked out once.
+  static time_t cachedSecs = -1;
+  static tm cached{};
   time_t secs = ts.tv_sec;
-  localtime_r(&secs, &lt);
+  if (secs != cachedSecs) {
+    localtime_r(&secs, &cached);
+    cachedSecs = secs;
+  }
+  const tm& lt = cached;
   DateTime t;
   t.year = lt.tm_year + 1900;
   t.month = lt.tm_mon + 1;

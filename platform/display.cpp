@@ -117,20 +117,36 @@ void WriteAll(const char* p, size_t n) {
   }
 }
 
+// Appends a small non-negative number in decimal (a flush runs at every wake-up: no
+// temporaries).
+void AppendNumber(std::string& out, int v) {
+  char digits[8];
+  int n = 0;
+  do {
+    digits[n++] = char('0' + v % 10);
+    v /= 10;
+  } while (v > 0 && n < 8);
+  while (n > 0) out += digits[--n];
+}
+
 // The SGR sequence for a PC attribute: 16 colours (90-97 for bright), blink as SGR 5.
 void AppendAttr(std::string& out, uint8_t attr) {
   int fg = kAnsiColor[attr & 7], bg = kAnsiColor[(attr >> 4) & 7];
   out += "\x1b[0;";
-  out += std::to_string((attr & 0x08) ? 90 + fg : 30 + fg);
+  AppendNumber(out, (attr & 0x08) ? 90 + fg : 30 + fg);
   out += ';';
-  out += std::to_string(40 + bg);
+  AppendNumber(out, 40 + bg);
   if (attr & 0x80) out += ";5";
   out += 'm';
 }
 
 // The cursor-position sequence for a 0-based position.
 void AppendMove(std::string& out, int x, int y) {
-  out += "\x1b[" + std::to_string(y + 1) + ';' + std::to_string(x + 1) + 'H';
+  out += "\x1b[";
+  AppendNumber(out, y + 1);
+  out += ';';
+  AppendNumber(out, x + 1);
+  out += 'H';
 }
 
 // The message a terminal smaller than the screen gets instead of the screen.
@@ -171,7 +187,10 @@ void DisplayFlush() {
     QuerySize();
     if (oldCols != disp.cols || oldRows != disp.rows) Invalidate();
   }
-  std::string out;
+  // Keeps its room from flush to flush, and is never destroyed: the exit chain's last flush
+  // may come after the program's static objects are gone.
+  static std::string& out = *new std::string;
+  out.clear();
   if (disp.tooSmall) {
     if (!disp.messageShown) {
       out = TooSmallMessage();

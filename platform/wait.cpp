@@ -112,7 +112,10 @@ void WaitForInputOrDue(int writableFd) {
   uint32_t tick = BiosTicks();
   if (tick != waitState.quietTick) waitState.quietFds.clear();
   int64_t timeout = WaitTimeoutMs();
-  std::vector<pollfd> fds;
+  // Kept from wait to wait (a wait inside a flush hook is over before this one fills it), and
+  // never destroyed: the exit chain may wait after the static objects are gone.
+  static std::vector<pollfd>& fds = *new std::vector<pollfd>;
+  fds.clear();
   auto add = [&](int fd, short events = POLLIN) {
     if (fd < 0) return;
     for (int q : waitState.quietFds)
