@@ -1,7 +1,9 @@
-// How much of the processor a door spends while it waits: the CPU time of DoorDelay(5000) with
-// the door started and the real clock, against the wall time. The goal is below 0.5 % of one
-// core; this reports the figure and never fails.
-#include <sys/resource.h>
+// How much of the processor a door spends while it waits: the CPU time (nanoseconds, from the
+// process's CPU clock) and the wake-ups (the wait's own count) of DoorDelay(5000) with the door
+// started, the session guard running and the real clock, against the wall time. The goal is
+// below 0.02 % of one core and the one wake-up the delay's end needs; this reports the figures
+// as ratios to them and never fails.
+#include <time.h>
 
 #include <cstdio>
 
@@ -9,16 +11,15 @@
 #include "door/core/library_state.h"
 #include "door/session/library_hooks.h"
 #include "platform/clock.h"
+#include "platform/wait.h"
 
 namespace {
 
-// CPU time (user + system) of this process in microseconds, and its voluntary context switches.
-long CpuMicros(long* switches) {
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
-  if (switches) *switches = ru.ru_nvcsw;
-  return (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1000000L + ru.ru_utime.tv_usec +
-         ru.ru_stime.tv_usec;
+// CPU time (user + system) of this process in nanoseconds.
+double CpuNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e9 + double(ts.tv_nsec);
 }
 
 }  // namespace
@@ -27,24 +28,25 @@ int main() {
   platform::UseRealClock();
   door::console::DetectMultitasker();
   door::session::InstallLibraryHooks();
-  // A started door in local mode whose time does not run: the wait polls the keys and the
-  // session guard as it would in a game, and nothing ends it early.
+  // A started door in local mode whose time runs: the wait polls the keys and the session
+  // guard as it would in a game, and nothing ends it early.
   door::core::Lib.DoorStarted = true;
   door::core::Lib.LocalMode = true;
-  door::core::Lib.TimeFrozen = true;
+  door::console::DoorDelay(55);  // the guard's clock starts
 
-  long switchesBefore = 0, switchesAfter = 0;
-  long cpuBefore = CpuMicros(&switchesBefore);
-  uint64_t wallBefore = platform::MonotonicMs();
+  const double cpuBefore = CpuNs();
+  const uint64_t waitsBefore = platform::WaitCount();
+  const uint64_t wallBefore = platform::MonotonicMs();
   door::console::DoorDelay(5000);
-  uint64_t wallMs = platform::MonotonicMs() - wallBefore;
-  long cpuUs = CpuMicros(&switchesAfter) - cpuBefore;
+  const uint64_t wallMs = platform::MonotonicMs() - wallBefore;
+  const double cpuNs = CpuNs() - cpuBefore;
+  const uint64_t waits = platform::WaitCount() - waitsBefore;
 
-  double share = wallMs ? 100.0 * (cpuUs / 1000.0) / static_cast<double>(wallMs) : 0.0;
-  std::printf("door_delay: DoorDelay(5000) took %llu ms wall, %.2f ms CPU: %.3f %% of one core "
-              "(goal below 0.5 %%), %ld wake-ups\n",
-              static_cast<unsigned long long>(wallMs), cpuUs / 1000.0, share,
-              switchesAfter - switchesBefore);
-  std::printf("door_delay: %s\n", share < 0.5 ? "within the goal" : "ABOVE the goal");
+  double share = wallMs ? 100.0 * cpuNs / 1e6 / double(wallMs) : 0.0;
+  std::printf("door_delay: DoorDelay(5000) took %llu ms wall, %.3f ms CPU: %.5f %% of one core; "
+              "CPU/goal %.2f (goal 0.02 %%)\n",
+              static_cast<unsigned long long>(wallMs), cpuNs / 1e6, share, share / 0.02);
+  std::printf("door_delay: %llu wake-ups; %.2f x the 1 its end needs (goal at most 3)\n",
+              static_cast<unsigned long long>(waits), double(waits));
   return 0;
 }

@@ -1,8 +1,11 @@
-// Idle doors as a BBS runs them: the stand-in (bbs_standin) takes telnet callers, each door
-// waits at its animated menu. Reported for one door and for fifty at once: the CPU each door
-// uses while idle (percent of one core, from utime + stime in /proc/<pid>/stat over ten
-// seconds), its peak memory (VmHWM), and the time from the caller's connect to the title
-// screen arriving on the line. Prints figures; never fails.
+// Idle doors as a BBS runs them: the stand-in (bbs_standin) takes telnet callers and each door
+// waits where nobody types: at its animated menu, on the info screen, in a level-1 game. For one
+// door and for 250 at once it prints, per door, the CPU it uses (nanoseconds of run time from
+// /proc/PID/schedstat over the window) and its wake-ups per second (voluntary context switches
+// from /proc/PID/status: each is one sleep that ended), each beside what the screen needs and
+// the goal, as a ratio. For the menu also the lateness of every menu frame the callers receive
+// (from the start of the timer tick it was due at), the doors' CPU together, peak memory and the
+// time from connect to the title screen. Prints figures; never fails.
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,12 +14,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -25,18 +30,29 @@
 #include <string>
 #include <vector>
 
-#include "tools/lib/standin_process.h"
-
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kSampleSeconds = 10;
+constexpr double kTicksPerDay = 1573040, kMsPerDay = 86400000;
 
 double NowMs() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return double(ts.tv_sec) * 1000 + double(ts.tv_nsec) / 1e6;
+}
+
+// How long after the start of its timer tick (the door's clock: local time of day) a moment is.
+double MsIntoTick() {
+  timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  time_t secs = ts.tv_sec;
+  tm lt{};
+  localtime_r(&secs, &lt);
+  double msOfDay = double(lt.tm_hour * 3600 + lt.tm_min * 60 + lt.tm_sec) * 1000 +
+                   double(ts.tv_nsec) / 1e6;
+  double tick = std::floor(msOfDay * kTicksPerDay / kMsPerDay);
+  return msOfDay - tick * kMsPerDay / kTicksPerDay;
 }
 
 std::string BuildDir() {
@@ -65,7 +81,8 @@ bool StartStandin(const std::string& build, const std::string& root, const std::
     dup2(null, 0);
     std::string prog = build + "/bbs_standin";
     execl(prog.c_str(), prog.c_str(), "--listen", "0", "--quiet", "--name", "Bench Caller",
-          "--charset", "utf8", "--root", root.c_str(), "--door", door.c_str(), nullptr);
+          "--charset", "utf8", "--time", "600", "--root", root.c_str(), "--door", door.c_str(),
+          nullptr);
     _exit(127);
   }
   close(p[1]);
@@ -91,7 +108,7 @@ bool StartStandin(const std::string& build, const std::string& root, const std::
 void StopStandin(Standin& s) {
   if (s.pid <= 0) return;
   kill(s.pid, SIGTERM);
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < 600; ++i) {
     int st;
     if (waitpid(s.pid, &st, WNOHANG) == s.pid) {
       s.pid = -1;
@@ -109,8 +126,8 @@ void StopStandin(Standin& s) {
   close(s.out);
 }
 
-// The doors running from our program copy.
-std::vector<pid_t> DoorPids(const std::string& program) {
+// The processes running a program file.
+std::vector<pid_t> PidsOf(const std::string& program) {
   std::vector<pid_t> out;
   DIR* d = opendir("/proc");
   if (!d) return out;
@@ -126,7 +143,24 @@ std::vector<pid_t> DoorPids(const std::string& program) {
   return out;
 }
 
-using tools::CpuTicks;
+// Run time in nanoseconds and sleeps ended so far; run time -1 when the process is gone.
+struct Usage {
+  double ns = -1;
+  long wakeUps = 0;
+};
+
+Usage UsageOf(pid_t pid) {
+  Usage u;
+  std::ifstream sched("/proc/" + std::to_string(pid) + "/schedstat");
+  double runNs = 0;
+  if (!(sched >> runNs)) return u;
+  u.ns = runNs;
+  std::ifstream st("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(st, line))
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) u.wakeUps = std::atol(line.c_str() + 24);
+  return u;
+}
 
 long PeakKb(pid_t pid) {
   std::ifstream f("/proc/" + std::to_string(pid) + "/status");
@@ -136,112 +170,280 @@ long PeakKb(pid_t pid) {
   return -1;
 }
 
-struct Figures {
-  int doors = 0;
-  std::vector<double> cpu, peakMb, titleMs;
+// One telnet caller: its socket, what it has seen, when.
+struct Caller {
+  int fd = -1;
+  double connectAt = 0, titleAt = -1, lastAt = -1;
+  std::string seen;         // kept until a marker was found
+  size_t received = 0;
+  std::vector<double> frameLateMs;  // menu frames: ms into their tick at arrival
+  bool collectFrames = false;
 };
 
-// Drains every caller's socket for ms (the menu keeps sending), noting title arrivals.
-void Drain(std::vector<int>& fds, std::vector<std::string>& seen, std::vector<double>& titleAt,
-           double ms) {
+// Reads every caller's socket for ms; a marker, when given, is looked for in what arrives.
+void Pump(std::vector<Caller>& callers, int ep, double ms) {
   double until = NowMs() + ms;
-  while (NowMs() < until) {
-    std::vector<pollfd> p;
-    for (int fd : fds) p.push_back({fd, POLLIN, 0});
-    if (poll(p.data(), p.size(), 50) <= 0) continue;
-    for (size_t i = 0; i < p.size(); ++i) {
-      if (!(p[i].revents & (POLLIN | POLLHUP))) continue;
+  epoll_event ev[64];
+  for (;;) {
+    double left = until - NowMs();
+    if (left <= 0) break;
+    int n = epoll_wait(ep, ev, 64, int(left) + 1);
+    for (int i = 0; i < n; ++i) {
+      Caller& c = callers[ev[i].data.u32];
+      const double late = MsIntoTick();
+      const double at = NowMs();
       char buf[16384];
-      ssize_t got = recv(fds[i], buf, sizeof buf, MSG_DONTWAIT);
+      ssize_t got = recv(c.fd, buf, sizeof buf, MSG_DONTWAIT);
       if (got == 0) {
-        // The door hung up: poll passes over a negative descriptor from now on.
-        close(fds[i]);
-        fds[i] = -1;
+        epoll_ctl(ep, EPOLL_CTL_DEL, c.fd, nullptr);
+        close(c.fd);
+        c.fd = -1;
       }
       if (got <= 0) continue;
-      if (titleAt[i] < 0) {
-        seen[i].append(buf, size_t(got));
-        if (seen[i].find("RapToets 2000 V1.00") != std::string::npos) titleAt[i] = NowMs();
-      }
+      c.received += size_t(got);
+      c.lastAt = at;
+      if (c.collectFrames) c.frameLateMs.push_back(late);
+      if (c.seen.size() < (1u << 20)) c.seen.append(buf, size_t(got));
+      if (c.titleAt < 0 && c.seen.find("RapToets 2000 V1.00") != std::string::npos) c.titleAt = at;
     }
   }
 }
 
-Figures Measure(const std::string& build, const std::string& work, int n) {
-  Figures f;
-  const std::string root = work + "bbs" + std::to_string(n);
-  const std::string door = work + "prog/raptoets";
-  Standin s;
-  if (!StartStandin(build, root, door, s)) {
-    std::printf("  (the stand-in did not start)\n");
-    return f;
-  }
-  std::vector<int> fds;
-  std::vector<double> connectAt, titleAt(size_t(n), -1);
-  std::vector<std::string> seen(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(uint16_t(s.port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const double at = NowMs();
-    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-      close(fd);
-      continue;
-    }
-    connectAt.push_back(at);  // side by side with fds
-    fds.push_back(fd);
-  }
-  titleAt.resize(fds.size(), -1);
-  // Up to 30 s for every title, then a second for the menus to settle.
-  double until = NowMs() + 30000;
-  while (NowMs() < until &&
-         !std::all_of(titleAt.begin(), titleAt.end(), [](double t) { return t >= 0; }))
-    Drain(fds, seen, titleAt, 200);
-  Drain(fds, seen, titleAt, 1000);
-  for (size_t i = 0; i < fds.size(); ++i)
-    if (titleAt[i] >= 0) f.titleMs.push_back(titleAt[i] - connectAt[i]);
+void Send(std::vector<Caller>& callers, const char* keys) {
+  for (Caller& c : callers)
+    if (c.fd >= 0 && send(c.fd, keys, strlen(keys), MSG_NOSIGNAL) < 0) {}
+}
 
-  std::vector<pid_t> pids = DoorPids(fs::canonical(door).string());
-  f.doors = int(pids.size());
-  std::vector<long> before;
-  for (pid_t p : pids) before.push_back(CpuTicks(p));
+// Pumps until every caller's text holds marker (after clearing what was seen), at most ms.
+bool PumpUntil(std::vector<Caller>& callers, int ep, const char* marker, double ms) {
+  double until = NowMs() + ms;
+  while (NowMs() < until) {
+    Pump(callers, ep, 50);
+    bool all = true;
+    for (const Caller& c : callers)
+      if (c.fd >= 0 && c.seen.find(marker) == std::string::npos) all = false;
+    if (all) return true;
+  }
+  return false;
+}
+
+void ForgetSeen(std::vector<Caller>& callers) {
+  for (Caller& c : callers) c.seen.clear();
+}
+
+struct Window {
+  std::vector<double> cpuPercent;  // per door, % of one core
+  std::vector<double> wakeUpsPerS; // per door
+  double seconds = 0;
+  double totalCpuPercent = 0;      // all doors together
+};
+
+// The doors' run time and wake-ups over a stretch of ms while the callers are pumped.
+Window Measure(std::vector<Caller>& callers, int ep, const std::vector<pid_t>& pids, double ms) {
+  std::vector<Usage> before;
+  for (pid_t p : pids) before.push_back(UsageOf(p));
   double t0 = NowMs();
-  Drain(fds, seen, titleAt, kSampleSeconds * 1000.0);
-  double seconds = (NowMs() - t0) / 1000;
-  const double hz = double(sysconf(_SC_CLK_TCK));
+  Pump(callers, ep, ms);
+  Window w;
+  w.seconds = (NowMs() - t0) / 1000;
   for (size_t i = 0; i < pids.size(); ++i) {
-    long after = CpuTicks(pids[i]);
-    if (after < 0 || before[i] < 0) continue;
-    f.cpu.push_back(100.0 * double(after - before[i]) / hz / seconds);
-    f.peakMb.push_back(double(PeakKb(pids[i])) / 1024);
+    Usage after = UsageOf(pids[i]);
+    if (after.ns < 0 || before[i].ns < 0) continue;
+    double cpu = 100.0 * (after.ns - before[i].ns) / 1e9 / w.seconds;
+    w.cpuPercent.push_back(cpu);
+    w.totalCpuPercent += cpu;
+    w.wakeUpsPerS.push_back(double(after.wakeUps - before[i].wakeUps) / w.seconds);
   }
-  for (int fd : fds)
-    if (fd >= 0) close(fd);
-  StopStandin(s);
-  return f;
+  return w;
 }
 
-void Print(const char* what, std::vector<double> v, const char* unit, int decimals) {
-  if (v.empty()) {
-    std::printf("  %-22s no figures\n", what);
-    return;
-  }
+struct Stats {
+  double mean = 0, median = 0, max = 0;
+  bool any = false;
+};
+
+Stats StatsOf(std::vector<double> v) {
+  Stats s;
+  if (v.empty()) return s;
   std::sort(v.begin(), v.end());
   double sum = 0;
   for (double x : v) sum += x;
-  if (v.size() == 1) {
-    std::printf("  %-22s %.*f %s\n", what, decimals, v[0], unit);
-  } else {
-    std::printf("  %-22s mean %.*f, median %.*f, max %.*f %s\n", what, decimals,
-                sum / double(v.size()), decimals, v[v.size() / 2], decimals, v.back(), unit);
+  s.mean = sum / double(v.size());
+  s.median = v[v.size() / 2];
+  s.max = v.back();
+  s.any = true;
+  return s;
+}
+
+// "what: median M (max X) unit; ratio to the goal".
+void PrintAgainst(const char* what, const std::vector<double>& v, const char* unit, double need,
+                  const char* needWhat, double goal) {
+  Stats s = StatsOf(v);
+  if (!s.any) {
+    std::printf("  %-26s no figures\n", what);
+    return;
   }
+  std::printf("  %-26s median %.4g, max %.4g %s", what, s.median, s.max, unit);
+  if (need > 0) std::printf("; %.2f x the %.3g %s", s.max / need, need, needWhat);
+  std::printf("; max/goal %.2f (goal %.3g)%s\n", s.max / goal, goal, s.max <= goal ? "" : "  ABOVE");
+}
+
+struct Run {
+  Standin standin;
+  std::vector<Caller> callers;
+  std::vector<pid_t> doors;
+  int ep = -1;
+};
+
+// Starts the stand-in and n callers and waits for every title screen; false when nothing came.
+bool Start(const std::string& build, const std::string& work, int n, Run& r) {
+  const std::string root = work + "bbs" + std::to_string(n);
+  const std::string door = work + "prog/raptoets";
+  if (!StartStandin(build, root, door, r.standin)) {
+    std::printf("  (the stand-in did not start)\n");
+    return false;
+  }
+  r.ep = epoll_create1(EPOLL_CLOEXEC);
+  r.callers.resize(size_t(n));
+  // All callers dial at once, as a busy BBS sees them: the listen queue holds them.
+  for (int i = 0; i < n; ++i) {
+    Caller& c = r.callers[size_t(i)];
+    c.fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(r.standin.port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    c.connectAt = NowMs();
+    if (connect(c.fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 && errno != EINPROGRESS) {
+      close(c.fd);
+      c.fd = -1;
+      continue;
+    }
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.u32 = uint32_t(i);
+    epoll_ctl(r.ep, EPOLL_CTL_ADD, c.fd, &ev);
+  }
+  PumpUntil(r.callers, r.ep, "RapToets 2000 V1.00", 60000);
+  Pump(r.callers, r.ep, 1500);  // the menus settle
+  r.doors = PidsOf(fs::canonical(door).string());
+  return !r.doors.empty();
+}
+
+void Stop(Run& r) {
+  for (Caller& c : r.callers)
+    if (c.fd >= 0) close(c.fd);
+  if (r.ep >= 0) close(r.ep);
+  StopStandin(r.standin);
+}
+
+// The doors in one state, measured for ms, printed against the screen's need and the goals.
+void Report(const char* state, const Window& w, double needWakeUps, double wakeGoal) {
+  std::printf(" %s (%zu doors, %.1f s):\n", state, w.cpuPercent.size(), w.seconds);
+  PrintAgainst("wake-ups per second", w.wakeUpsPerS, "/s", needWakeUps, "the screen needs",
+               wakeGoal);
+  PrintAgainst("CPU per door", w.cpuPercent, "% of a core", 0, "", 0.02);
+}
+
+void Scenario(const std::string& build, const std::string& work, int n) {
+  std::printf("%d door%s at once (telnet callers through bbs_standin):\n", n, n == 1 ? "" : "s");
+  Run r;
+  if (!Start(build, work, n, r)) {
+    Stop(r);
+    return;
+  }
+  std::vector<double> titleMs;
+  for (const Caller& c : r.callers)
+    if (c.titleAt >= 0) titleMs.push_back(c.titleAt - c.connectAt);
+  Stats t = StatsOf(titleMs);
+  std::printf("  %-26s %zu of %d, connect to title median %.0f ms, max %.0f ms\n",
+              "title screens", titleMs.size(), n, t.median, t.max);
+
+  // The menu: its colours move on every 9 ticks (about twice a second).
+  for (Caller& c : r.callers) {
+    c.collectFrames = true;
+    c.received = 0;
+  }
+  Window menu = Measure(r.callers, r.ep, r.doors, 20000);
+  Report("at the menu", menu, 1000.0 / (9 * kMsPerDay / kTicksPerDay), 2.5);
+  std::printf("  %-26s %.3f %% of a core; max/goal %.2f (goal 5)%s\n", "CPU of all doors",
+              menu.totalCpuPercent, menu.totalCpuPercent / 5, menu.totalCpuPercent < 5 ? "" : "  ABOVE");
+  std::vector<double> late;
+  double bytes = 0;
+  for (Caller& c : r.callers) {
+    c.collectFrames = false;
+    late.insert(late.end(), c.frameLateMs.begin(), c.frameLateMs.end());
+    bytes += double(c.received);
+  }
+  Stats l = StatsOf(late);
+  if (l.any) {
+    std::vector<double> sorted = late;
+    std::sort(sorted.begin(), sorted.end());
+    double p99 = sorted[size_t(double(sorted.size() - 1) * 0.99)];
+    std::printf("  %-26s %zu frames: median %.2f ms, 99%% %.2f ms, max %.2f ms after their tick;"
+                " max/goal %.2f (goal 5 ms)%s\n", "menu frames", late.size(), l.median, p99, l.max,
+                l.max / 5, l.max <= 5 ? "" : "  ABOVE");
+  }
+  std::printf("  %-26s %.0f bytes/s per caller\n", "menu output", bytes / menu.seconds / double(n));
+  std::vector<double> peak;
+  for (pid_t p : r.doors) peak.push_back(double(PeakKb(p)) / 1024);
+  Stats pk = StatsOf(peak);
+  std::printf("  %-26s median %.1f, max %.1f MB (VmHWM)\n", "peak memory per door", pk.median,
+              pk.max);
+
+  // The info screen: five seconds with nothing to draw, then the menu again. Measured from the
+  // info text's arrival to the menu's first frame after it, three times.
+  std::vector<double> infoWake, infoCpu;
+  std::vector<Usage> start(r.doors.size());
+  std::vector<double> sum(r.doors.size()), sumNs(r.doors.size()), sumS(r.doors.size());
+  for (int round = 0; round < 3; ++round) {
+    ForgetSeen(r.callers);
+    Send(r.callers, "3");
+    if (!PumpUntil(r.callers, r.ep, "Succes....", 5000)) break;
+    double t0 = NowMs();
+    for (size_t i = 0; i < r.doors.size(); ++i) start[i] = UsageOf(r.doors[i]);
+    for (Caller& c : r.callers) c.lastAt = -1;
+    Pump(r.callers, r.ep, 4800);  // the info text stands
+    for (Caller& c : r.callers) c.lastAt = -1;
+    // The text goes and the menu comes back: the first bytes after the five seconds.
+    double until = NowMs() + 3000;
+    while (NowMs() < until) {
+      Pump(r.callers, r.ep, 20);
+      bool all = true;
+      for (const Caller& c : r.callers)
+        if (c.fd >= 0 && c.lastAt < 0) all = false;
+      if (all) break;
+    }
+    double seconds = (NowMs() - t0) / 1000;
+    for (size_t i = 0; i < r.doors.size(); ++i) {
+      Usage u = UsageOf(r.doors[i]);
+      if (u.ns < 0 || start[i].ns < 0) continue;
+      sum[i] += double(u.wakeUps - start[i].wakeUps);
+      sumNs[i] += u.ns - start[i].ns;
+      sumS[i] += seconds;
+    }
+    Pump(r.callers, r.ep, 700);  // a menu frame between
+  }
+  Window info;
+  for (size_t i = 0; i < r.doors.size(); ++i) {
+    if (sumS[i] <= 0) continue;
+    info.wakeUpsPerS.push_back(sum[i] / sumS[i]);
+    info.cpuPercent.push_back(100.0 * sumNs[i] / 1e9 / sumS[i]);
+    info.seconds = sumS[i];
+  }
+  Report("on the info screen", info, 1.0 / 5, 0.5);
+
+  // A level-1 game nobody plays: the word steps every 6 ticks (about three times a second).
+  Send(r.callers, "1");
+  Pump(r.callers, r.ep, 4000);  // the count-down
+  Window game = Measure(r.callers, r.ep, r.doors, 15000);
+  Report("in an untouched level-1 game", game, 1000.0 / (6 * kMsPerDay / kTicksPerDay), 4);
+  Stop(r);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   const std::string build = BuildDir();
   if (access((build + "/bbs_standin").c_str(), X_OK) != 0 ||
@@ -257,15 +459,13 @@ int main() {
   fs::copy_file(build + "/raptoets", work + "prog/raptoets", ec);
   fs::copy_file(build + "/raptoets.dat", work + "prog/raptoets.dat", ec);
 
-  for (int n : {1, 50}) {
-    std::printf("%d idle door%s at the menu (telnet callers through bbs_standin, %d s sample):\n", n,
-                n == 1 ? "" : "s", kSampleSeconds);
-    Figures f = Measure(build, work, n);
-    std::printf("  %-22s %d\n", "doors measured", f.doors);
-    Print("CPU per door", f.cpu, "% of a core", 2);
-    Print("peak memory per door", f.peakMb, "MB (VmHWM)", 1);
-    Print("connect to title", f.titleMs, "ms", 0);
-  }
+  std::ifstream loadavg("/proc/loadavg");
+  std::string load;
+  std::getline(loadavg, load);
+  std::printf("e2e_idle: load average %s on %ld cores\n", load.c_str(), sysconf(_SC_NPROCESSORS_ONLN));
+  std::vector<int> counts = {1, 250};
+  if (argc > 1) counts = {std::atoi(argv[1])};
+  for (int n : counts) Scenario(build, work, n);
   fs::remove_all(work, ec);
   return 0;
 }

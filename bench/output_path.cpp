@@ -1,13 +1,18 @@
 // How fast text goes through DoorOutput to an ANSI caller on a socket line while it is drawn
-// on the local screen, next to a plain write() of the same bytes to a socket. Prints bytes per
-// second of both and their ratio; never fails.
+// on the local screen, next to two plain writers of the same bytes to a socket: one that
+// collects them and writes 64 KB at a time (what the line's own buffer aims at), and one that
+// makes a write() per statement. Each run is repeated; min and median are printed, with the
+// ratios of DoorOutput to both writers and the bytes that reached the line to the bytes
+// needed. Never fails.
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +29,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr int kRepeats = 7;
 
 // Reads and counts everything that arrives on fd until it closes.
 void Drain(int fd, std::atomic<long>* total) {
@@ -54,8 +60,33 @@ std::vector<std::string> Statements(size_t totalBytes) {
   return out;
 }
 
-double Seconds(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double>(b - a).count();
+// Writes all of [p, p + n) to fd.
+void WriteAll(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = write(fd, p, n);
+    if (w <= 0) return;
+    p += w;
+    n -= size_t(w);
+  }
+}
+
+// The seconds of each of kRepeats runs of body.
+std::vector<double> Times(const std::function<void()>& body) {
+  std::vector<double> t;
+  for (int i = 0; i < kRepeats; ++i) {
+    auto a = Clock::now();
+    body();
+    t.push_back(std::chrono::duration<double>(Clock::now() - a).count());
+  }
+  std::sort(t.begin(), t.end());
+  return t;
+}
+
+double Median(const std::vector<double>& t) { return t[t.size() / 2]; }
+
+void PrintRate(const char* what, size_t bytes, const std::vector<double>& t) {
+  std::printf("output_path: %-48s min %7.1f ms, median %7.1f ms: %6.1f MB/s (median)\n", what,
+              t.front() * 1000, Median(t) * 1000, double(bytes) / Median(t) / 1e6);
 }
 
 }  // namespace
@@ -91,27 +122,33 @@ int main() {
   std::atomic<long> doorReceived{0};
   std::thread doorReader(Drain, doorPair[1], &doorReceived);
 
-  auto t0 = Clock::now();
-  for (const std::string& s : statements) door::console::Write(s);
-  door::link::DrainOutput();
-  door::link::FlushTransmit();
-  auto t1 = Clock::now();
+  std::vector<double> door = Times([&] {
+    for (const std::string& s : statements) door::console::Write(s);
+    door::link::DrainOutput();
+    door::link::FlushTransmit();
+  });
 
-  // The same bytes written plainly, one write() per statement.
   int plainPair[2];
   if (socketpair(AF_UNIX, SOCK_STREAM, 0, plainPair) != 0) return 1;
   std::atomic<long> plainReceived{0};
   std::thread plainReader(Drain, plainPair[1], &plainReceived);
-  auto t2 = Clock::now();
-  for (const std::string& s : statements) {
-    size_t off = 0;
-    while (off < s.size()) {
-      ssize_t n = write(plainPair[0], s.data() + off, s.size() - off);
-      if (n <= 0) break;
-      off += size_t(n);
+  // The same bytes collected and written 64 KB at a time.
+  std::vector<double> buffered = Times([&] {
+    std::string buf;
+    buf.reserve(1 << 16);
+    for (const std::string& s : statements) {
+      if (buf.size() + s.size() > (1 << 16)) {
+        WriteAll(plainPair[0], buf.data(), buf.size());
+        buf.clear();
+      }
+      buf += s;
     }
-  }
-  auto t3 = Clock::now();
+    WriteAll(plainPair[0], buf.data(), buf.size());
+  });
+  // The same bytes, one write() per statement.
+  std::vector<double> perStatement = Times([&] {
+    for (const std::string& s : statements) WriteAll(plainPair[0], s.data(), s.size());
+  });
 
   door::console::RemoveDoorOutput();
   door::link::FossilDeinit();
@@ -121,12 +158,16 @@ int main() {
   doorReader.join();
   plainReader.join();
 
-  double doorRate = total / Seconds(t0, t1);
-  double plainRate = total / Seconds(t2, t3);
-  std::printf("output_path: %zu bytes in %zu statements\n", total, statements.size());
-  std::printf("output_path: DoorOutput (ANSI caller, local rendering): %.1f MB/s, %ld bytes reached the line\n",
-              doorRate / 1e6, long(doorReceived));
-  std::printf("output_path: plain write() per statement to a socket:   %.1f MB/s\n", plainRate / 1e6);
-  std::printf("output_path: ratio DoorOutput / plain write = %.3f\n", doorRate / plainRate);
+  std::printf("output_path: %zu bytes in %zu statements, each run %d times\n", total,
+              statements.size(), kRepeats);
+  PrintRate("DoorOutput (ANSI caller, local rendering)", total, door);
+  PrintRate("plain writer, 64 KB writes", total, buffered);
+  PrintRate("plain writer, one write() per statement", total, perStatement);
+  std::printf("output_path: DoorOutput time / 64 KB writer   = %.2f (median), %.2f (min)\n",
+              Median(door) / Median(buffered), door.front() / buffered.front());
+  std::printf("output_path: DoorOutput time / write per stmt = %.2f (median), %.2f (min)\n",
+              Median(door) / Median(perStatement), door.front() / perStatement.front());
+  std::printf("output_path: bytes on the line / bytes needed = %.4f (%ld of %zu per run)\n",
+              double(doorReceived) / double(total * kRepeats), long(doorReceived) / kRepeats, total);
   return 0;
 }
