@@ -4,7 +4,7 @@
 // while the door waits. Input: flags (bit 0-1: plain, ANSI or AVATAR; bit 2: paging; bit 3: stop
 // keys), the caller's screen length, a count of keys and the keys, then the file. A file may
 // show itself (^K!SHOW|): nesting ends. The display ends, leaves no display open and no stop
-// keys set, keeps the screen whole and writes nothing.
+// keys set and no file open, keeps the screen whole and writes nothing.
 #include <filesystem>
 
 
@@ -49,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   keyAt = 0;
   platform::AddFlushHook(TypeWhenWaiting);
   uint8_t result = 0;
+  const std::vector<int> fds = fuzz::OpenDescriptors();
   int code = testenv::RunUntilHalt([&] {
     result = texts::DoorShowFile("SHOW", flags & 8 ? "sS" : "", flags & 4);
   });
@@ -63,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(texts::fileDisplay.depth == 0 && !texts::fileDisplay.FileDisplayActive, "display left open");
     FUZZ_CHECK(console::output.StopKeys.empty(), fuzz::Visible(console::output.StopKeys));
   }
+  fuzz::CheckDescriptors(fds, code >= 0);
   fuzz::CheckScreen("after the display");
   FUZZ_CHECK(fuzz::ReadFile(tree + ext) == file, "the file changed");
   size_t files = 0;

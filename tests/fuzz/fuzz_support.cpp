@@ -1,7 +1,11 @@
 // Shared parts of the fuzz targets.
 #include "tests/fuzz/fuzz_support.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <iterator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -81,6 +85,27 @@ std::string ReadFile(const std::string& path) {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+std::vector<int> OpenDescriptors() {
+  std::vector<int> fds;
+  for (const auto& e : fs::directory_iterator("/proc/self/fd")) fds.push_back(std::stoi(e.path().filename()));
+  std::sort(fds.begin(), fds.end());
+  return fds;
+}
+
+void CheckDescriptors(const std::vector<int>& before, bool ended) {
+  std::vector<int> now = OpenDescriptors(), added;
+  std::set_difference(now.begin(), now.end(), before.begin(), before.end(), std::back_inserter(added));
+  // The listing's own descriptor is gone again by now.
+  std::vector<int> open;
+  for (int fd : added)
+    if (fcntl(fd, F_GETFD) != -1) open.push_back(fd);
+  if (ended) {
+    for (int fd : open) close(fd);
+    return;
+  }
+  FUZZ_CHECK(open.empty(), std::to_string(open.size()) + " descriptors left open");
 }
 
 std::string Visible(std::string_view s) {

@@ -51,6 +51,12 @@ void CheckSandboxClean();
 void WriteFile(const std::string& path, std::string_view bytes);
 std::string ReadFile(const std::string& path);
 
+// The process's open file descriptors, sorted.
+std::vector<int> OpenDescriptors();
+// Descriptors opened since before: fails when the door returned normally (ended is false) and
+// left any open; closes them when it ended on the way (a real door's end closes them all).
+void CheckDescriptors(const std::vector<int>& before, bool ended);
+
 // Bytes as text for a failure message: printable ASCII as it is, the rest as <XX>.
 std::string Visible(std::string_view s);
 

@@ -50,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int pendingKeys = console::keys.LocalKeyRing.Pending();
   console::output.ForeignText = foreign;
   // The door's own text may end it (its time runs out while it waits); another caller's never.
+  const std::vector<int> fds = fuzz::OpenDescriptors();
   const int code = testenv::RunUntilHalt([&] {
     for (const std::string& p : pieces) {
       console::Write(p);
@@ -59,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzz::LineSent().clear();
     }
   });
+  fuzz::CheckDescriptors(fds, code >= 0);
   if (code >= 0) {
     FUZZ_CHECK(!foreign, "another caller's text ended the door: " + std::to_string(code));
     return fuzz::StopConsole(), 0;
