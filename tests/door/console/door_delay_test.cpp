@@ -7,6 +7,7 @@
 #include "door/core/library_state.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "platform/time_constants.h"
 #include "platform/wait.h"
 #include "tests/support/test_env.h"
 
@@ -121,7 +122,9 @@ TEST(RealClockDelay, FiveSecondsWakeTheDoorAtMostThreeTimes) {
   door::console::DoorDelay(5000);
   uint64_t took = platform::MonotonicMs() - start;
   EXPECT_LE(platform::WaitCount() - waits, 3u);
-  EXPECT_GE(took, 91 * 55u - 56);  // 91 ticks, the first one partly gone
+  // 91 ticks, the first one partly gone: at least 90 whole ticks of a day / 1,573,040
+  // (54.925 ms, not 55), less a millisecond for reading the clock in whole milliseconds.
+  EXPECT_GE(took, 90 * platform::kMsPerDay / platform::kTicksPerDay - 1);
   testenv::ResetDoor();
 }
 
