@@ -92,19 +92,19 @@ void Record(int argc, char** argv) {
   Report("ready");
 }
 
-void Poke(const std::string& spec) {
-  size_t colon = spec.find(':');
-  long off = atol(spec.substr(0, colon).c_str());
-  unsigned char byte = static_cast<unsigned char>(atoi(spec.substr(colon + 1).c_str()));
+void Poke(const std::string& offsetAndByte) {
+  size_t colon = offsetAndByte.find(':');
+  long off = atol(offsetAndByte.substr(0, colon).c_str());
+  unsigned char byte = static_cast<unsigned char>(atoi(offsetAndByte.substr(colon + 1).c_str()));
   int fd = open("EXITINFO.BBS", O_WRONLY | O_CLOEXEC);
   if (fd < 0 || pwrite(fd, &byte, 1, off) != 1) Report("poke failed");
   if (fd >= 0) close(fd);
 }
 
-void Peek(const std::string& spec) {
-  size_t colon = spec.find(':');
-  long off = atol(spec.substr(0, colon).c_str());
-  size_t len = size_t(atol(spec.substr(colon + 1).c_str()));
+void Peek(const std::string& offsetAndLength) {
+  size_t colon = offsetAndLength.find(':');
+  long off = atol(offsetAndLength.substr(0, colon).c_str());
+  size_t len = size_t(atol(offsetAndLength.substr(colon + 1).c_str()));
   std::string bytes(len, '\0');
   int fd = open("EXITINFO.BBS", O_RDONLY | O_CLOEXEC);
   ssize_t n = fd >= 0 ? pread(fd, bytes.data(), len, off) : -1;
