@@ -1,35 +1,8 @@
 // The ANSI stage: the caller's ANSI graphics written through the output channel in pieces
-// of the input's choosing, drawn on the local screen. The window comes back whole after every
-// piece, the cursor stays inside it, and the collecting state stays within its limits.
-#include "door/console/output_channel.h"
-#include "door/console/terminal_stages.h"
-#include "door/texts/text_codes.h"
-#include "platform/screen.h"
-#include "tests/fuzz/fuzz_support.h"
-
-using namespace door::console;
+// of the input's choosing, drawn on the local screen.
+#include "tests/fuzz/stage_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::Input in(data, size);
-  fuzz::StartConsole(fuzz::Graphics::Ansi);
-  // Another caller's text expands every code but waits for nothing; or no text codes at all.
-  if (in.Byte() & 1) output.ForeignText = true;
-  else door::texts::textCodes.RaTextCodes = false;
-  while (!in.Empty()) {
-    std::string unit = in.Take(1 + in.Byte());
-    Write(unit);
-    fuzz::CheckScreen("after a piece");
-    const platform::ScreenState& s = platform::screen;
-    FUZZ_CHECK(s.winLeft == 1 && s.winTop == 1 && s.winRight == 80 && s.winBottom == 25,
-               fuzz::Visible(unit));
-    FUZZ_CHECK(stages.AvatarSeq.size() < kAvatarSeqMax, std::to_string(stages.AvatarSeq.size()));
-    FUZZ_CHECK(stages.AnsiParamIndex <= kAnsiMaxParams + 1, std::to_string(stages.AnsiParamIndex));
-    FUZZ_CHECK(stages.repeatDepth == 0, std::to_string(stages.repeatDepth));
-    FUZZ_CHECK(stages.AnsiSavedX >= 1 && stages.AnsiSavedX <= 80 && stages.AnsiSavedY >= 1 &&
-                   stages.AnsiSavedY <= 25,
-               std::to_string(stages.AnsiSavedX) + "," + std::to_string(stages.AnsiSavedY));
-    fuzz::LineSent().clear();
-  }
-  fuzz::StopConsole();
+  fuzz::FuzzStages(fuzz::Graphics::Ansi, data, size);
   return 0;
 }
