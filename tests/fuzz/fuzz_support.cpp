@@ -142,23 +142,12 @@ std::string& LineSent() {
 static void CaptureChar(uint8_t c) { LineSent().push_back(char(c)); }
 
 void StartConsole(Graphics g) {
-  testenv::ResetDoor();
-  auto& lib = door::core::Lib;
-  lib = door::core::LibraryState{};
-  lib.DoorStarted = true;
-  lib.LocalMode = true;
-  lib.AnsiMode = g == Graphics::Ansi;
-  lib.AvatarMode = g == Graphics::Avatar;
-  door::core::ExitInfo().SetStatusLinePage(10);
-  door::core::ExitInfo().SetTimeLeft(120);
-  door::link::fossil.SendCharHook = CaptureChar;
-  door::console::InstallDoorOutput();
+  testenv::StartCapturedDoor(g == Graphics::Ansi, g == Graphics::Avatar, CaptureChar);
   LineSent().clear();
 }
 
 void StopConsole() {
-  door::console::RemoveDoorOutput();
-  door::link::fossil.SendCharHook = nullptr;
+  testenv::StopCapturedDoor();
   LineSent().clear();
 }
 

@@ -1,6 +1,10 @@
 // Resets the whole door library between tests.
 #include "tests/support/test_env.h"
 
+#include "door/console/output_channel.h"
+#include "door/core/library_state.h"
+#include "door/core/ra_records.h"
+#include "door/link/fossil.h"
 #include "door/session/library_hooks.h"
 #include "platform/exit.h"
 #include "platform/files.h"
@@ -35,6 +39,27 @@ int RunUntilHalt(const std::function<void()>& body) {
     return h.code;
   }
   return -1;
+}
+
+// The door as DoorStart leaves it for a local session, its line output handed to capture.
+void StartCapturedDoor(bool ansi, bool avatar, void (*capture)(uint8_t)) {
+  ResetDoor();
+  auto& lib = door::core::Lib;
+  lib = door::core::LibraryState{};
+  lib.DoorStarted = true;
+  lib.LocalMode = true;
+  lib.AnsiMode = ansi;
+  lib.AvatarMode = avatar;
+  door::core::ExitInfo().SetStatusLinePage(10);
+  door::core::ExitInfo().SetTimeLeft(120);
+  door::link::fossil.SendCharHook = capture;
+  door::console::InstallDoorOutput();
+}
+
+// Takes the channel and the send hook out again.
+void StopCapturedDoor() {
+  door::console::RemoveDoorOutput();
+  door::link::fossil.SendCharHook = nullptr;
 }
 
 }  // namespace testenv

@@ -29,23 +29,12 @@ inline void CaptureChar(uint8_t c) { Sent().push_back(char(c)); }
 
 // The door as DoorStart leaves it, for a local session whose line output is captured.
 inline void StartDoor(Caller caller) {
-  testenv::ResetDoor();
-  auto& lib = door::core::Lib;
-  lib = door::core::LibraryState{};
-  lib.DoorStarted = true;
-  lib.LocalMode = true;
-  lib.AnsiMode = caller == Caller::Ansi;
-  lib.AvatarMode = caller == Caller::Avatar;
-  door::core::ExitInfo().SetStatusLinePage(10);
-  door::core::ExitInfo().SetTimeLeft(120);
-  door::link::fossil.SendCharHook = CaptureChar;
-  door::console::InstallDoorOutput();
+  testenv::StartCapturedDoor(caller == Caller::Ansi, caller == Caller::Avatar, CaptureChar);
   Sent().clear();
 }
 
 inline void StopDoor() {
-  door::console::RemoveDoorOutput();
-  door::link::fossil.SendCharHook = nullptr;
+  testenv::StopCapturedDoor();
 }
 
 class ConsoleTest : public ::testing::Test {
