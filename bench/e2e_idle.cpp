@@ -12,6 +12,7 @@
 #include <limits.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/epoll.h>
@@ -42,15 +43,19 @@ double NowMs() {
   return double(ts.tv_sec) * 1000 + double(ts.tv_nsec) / 1e6;
 }
 
-// How long after the start of its timer tick (the door's clock: local time of day) a moment is.
-double MsIntoTick() {
+// Milliseconds since local midnight, as the door's tick clock counts them.
+double NowOfDayMs() {
   timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
   time_t secs = ts.tv_sec;
   tm lt{};
   localtime_r(&secs, &lt);
-  double msOfDay = double(lt.tm_hour * 3600 + lt.tm_min * 60 + lt.tm_sec) * 1000 +
-                   double(ts.tv_nsec) / 1e6;
+  return double(lt.tm_hour * 3600 + lt.tm_min * 60 + lt.tm_sec) * 1000 + double(ts.tv_nsec) / 1e6;
+}
+
+// How long after the start of its timer tick (the door's clock: local time of day) a moment is.
+double MsIntoTick() {
+  double msOfDay = NowOfDayMs();
   double tick = std::floor(msOfDay * kTicksPerDay / kMsPerDay);
   return msOfDay - tick * kMsPerDay / kTicksPerDay;
 }
@@ -288,6 +293,102 @@ void PrintAgainst(const char* what, const std::vector<double>& v, const char* un
   std::printf("; max/goal %.2f (goal %.3g)%s\n", s.max / goal, goal, s.max <= goal ? "" : "  ABOVE");
 }
 
+// What waking costs on this machine whatever the program: n processes that sleep in poll until
+// the same instants as the doors (every `ticks` ticks of the door's clock) and do nothing else,
+// or, with frame bytes, also write a frame of that size to a pty and a loopback TCP socket whose
+// other ends this process reads, as the doors write each frame to the sysop's screen and the
+// caller. Measured like the doors, over ms; the door's own work is what it uses above this.
+Window Reference(int n, int ticks, size_t frameBytes, double ms) {
+  Window w;
+  int lsn = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  if (lsn < 0 || bind(lsn, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      getsockname(lsn, reinterpret_cast<sockaddr*>(&a), &len) != 0 || listen(lsn, n) != 0) {
+    if (lsn >= 0) close(lsn);
+    return w;
+  }
+  int ep = epoll_create1(EPOLL_CLOEXEC);
+  std::vector<int> ours;  // pty masters and caller ends, read here
+  std::vector<pid_t> kids;
+  auto watch = [&](int fd) {
+    ours.push_back(fd);
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = fd;
+    epoll_ctl(ep, EPOLL_CTL_ADD, fd, &ev);
+  };
+  for (int i = 0; i < n; ++i) {
+    int master = -1, slave = -1, caller = -1, door = -1;
+    if (frameBytes > 0) {
+      if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) break;
+      caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      if (caller < 0 || connect(caller, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) break;
+      door = accept4(lsn, nullptr, nullptr, SOCK_CLOEXEC);
+      if (door < 0) break;
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+      for (int fd : ours) close(fd);
+      if (master >= 0) close(master);
+      if (caller >= 0) close(caller);
+      std::vector<char> frame(frameBytes, 'x');
+      for (;;) {
+        double left = double(ticks) * kMsPerDay / kTicksPerDay;
+        left -= std::fmod(NowOfDayMs(), left);
+        poll(nullptr, 0, int(std::ceil(left)));
+        if (frameBytes == 0) continue;
+        if (write(slave, frame.data(), frame.size()) < 0) {}
+        if (send(door, frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL) < 0) {}
+      }
+    }
+    if (slave >= 0) close(slave);
+    if (door >= 0) close(door);
+    if (pid < 0) {
+      if (master >= 0) close(master);
+      if (caller >= 0) close(caller);
+      break;
+    }
+    kids.push_back(pid);
+    if (master >= 0) watch(master);
+    if (caller >= 0) watch(caller);
+  }
+  close(lsn);
+  // Reads what the processes write for ms.
+  auto drain = [&](double forMs) {
+    double until = NowMs() + forMs;
+    epoll_event ev[64];
+    for (double left; (left = until - NowMs()) > 0;) {
+      int got = epoll_wait(ep, ev, 64, int(left) + 1);
+      for (int i = 0; i < got; ++i) {
+        char buf[4096];
+        if (read(ev[i].data.fd, buf, sizeof buf) <= 0) epoll_ctl(ep, EPOLL_CTL_DEL, ev[i].data.fd, nullptr);
+      }
+    }
+  };
+  drain(1500);  // every one asleep in its rhythm
+  std::vector<Usage> before;
+  for (pid_t p : kids) before.push_back(UsageOf(p));
+  double t0 = NowMs();
+  drain(ms);
+  w.seconds = (NowMs() - t0) / 1000;
+  for (size_t i = 0; i < kids.size(); ++i) {
+    Usage after = UsageOf(kids[i]);
+    if (after.ns < 0 || before[i].ns < 0) continue;
+    double cpu = 100.0 * (after.ns - before[i].ns) / 1e9 / w.seconds;
+    w.cpuPercent.push_back(cpu);
+    w.totalCpuPercent += cpu;
+    w.wakeUpsPerS.push_back(double(after.wakeUps - before[i].wakeUps) / w.seconds);
+  }
+  for (pid_t p : kids) kill(p, SIGKILL);
+  for (pid_t p : kids) waitpid(p, nullptr, 0);
+  for (int fd : ours) close(fd);
+  close(ep);
+  return w;
+}
+
 struct Run {
   Standin standin;
   std::vector<Caller> callers;
@@ -343,6 +444,31 @@ void Report(const char* state, const Window& w, double needWakeUps, double wakeG
   PrintAgainst("wake-ups per second", w.wakeUpsPerS, "/s", needWakeUps, "the screen needs",
                wakeGoal);
   PrintAgainst("CPU per door", w.cpuPercent, "% of a core", 0, "", 0.02);
+}
+
+constexpr double kReferenceMs = 15000;
+
+// "what: median M, max X % of a core; all together T".
+void PrintCpu(const char* what, const Window& w) {
+  Stats s = StatsOf(w.cpuPercent);
+  if (!s.any) {
+    std::printf("  %-26s no figures\n", what);
+    return;
+  }
+  std::printf("  %-26s median %.4g, max %.4g %% of a core; %.3f %% together; %.3g wake-ups/s\n",
+              what, s.median, s.max, w.totalCpuPercent, StatsOf(w.wakeUpsPerS).median);
+}
+
+// The doors' CPU less the reference's, by median and by mean, against the goal.
+void PrintOwn(const char* what, const Window& doors, const Window& ref, double goal) {
+  Stats d = StatsOf(doors.cpuPercent), r = StatsOf(ref.cpuPercent);
+  if (!d.any || !r.any) {
+    std::printf("  %-26s no figures\n", what);
+    return;
+  }
+  double own = d.median - r.median;
+  std::printf("  %-26s median %.4g, mean %.4g %% of a core; median/goal %.2f (goal %.3g)%s\n", what,
+              own, d.mean - r.mean, own / goal, goal, own <= goal ? "" : "  ABOVE");
 }
 
 void Scenario(const std::string& build, const std::string& work, int n) {
@@ -436,15 +562,43 @@ void Scenario(const std::string& build, const std::string& work, int n) {
   // A level-1 game nobody plays: the word steps every 6 ticks (about three times a second).
   Send(r.callers, "1");
   Pump(r.callers, r.ep, 4000);  // the count-down
+  for (Caller& c : r.callers) c.received = 0;
   Window game = Measure(r.callers, r.ep, r.doors, 15000);
-  Report("in an untouched level-1 game", game, 1000.0 / (6 * kMsPerDay / kTicksPerDay), 4);
+  const double gameRate = 1000.0 / (6 * kMsPerDay / kTicksPerDay);
+  Report("in an untouched level-1 game", game, gameRate, 4);
+  double gameBytes = 0;
+  for (const Caller& c : r.callers) gameBytes += double(c.received);
   Stop(r);
+
+  // The same rhythms without a door: what the machine charges for the wake-ups and writes alone.
+  const double menuRate = 1000.0 / (9 * kMsPerDay / kTicksPerDay);
+  const size_t menuFrame = size_t(bytes / menu.seconds / double(n) / menuRate + 0.5);
+  const size_t gameFrame = size_t(gameBytes / game.seconds / double(n) / gameRate + 0.5);
+  std::printf(" without a door, %d process%s in the same rhythm (%.0f s each):\n", n,
+              n == 1 ? "" : "es", kReferenceMs / 1000);
+  Window menuBare = Reference(n, 9, 0, kReferenceMs);
+  PrintCpu("waking as at the menu", menuBare);
+  Window menuFrames = Reference(n, 9, menuFrame, kReferenceMs);
+  PrintCpu("and writing its frames", menuFrames);
+  Window gameBare = Reference(n, 6, 0, kReferenceMs);
+  PrintCpu("waking as in the game", gameBare);
+  Window gameFrames = Reference(n, 6, gameFrame, kReferenceMs);
+  PrintCpu("and writing its frames", gameFrames);
+  std::printf("  (a frame: %zu bytes at the menu, %zu in the game, to a pty and to a loopback socket)\n",
+              menuFrame, gameFrame);
+  std::printf(" the doors' own work (their CPU above a process writing the same frames):\n");
+  PrintOwn("at the menu, per door", menu, menuFrames, 0.02);
+  PrintOwn("in the game, per door", game, gameFrames, 0.02);
+  double allOwn = menu.totalCpuPercent - menuFrames.totalCpuPercent;
+  std::printf("  %-26s %.3f %% of a core; max/goal %.2f (goal 5)%s\n", "all doors at the menu",
+              allOwn, allOwn / 5, allOwn < 5 ? "" : "  ABOVE");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
+  setvbuf(stdout, nullptr, _IOLBF, 0);  // figures show as they come, also through a pipe
   const std::string build = BuildDir();
   if (access((build + "/bbs_standin").c_str(), X_OK) != 0 ||
       access((build + "/raptoets").c_str(), X_OK) != 0) {

@@ -124,6 +124,14 @@ unsigned MsUntilNextTick() {
   return static_cast<unsigned>(wait > 55 ? 55 : wait);
 }
 
+// Nanoseconds since the real clock's current millisecond began.
+uint32_t NsIntoMs() {
+  if (clockState.fake) return 0;
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<uint32_t>(ts.tv_nsec % 1000000);
+}
+
 // Milliseconds until the count is `ticks` past `from`, reckoned in one unbroken count of
 // ticks from today's midnight, so a target beyond midnight lies in tomorrow.
 int64_t MsUntilTicksAfter(uint32_t from, uint32_t ticks) {

@@ -18,6 +18,10 @@ uint32_t BiosTicks();  // ticks since midnight
 DateTime Now();        // local date and time
 uint64_t MonotonicMs();  // milliseconds of a steady clock (fake clock: derived from its ticks)
 unsigned MsUntilNextTick();  // 1..55: how long until the tick count changes (fake clock: 0)
+// Nanoseconds since the current millisecond of the tick clock began (fake clock: 0). The counts
+// above run in whole milliseconds from that one; a sleep that subtracts this ends on the
+// millisecond it aims at instead of up to one later.
+uint32_t NsIntoMs();
 // Milliseconds from now until the tick count stands `ticks` past the reading `from` (an earlier
 // BiosTicks; a count below it means midnight came in between); 0 when that time has come.
 // Exact on the fake clock too, whose waits may jump there.

@@ -1,7 +1,7 @@
 // Waiting. The state is the set of watched descriptors (the caller's line), the flush hooks
 // (display, transmit buffer), the due hooks (what the layers above will need to do, and when)
 // and the count of waits. A wait runs the flush hooks, asks the due hooks for the earliest time,
-// then sleeps in poll() on the keyboard, the watched descriptors and the signal wake-up until
+// then sleeps in ppoll() on the keyboard, the watched descriptors and the signal wake-up until
 // input comes or that time has come. SIGTERM/SIGHUP make the wake-up readable; the
 // pending-signal check right after ends the door.
 #include "platform/wait.h"
@@ -9,7 +9,6 @@
 #include <poll.h>
 
 #include <cerrno>
-#include <climits>
 #include <ctime>
 #include <vector>
 
@@ -134,9 +133,22 @@ void WaitForInputOrDue(int writableFd) {
   for (int fd : waitState.fds) add(fd);
   add(writableFd, POLLOUT);
   bool fake = FakeClockActive();
-  int pollMs = fake ? 0 : timeout < 0 ? -1 : timeout > INT_MAX ? INT_MAX : static_cast<int>(timeout);
+  // The due times count whole milliseconds from the clock's current one: sleeping to the end of
+  // that count wakes on the millisecond a tick begins, not up to one later.
+  timespec sleep{};
+  timespec* until = nullptr;
+  if (fake) {
+    until = &sleep;
+  } else if (timeout >= 0) {
+    const int64_t ms = timeout < kMsPerDay ? timeout : kMsPerDay;  // a wait of a day at most
+    int64_t ns = ms * 1000000 - NsIntoMs();
+    if (ns < 0) ns = 0;
+    sleep.tv_sec = static_cast<time_t>(ns / 1000000000);
+    sleep.tv_nsec = static_cast<long>(ns % 1000000000);
+    until = &sleep;
+  }
   // EINTR (a signal) just ends the wait; the check below acts on it.
-  int ready = poll(fds.data(), fds.size(), pollMs);
+  int ready = ppoll(fds.data(), fds.size(), until, nullptr);
   if (ready > 0) {
     for (const pollfd& p : fds) {
       if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
