@@ -17,6 +17,7 @@ struct DateTime {
 uint32_t BiosTicks();  // ticks since midnight
 DateTime Now();        // local date and time
 uint64_t MonotonicMs();  // milliseconds of a steady clock (fake clock: derived from its ticks)
+uint64_t MonotonicUs();  // the same in microseconds
 unsigned MsUntilNextTick();  // 1..55: how long until the tick count changes (fake clock: 0)
 // Nanoseconds since the current millisecond of the tick clock began (fake clock: 0). The counts
 // above run in whole milliseconds from that one; a sleep that subtracts this ends on the

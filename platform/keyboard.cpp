@@ -38,9 +38,11 @@ void StopReading() {
 
 // Takes what the terminal sent so far, without blocking, and moves finished keys to the queue.
 void ReadTerminal() {
-  while (kb.fd >= 0) {
+  while (kb.fd >= 0 && !LookedQuietJustNow(kb.fd)) {
     pollfd p{kb.fd, POLLIN, 0};
-    if (poll(&p, 1, 0) <= 0) break;
+    int ready = poll(&p, 1, 0);
+    if (ready == 0) NoteQuiet(kb.fd);
+    if (ready <= 0) break;
     if (p.revents & POLLIN) {
       char buf[256];
       ssize_t n = read(kb.fd, buf, sizeof buf);

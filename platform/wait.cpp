@@ -26,10 +26,16 @@ struct WaitState {
   std::vector<DueHook> dueHooks;
   // Descriptors that reported a hang-up or an error: left out of the waits until the tick
   // count moves on, so a dead line (readable at EOF forever) wakes us at most once a tick.
-  std::vector<int> quietFds;
-  uint32_t quietTick = 0;
+  std::vector<int> hungFds;
+  uint32_t hungTick = 0;
   uint64_t waits = 0;
   bool fakeJumps = false;
+  // Descriptors found quiet, and when (steady clock, microseconds).
+  struct Quiet {
+    int fd;
+    uint64_t atUs;
+  };
+  std::vector<Quiet> quiet;
 };
 
 WaitState waitState;
@@ -50,6 +56,27 @@ void WatchFd(int fd) {
 // Stops watching fd.
 void UnwatchFd(int fd) {
   std::erase(waitState.fds, fd);
+  std::erase_if(waitState.quiet, [fd](const WaitState::Quiet& q) { return q.fd == fd; });
+}
+
+// Whether a look at fd less than kQuietForUs ago found it quiet.
+bool LookedQuietJustNow(int fd) {
+  if (FakeClockActive()) return false;
+  for (const WaitState::Quiet& q : waitState.quiet)
+    if (q.fd == fd) return MonotonicUs() - q.atUs < kQuietForUs;
+  return false;
+}
+
+// Remembers that a look has just found fd quiet.
+void NoteQuiet(int fd) {
+  if (fd < 0 || FakeClockActive()) return;
+  const uint64_t now = MonotonicUs();
+  for (WaitState::Quiet& q : waitState.quiet)
+    if (q.fd == fd) {
+      q.atUs = now;
+      return;
+    }
+  waitState.quiet.push_back({fd, now});
 }
 
 // Whether fd is among the watched descriptors.
@@ -93,7 +120,7 @@ int64_t WaitTimeoutMs() {
     int64_t due = waitState.dueHooks[i]();
     if (due < earliest) earliest = due;
   }
-  if (!waitState.quietFds.empty()) earliest = 0;  // they are watched again at the next tick
+  if (!waitState.hungFds.empty()) earliest = 0;  // they are watched again at the next tick
   if (earliest == kNotDue) return -1;
   // Due already, yet the loop that waits did not do it: nothing it waits for can change before
   // the tick count does.
@@ -109,7 +136,7 @@ void WaitForInputOrDue(int writableFd) {
   CheckPendingSignals();
   ++waitState.waits;
   uint32_t tick = BiosTicks();
-  if (tick != waitState.quietTick) waitState.quietFds.clear();
+  if (tick != waitState.hungTick) waitState.hungFds.clear();
   int64_t timeout = WaitTimeoutMs();
   // Kept from wait to wait (a wait inside a flush hook is over before this one fills it), and
   // never destroyed: the exit chain may wait after the static objects are gone.
@@ -117,7 +144,7 @@ void WaitForInputOrDue(int writableFd) {
   fds.clear();
   auto add = [&](int fd, short events = POLLIN) {
     if (fd < 0) return;
-    for (int q : waitState.quietFds)
+    for (int q : waitState.hungFds)
       if (q == fd) return;
     for (pollfd& p : fds)
       if (p.fd == fd) {
@@ -140,7 +167,8 @@ void WaitForInputOrDue(int writableFd) {
   if (fake) {
     until = &sleep;
   } else if (timeout >= 0) {
-    const int64_t ms = timeout < kMsPerDay ? timeout : kMsPerDay;  // a wait of a day at most
+    const int64_t day = static_cast<int64_t>(kMsPerDay);
+    const int64_t ms = timeout < day ? timeout : day;  // a wait of a day at most
     int64_t ns = ms * 1000000 - NsIntoMs();
     if (ns < 0) ns = 0;
     sleep.tv_sec = static_cast<time_t>(ns / 1000000000);
@@ -149,12 +177,15 @@ void WaitForInputOrDue(int writableFd) {
   }
   // EINTR (a signal) just ends the wait; the check below acts on it.
   int ready = ppoll(fds.data(), fds.size(), until, nullptr);
-  if (ready > 0) {
+  // What this look found replaces what earlier ones did.
+  waitState.quiet.clear();
+  if (ready >= 0) {
     for (const pollfd& p : fds) {
       if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
-        waitState.quietFds.push_back(p.fd);
-        waitState.quietTick = tick;
+        waitState.hungFds.push_back(p.fd);
+        waitState.hungTick = tick;
       }
+      if (p.revents == 0 && (p.events & POLLIN)) NoteQuiet(p.fd);
     }
   }
   if (fake) {

@@ -37,6 +37,15 @@ void WaitForInputOrDue(int writableFd = -1);
 // A plain local delay (flush hooks first, no polling of anything); fake clock: advances the clock.
 void SleepMs(unsigned ms);
 
+// Looks for input that can be spared. Every key poll looks at the keyboard and the line, and the
+// door polls after every piece of output, so one burst of work would look many times within
+// microseconds. A descriptor a look found quiet (no input, no hang-up) counts as quiet for
+// kQuietForUs after, unless a wait has looked again since; a wait notes what its own poll found
+// for every descriptor it watched. Real clock only: with the fake clock every look is made.
+constexpr uint64_t kQuietForUs = 1000;
+bool LookedQuietJustNow(int fd);  // true: a fresh look would find what the last one found
+void NoteQuiet(int fd);           // a look has just found fd quiet
+
 // The waits made so far: every one is a wake-up of the program.
 uint64_t WaitCount();
 // Tests: fake-clock waits move the clock straight to the earliest due time (at least one tick

@@ -17,18 +17,25 @@
 
 #include "door/link/fossil.h"
 #include "door/link/line.h"
+#include "platform/wait.h"
 
 namespace door::link {
 
 namespace {
 
-// Each check below polls once; *readable (when asked) tells whether that poll found input, so
+// Each check below polls once, unless a look less than a millisecond ago found the input quiet
+// (see platform::LookedQuietJustNow); *readable (when asked) tells whether that poll found input, so
 // the receive check of the same key poll can do without a read that would find nothing.
 bool SocketAlive(int fd, bool* readable) {
+  if (platform::LookedQuietJustNow(fd)) {
+    if (readable) *readable = false;
+    return true;
+  }
   pollfd p{fd, POLLIN | POLLRDHUP, 0};
   if (poll(&p, 1, 0) < 0) return errno == EINTR;
   if (p.revents & (POLLHUP | POLLERR | POLLRDHUP | POLLNVAL)) return false;
   if (!(p.revents & POLLIN)) {
+    platform::NoteQuiet(fd);
     if (readable) *readable = false;
     return true;
   }
@@ -44,10 +51,17 @@ bool InputAlive(int fd, FdKind kind, bool* readable) {
     int left = 0;  // a file at its end is a caller who has gone
     return ioctl(fd, FIONREAD, &left) != 0 || left > 0;
   }
+  if (platform::LookedQuietJustNow(fd)) {
+    if (readable) *readable = false;
+    return true;
+  }
   pollfd p{fd, POLLIN, 0};
   if (poll(&p, 1, 0) < 0) return errno == EINTR;
   if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return false;
-  if (readable && !(p.revents & POLLIN)) *readable = false;
+  if (!(p.revents & POLLIN)) {
+    platform::NoteQuiet(fd);
+    if (readable) *readable = false;
+  }
   return true;
 }
 

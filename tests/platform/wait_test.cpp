@@ -142,6 +142,46 @@ TEST(RealWait, HungUpDescriptorStillSleepsUntilTheTick) {
   platform::ResetWait();
 }
 
+int64_t DueInOneMs() { return 1; }
+
+// A quiet look may spare the next ones for a moment, but never hides input a wait has seen
+// since, and never holds across a wait that found the descriptor readable.
+TEST(RealWait, AQuietLookNeverHidesInputAWaitHasSeen) {
+  platform::ResetWait();
+  platform::UseRealClock();
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  platform::WatchFd(sv[0]);
+  platform::AddDueHook(DueInOneMs);
+  // Nothing to read: the wait's own poll notes the socket quiet, for at most kQuietForUs.
+  platform::WaitForInputOrDue();
+  const uint64_t after = platform::MonotonicUs();
+  EXPECT_TRUE(platform::LookedQuietJustNow(sv[0]) ||
+              platform::MonotonicUs() - after >= platform::kQuietForUs);
+  // A byte comes: the next wait ends at once for it and forgets the quiet look.
+  ASSERT_EQ(write(sv[1], "x", 1), 1);
+  platform::WaitForInputOrDue();
+  EXPECT_FALSE(platform::LookedQuietJustNow(sv[0]));
+  // A look that found it quiet, then a wait that found it readable: not quiet.
+  platform::NoteQuiet(sv[0]);
+  platform::WaitForInputOrDue();
+  EXPECT_FALSE(platform::LookedQuietJustNow(sv[0]));
+  // Unwatched, it is forgotten.
+  char c;
+  ASSERT_EQ(read(sv[0], &c, 1), 1);
+  platform::NoteQuiet(sv[0]);
+  platform::UnwatchFd(sv[0]);
+  EXPECT_FALSE(platform::LookedQuietJustNow(sv[0]));
+  close(sv[0]);
+  close(sv[1]);
+  platform::ResetWait();
+}
+
+TEST_F(Waiting, WithTheFakeClockEveryLookIsMade) {
+  platform::NoteQuiet(5);
+  EXPECT_FALSE(platform::LookedQuietJustNow(5));
+}
+
 // Something due at every tick.
 int64_t EveryTick() { return platform::MsUntilTicksAfter(platform::BiosTicks(), 1); }
 
