@@ -137,19 +137,35 @@ uint16_t FossilStatus() {
   return status;
 }
 
-// Queues one character for the caller, unless muted, local or without carrier.
-void RemoteSendChar(uint8_t c) {
+namespace {
+
+// One character to the hook and into the transmit buffer, unless muted, local or without carrier.
+void QueueForCaller(uint8_t c) {
   if (door::core::Lib.RemoteMuted) return;
   if (fossil.SendCharHook) fossil.SendCharHook(c);
   if (!PortUsable() || line.lost || door::core::Lib.LocalMode) return;
   QueueByte(c);
+}
+
+// Sends what waits once its oldest byte has waited the flush interval.
+void FlushWhenDue() {
   if (!line.tx.empty() && platform::MonotonicMs() - line.oldestQueuedMs >= kFlushIntervalMs)
     FlushTransmit();
 }
 
-// Each character of s, in order, through RemoteSendChar.
+}  // namespace
+
+// Queues one character for the caller, unless muted, local or without carrier.
+void RemoteSendChar(uint8_t c) {
+  QueueForCaller(c);
+  FlushWhenDue();
+}
+
+// Each character of s, in order, as RemoteSendChar does; the flush deadline is looked at once
+// for the whole text, which takes microseconds to queue.
 void RemoteSend(std::string_view s) {
-  for (char c : s) RemoteSendChar(uint8_t(c));
+  for (char c : s) QueueForCaller(uint8_t(c));
+  FlushWhenDue();
 }
 
 // The next character from the caller; waits for one (0 when muted or the line is gone).

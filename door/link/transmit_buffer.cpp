@@ -111,22 +111,18 @@ bool WriteAll(const uint8_t* p, size_t n, uint64_t deadlineMs, size_t* sent) {
 // Queues one byte for the caller, converted and escaped as the line needs.
 void QueueByte(uint8_t c) {
   LineState& l = line;
-  char direct[2];
-  std::string converted;
-  std::string_view bytes;
+  if (l.tx.empty()) l.oldestQueuedMs = platform::MonotonicMs();
   if (l.utf8) {
-    std::string glyph;
-    Cp437ToLine(l.avatarOut, door::core::Lib.AvatarMode, c, glyph);
-    if (l.telnet) for (char g : glyph) TelnetEscape(uint8_t(g), converted);
-    else converted = std::move(glyph);
-    bytes = converted;
+    // Converted straight into the queue; telnet then doubles any IAC among the new bytes.
+    const size_t from = l.tx.size();
+    Cp437ToLine(l.avatarOut, door::core::Lib.AvatarMode, c, l.tx);
+    if (l.telnet)
+      for (size_t i = from; i < l.tx.size(); ++i)
+        if (uint8_t(l.tx[i]) == telnet::kIac) l.tx.insert(++i, 1, char(telnet::kIac));
   } else {
-    direct[0] = char(c);
-    size_t n = 1;
-    if (l.telnet && c == telnet::kIac) direct[n++] = char(c);
-    bytes = std::string_view(direct, n);
+    l.tx.push_back(char(c));
+    if (l.telnet && c == telnet::kIac) l.tx.push_back(char(c));
   }
-  Append(bytes);
   if (l.tx.size() >= kTransmitCapacity) FlushTransmit();
 }
 
