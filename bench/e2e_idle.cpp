@@ -243,12 +243,13 @@ struct Window {
   double totalCpuPercent = 0;      // all doors together
 };
 
-// The doors' run time and wake-ups over a stretch of ms while the callers are pumped.
-Window Measure(std::vector<Caller>& callers, int ep, const std::vector<pid_t>& pids, double ms) {
+// The processes' run time and wake-ups while pass() runs (it reads what they write).
+template <class Pass>
+Window UsageWhile(const std::vector<pid_t>& pids, Pass pass) {
   std::vector<Usage> before;
   for (pid_t p : pids) before.push_back(UsageOf(p));
   double t0 = NowMs();
-  Pump(callers, ep, ms);
+  pass();
   Window w;
   w.seconds = (NowMs() - t0) / 1000;
   for (size_t i = 0; i < pids.size(); ++i) {
@@ -260,6 +261,11 @@ Window Measure(std::vector<Caller>& callers, int ep, const std::vector<pid_t>& p
     w.wakeUpsPerS.push_back(double(after.wakeUps - before[i].wakeUps) / w.seconds);
   }
   return w;
+}
+
+// The doors' run time and wake-ups over a stretch of ms while the callers are pumped.
+Window Measure(std::vector<Caller>& callers, int ep, const std::vector<pid_t>& pids, double ms) {
+  return UsageWhile(pids, [&] { Pump(callers, ep, ms); });
 }
 
 struct Stats {
@@ -299,7 +305,6 @@ void PrintAgainst(const char* what, const std::vector<double>& v, const char* un
 // other ends this process reads, as the doors write each frame to the sysop's screen and the
 // caller. Measured like the doors, over ms; the door's own work is what it uses above this.
 Window Reference(int n, int ticks, size_t frameBytes, double ms) {
-  Window w;
   int lsn = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
@@ -308,7 +313,7 @@ Window Reference(int n, int ticks, size_t frameBytes, double ms) {
   if (lsn < 0 || bind(lsn, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
       getsockname(lsn, reinterpret_cast<sockaddr*>(&a), &len) != 0 || listen(lsn, n) != 0) {
     if (lsn >= 0) close(lsn);
-    return w;
+    return {};
   }
   int ep = epoll_create1(EPOLL_CLOEXEC);
   std::vector<int> ours;  // pty masters and caller ends, read here
@@ -369,19 +374,7 @@ Window Reference(int n, int ticks, size_t frameBytes, double ms) {
     }
   };
   drain(1500);  // every one asleep in its rhythm
-  std::vector<Usage> before;
-  for (pid_t p : kids) before.push_back(UsageOf(p));
-  double t0 = NowMs();
-  drain(ms);
-  w.seconds = (NowMs() - t0) / 1000;
-  for (size_t i = 0; i < kids.size(); ++i) {
-    Usage after = UsageOf(kids[i]);
-    if (after.ns < 0 || before[i].ns < 0) continue;
-    double cpu = 100.0 * (after.ns - before[i].ns) / 1e9 / w.seconds;
-    w.cpuPercent.push_back(cpu);
-    w.totalCpuPercent += cpu;
-    w.wakeUpsPerS.push_back(double(after.wakeUps - before[i].wakeUps) / w.seconds);
-  }
+  Window w = UsageWhile(kids, [&] { drain(ms); });
   for (pid_t p : kids) kill(p, SIGKILL);
   for (pid_t p : kids) waitpid(p, nullptr, 0);
   for (int fd : ours) close(fd);
