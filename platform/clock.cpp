@@ -106,14 +106,6 @@ DateTime Now() {
   return t;
 }
 
-// Milliseconds of a steady clock; with the fake clock, the fake time since its start day.
-uint64_t MonotonicMs() {
-  if (clockState.fake) return clockState.ms;
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec / 1000000);
-}
-
 // Microseconds of the steady clock; with the fake clock, its milliseconds times 1,000.
 uint64_t MonotonicUs() {
   if (clockState.fake) return clockState.ms * 1000;
@@ -121,6 +113,9 @@ uint64_t MonotonicUs() {
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<uint64_t>(ts.tv_sec) * 1000000 + static_cast<uint64_t>(ts.tv_nsec / 1000);
 }
+
+// Milliseconds of a steady clock; with the fake clock, the fake time since its start day.
+uint64_t MonotonicMs() { return MonotonicUs() / 1000; }
 
 // Milliseconds until the next tick begins (rounded up, at least 1); 0 with the fake clock.
 unsigned MsUntilNextTick() {
