@@ -153,11 +153,14 @@ TEST(RealWait, AQuietLookNeverHidesInputAWaitHasSeen) {
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
   platform::WatchFd(sv[0]);
   platform::AddDueHook(DueInOneMs);
-  // Nothing to read: the wait's own poll notes the socket quiet, for at most kQuietForUs.
-  platform::WaitForInputOrDue();
-  const uint64_t after = platform::MonotonicUs();
-  EXPECT_TRUE(platform::LookedQuietJustNow(sv[0]) ||
-              platform::MonotonicUs() - after >= platform::kQuietForUs);
+  // Nothing to read: the wait's own poll notes the socket quiet, for kQuietForUs. Asked right
+  // after the wait it is quiet; a few tries, so one preemption longer than that cannot fail it.
+  bool quiet = false;
+  for (int i = 0; i < 5 && !quiet; ++i) {
+    platform::WaitForInputOrDue();
+    quiet = platform::LookedQuietJustNow(sv[0]);
+  }
+  EXPECT_TRUE(quiet);
   // A byte comes: the next wait ends at once for it and forgets the quiet look.
   ASSERT_EQ(write(sv[1], "x", 1), 1);
   platform::WaitForInputOrDue();
