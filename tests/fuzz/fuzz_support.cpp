@@ -108,20 +108,6 @@ void CheckDescriptors(const std::vector<int>& before, bool ended) {
   FUZZ_CHECK(open.empty(), std::to_string(open.size()) + " descriptors left open");
 }
 
-std::string Visible(std::string_view s) {
-  std::string out;
-  for (unsigned char c : s) {
-    if (c >= 32 && c < 127) {
-      out.push_back(char(c));
-    } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "<%02X>", c);
-      out += buf;
-    }
-  }
-  return out;
-}
-
 }  // namespace fuzz
 
 // The console side (kept apart from the rest above only by its includes).

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/visible.h"
+
 namespace fuzz {
 
 [[noreturn]] void Fail(const char* file, int line, const char* what, const std::string& more);
@@ -57,8 +59,7 @@ std::vector<int> OpenDescriptors();
 // left any open; closes them when it ended on the way (a real door's end closes them all).
 void CheckDescriptors(const std::vector<int>& before, bool ended);
 
-// Bytes as text for a failure message: printable ASCII as it is, the rest as <XX>.
-std::string Visible(std::string_view s);
+using testenv::Visible;
 
 }  // namespace fuzz
 

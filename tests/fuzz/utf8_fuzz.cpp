@@ -4,6 +4,7 @@
 // AVATAR-aware encoder never turns a parameter byte into several.
 #include "door/link/charset.h"
 #include "platform/cp437.h"
+#include "tests/door/link/utf8_decoding.h"
 #include "tests/fuzz/fuzz_support.h"
 
 using namespace door::link;
@@ -24,18 +25,9 @@ std::string DecodeAll(std::string_view in) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view in(reinterpret_cast<const char*>(data), size);
   std::string out = DecodeAll(in);
-  std::string asciiIn, asciiOut;
-  size_t leads = 0, highOut = 0;
-  for (char c : in) {
-    if (uint8_t(c) < 0x80) asciiIn.push_back(c);
-    if (uint8_t(c) >= 0xC2 && uint8_t(c) <= 0xF4) ++leads;
-  }
-  for (char c : out) {
-    if (uint8_t(c) < 0x80) asciiOut.push_back(c);
-    else ++highOut;
-  }
-  FUZZ_CHECK(asciiIn == asciiOut, fuzz::Visible(out));
-  FUZZ_CHECK(highOut <= leads, fuzz::Visible(out));
+  linktest::DecodingCounts n = linktest::CountDecoding(in, out);
+  FUZZ_CHECK(n.asciiIn == n.asciiOut, fuzz::Visible(out));
+  FUZZ_CHECK(n.highOut <= n.leads, fuzz::Visible(out));
 
   // Plain text out (AVATAR off): every CP437 byte survives the trip to a UTF-8 terminal.
   AvatarTracker plain;

@@ -16,6 +16,7 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "tests/support/test_env.h"
+#include "tests/support/visible.h"
 
 namespace consoletest {
 
@@ -42,20 +43,7 @@ class ConsoleTest : public ::testing::Test {
   void TearDown() override { StopDoor(); }
 };
 
-// Bytes as a readable string for failure messages.
-inline std::string Visible(const std::string& s) {
-  std::string out;
-  for (unsigned char c : s) {
-    if (c >= 32 && c < 127) {
-      out.push_back(char(c));
-    } else {
-      char buf[8];
-      snprintf(buf, sizeof buf, "<%02X>", c);
-      out += buf;
-    }
-  }
-  return out;
-}
+using testenv::Visible;  // bytes as a readable string for failure messages
 
 // One row of the local screen (1-based), trailing blanks kept.
 inline std::string LocalRow(int row) {

@@ -9,6 +9,7 @@
 #include "door/link/telnet.h"
 #include "platform/cp437.h"
 #include "tests/door/link/line_fixture.h"
+#include "tests/door/link/utf8_decoding.h"
 
 namespace door::link {
 namespace {
@@ -98,18 +99,9 @@ TEST(FuzzUtf8, AsciiIsNeverLostAndNothingIsInvented) {
   std::mt19937 rng(437);
   std::string in = HostileBytes(rng, kFuzzBytes);
   std::string out = Utf8DecodeAll(in);
-  std::string asciiIn, asciiOut;
-  size_t leads = 0, highOut = 0;
-  for (char c : in) {
-    if (uint8_t(c) < 0x80) asciiIn.push_back(c);
-    if (uint8_t(c) >= 0xC2 && uint8_t(c) <= 0xF4) ++leads;
-  }
-  for (char c : out) {
-    if (uint8_t(c) < 0x80) asciiOut.push_back(c);
-    else ++highOut;
-  }
-  EXPECT_TRUE(asciiIn == asciiOut);
-  EXPECT_LE(highOut, leads);
+  linktest::DecodingCounts n = linktest::CountDecoding(in, out);
+  EXPECT_TRUE(n.asciiIn == n.asciiOut);
+  EXPECT_LE(n.highOut, n.leads);
 }
 
 TEST(FuzzUtf8, GlyphsRoundTrip) {
