@@ -22,14 +22,34 @@ std::string WithSlash(std::string dir) {
   return dir;
 }
 
-// PREFIX/ for a program in PREFIX/bin/; empty otherwise. ProgramDir is the real file's
-// directory, so a program started through a symlink still finds its installation.
-std::string InstallPrefix() {
-  const std::string& dir = core::Lib.ProgramDir;
-  if (dir.size() < 5) return {};
-  std::string tail = dir.substr(dir.size() - 5);
-  if (tail != "/bin/" && tail != "\\bin\\") return {};
-  return dir.substr(0, dir.size() - 4);
+// Where an installation keeps a package's shipped and written files.
+struct Installation {
+  std::string share;  // empty: the program is not installed
+  std::string state;
+};
+
+// PREFIX/bin/ keeps them in PREFIX/share/package/ and PREFIX/var/games/package/; a game in
+// PREFIX/games/ (as Debian installs them) in PREFIX/share/games/package/ and, for /usr,
+// /var/games/package/. ProgramDir is the real file's directory, so a program started through
+// a symlink still finds its installation.
+Installation InstallationOf(std::string_view package) {
+  std::string dir = core::Lib.ProgramDir;
+  for (char& c : dir)
+    if (c == '\\') c = '/';
+  auto endsWith = [&](std::string_view tail) {
+    return dir.size() >= tail.size() && dir.compare(dir.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  std::string pkg(package);
+  if (endsWith("/bin/")) {
+    std::string prefix = dir.substr(0, dir.size() - 4);
+    return {prefix + "share/" + pkg + "/", prefix + "var/games/" + pkg + "/"};
+  }
+  if (endsWith("/games/")) {
+    std::string prefix = dir.substr(0, dir.size() - 6);
+    std::string var = prefix == "/usr/" ? std::string("/var/") : prefix + "var/";
+    return {prefix + "share/games/" + pkg + "/", var + "games/" + pkg + "/"};
+  }
+  return {};
 }
 
 std::string DataDirSetting() { return WithSlash(platform::GetEnv("BIXO_DATA_DIR")); }
@@ -45,9 +65,8 @@ std::string DoorShippedFile(std::string_view package, std::string_view name) {
   if (!data.empty() && Exists(data + file)) return platform::MapPath(data + file);
   std::string beside = core::Lib.ProgramDir + file;
   if (Exists(beside)) return platform::MapPath(beside);
-  std::string prefix = InstallPrefix();
-  std::string shared = prefix + "share/" + std::string(package) + "/" + file;
-  if (!prefix.empty() && Exists(shared)) return platform::MapPath(shared);
+  Installation inst = InstallationOf(package);
+  if (!inst.share.empty() && Exists(inst.share + file)) return platform::MapPath(inst.share + file);
   return platform::MapPath(data.empty() ? beside : data + file);
 }
 
@@ -56,9 +75,9 @@ std::string DoorDataDir(std::string_view package, std::string_view marker) {
   std::string dir = DataDirSetting();
   if (dir.empty()) {
     const std::string& prog = core::Lib.ProgramDir;
-    std::string prefix = InstallPrefix();
-    if (prefix.empty() || Exists(prog + std::string(marker))) dir = prog;
-    else dir = prefix + "var/games/" + std::string(package) + "/";
+    Installation inst = InstallationOf(package);
+    if (inst.share.empty() || Exists(prog + std::string(marker))) dir = prog;
+    else dir = inst.state;
   }
   return WithSlash(platform::MapPath(dir));
 }

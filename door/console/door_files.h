@@ -18,14 +18,15 @@ namespace door::console {
 std::string DoorFilePath(std::string_view name);
 
 // The Linux path of the file name that the door ships: in BIXO_DATA_DIR, beside the program or
-// in PREFIX/share/package/, the first that has it; when none has it, in BIXO_DATA_DIR or beside
-// the program.
+// in the installation's share directory (PREFIX/share/package/ for a program in PREFIX/bin/,
+// PREFIX/share/games/package/ for one in PREFIX/games/), the first that has it; when none has
+// it, in BIXO_DATA_DIR or beside the program.
 std::string DoorShippedFile(std::string_view package, std::string_view name);
 
 // The Linux directory, with a trailing slash, for the files the door writes: BIXO_DATA_DIR when
 // set; the program's directory when the file marker is beside it (a door directory of its own,
-// or files kept there before an install) or the program is in no bin/ directory; else
-// PREFIX/var/games/package/.
+// or files kept there before an install) or the program is in no bin/ or games/ directory; else
+// PREFIX/var/games/package/ (/var/games/package/ for a program in /usr/games/).
 std::string DoorDataDir(std::string_view package, std::string_view marker);
 
 // An exclusive lock held from DoorLockFile to DoorUnlockFile (or the end of the program).
