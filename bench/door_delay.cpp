@@ -7,10 +7,10 @@
 
 #include <cstdio>
 
-#include "door/console/door_delay.h"
-#include "door/core/library_state.h"
+#include <bixo/door/console/door_delay.h>
+#include <bixo/door/core/library_state.h>
 #include "door/session/library_hooks.h"
-#include "platform/clock.h"
+#include <bixo/platform/clock.h>
 #include "platform/wait.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "door/link/fossil.h"
-#include "platform/clock.h"
+#include <bixo/platform/clock.h>
 
 namespace {
 

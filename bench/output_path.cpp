@@ -17,13 +17,13 @@
 #include <thread>
 #include <vector>
 
-#include "door/console/output_channel.h"
-#include "door/console/screen_control.h"
-#include "door/core/library_state.h"
-#include "door/core/ra_records.h"
+#include <bixo/door/console/output_channel.h>
+#include <bixo/door/console/screen_control.h>
+#include <bixo/door/core/library_state.h>
+#include <bixo/door/core/ra_records.h>
 #include "door/link/fossil.h"
 #include "door/session/library_hooks.h"
-#include "platform/clock.h"
+#include <bixo/platform/clock.h>
 #include "platform/screen.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The game's file places, by the door library's rule for a door's own files.
 #include "game/game_files.h"
 
-#include "door/console/door_files.h"
+#include <bixo/door/console/door_files.h>
 
 namespace game {
 

@@ -6,14 +6,14 @@
 
 #include <string_view>
 
-#include "door/console/door_delay.h"
-#include "door/console/key_input.h"
-#include "door/console/output_channel.h"
-#include "door/console/screen_control.h"
-#include "door/core/ra_records.h"
+#include <bixo/door/console/door_delay.h>
+#include <bixo/door/console/key_input.h>
+#include <bixo/door/console/output_channel.h>
+#include <bixo/door/console/screen_control.h>
+#include <bixo/door/core/ra_records.h>
 #include "game/score_table.h"
 #include "game/word_list.h"
-#include "platform/clock.h"
+#include <bixo/platform/clock.h>
 
 namespace game {
 

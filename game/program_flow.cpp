@@ -7,16 +7,16 @@
 
 #include <string_view>
 
-#include "door/console/door_delay.h"
-#include "door/console/key_input.h"
-#include "door/console/output_channel.h"
-#include "door/console/screen_control.h"
-#include "door/core/library_state.h"
-#include "door/session/door_lifecycle.h"
-#include "door/sysop/status_line.h"
+#include <bixo/door/console/door_delay.h>
+#include <bixo/door/console/key_input.h>
+#include <bixo/door/console/output_channel.h>
+#include <bixo/door/console/screen_control.h>
+#include <bixo/door/core/library_state.h>
+#include <bixo/door/session/door_lifecycle.h>
+#include <bixo/door/sysop/status_line.h>
 #include "game/game_play.h"
 #include "game/score_table.h"
-#include "platform/exit.h"
+#include <bixo/platform/exit.h>
 
 namespace game {
 

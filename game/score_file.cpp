@@ -5,15 +5,15 @@
 #include <cerrno>
 #include <cstring>
 
-#include "door/console/door_delay.h"
-#include "door/core/library_state.h"
-#include "door/session/door_log.h"
+#include <bixo/door/console/door_delay.h>
+#include <bixo/door/core/library_state.h>
+#include <bixo/door/session/door_log.h>
 #include "game/game_files.h"
 #include "game/score_table.h"
-#include "platform/clock.h"
-#include "platform/exit.h"
-#include "platform/files.h"
-#include "platform/run_errors.h"
+#include <bixo/platform/clock.h>
+#include <bixo/platform/exit.h>
+#include <bixo/platform/files.h>
+#include <bixo/platform/run_errors.h>
 
 namespace game {
 

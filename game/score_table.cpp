@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "door/console/door_delay.h"
-#include "door/console/output_channel.h"
-#include "door/console/screen_control.h"
+#include <bixo/door/console/door_delay.h>
+#include <bixo/door/console/output_channel.h>
+#include <bixo/door/console/screen_control.h>
 #include "game/score_file.h"
-#include "platform/files.h"
+#include <bixo/platform/files.h>
 
 namespace game {
 

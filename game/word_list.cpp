@@ -2,9 +2,9 @@
 // follows the DOS text-file rules (CR ends a line, CR LF counts once, Ctrl-Z ends the data).
 #include "game/word_list.h"
 
-#include "door/core/library_state.h"
+#include <bixo/door/core/library_state.h>
 #include "game/game_files.h"
-#include "platform/files.h"
+#include <bixo/platform/files.h>
 
 namespace game {
 

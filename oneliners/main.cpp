@@ -1,5 +1,5 @@
 // Oneliners: the door library starts, then the door.
-#include "door/session/door_lifecycle.h"
+#include <bixo/door/session/door_lifecycle.h>
 #include "oneliners/oneliners.h"
 
 int main() {

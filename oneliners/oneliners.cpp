@@ -6,17 +6,17 @@
 
 #include <string_view>
 
-#include "door/console/door_files.h"
-#include "door/console/key_input.h"
-#include "door/console/line_input.h"
-#include "door/console/output_channel.h"
-#include "door/console/screen_control.h"
-#include "door/core/clock_text.h"
-#include "door/core/ra_records.h"
-#include "door/session/door_lifecycle.h"
-#include "door/texts/file_display.h"
+#include <bixo/door/console/door_files.h>
+#include <bixo/door/console/key_input.h>
+#include <bixo/door/console/line_input.h>
+#include <bixo/door/console/output_channel.h>
+#include <bixo/door/console/screen_control.h>
+#include <bixo/door/core/clock_text.h>
+#include <bixo/door/core/ra_records.h>
+#include <bixo/door/session/door_lifecycle.h>
+#include <bixo/door/texts/file_display.h>
 #include "oneliners/wall.h"
-#include "util/text_helpers.h"
+#include <bixo/util/text_helpers.h>
 
 namespace oneliners {
 

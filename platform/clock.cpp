@@ -2,7 +2,7 @@
 // (seconds x 1,573,040 / 86,400), date and time from localtime, a steady clock for intervals.
 // Fake: one count of milliseconds since the start day's midnight; the date, the time of day,
 // the ticks and the steady clock are all derived from it, so they always agree.
-#include "platform/clock.h"
+#include <bixo/platform/clock.h>
 
 #include <ctime>
 

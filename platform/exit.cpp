@@ -3,7 +3,7 @@
 // return from main (atexit), Halt, RunError, a crash signal, SIGHUP/SIGTERM through
 // CheckPendingSignals -- goes through EndProgram, which runs the chain once, restores the
 // sysop's terminal and leaves.
-#include "platform/exit.h"
+#include <bixo/platform/exit.h>
 
 #include <dlfcn.h>
 #include <signal.h>

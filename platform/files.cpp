@@ -6,7 +6,7 @@
 //   DenyWrite, writing    exclusive lock
 //   Exclusive             exclusive lock
 // The lock belongs to the open file and goes with CloseFile. Descriptors are close-on-exec.
-#include "platform/files.h"
+#include <bixo/platform/files.h>
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -10,8 +10,8 @@
 
 #include <deque>
 
-#include "platform/clock.h"
-#include "platform/exit.h"
+#include <bixo/platform/clock.h>
+#include <bixo/platform/exit.h>
 #include "platform/terminal_modes.h"
 #include "platform/wait.h"
 

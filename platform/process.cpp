@@ -20,8 +20,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/clock.h"
-#include "platform/exit.h"
+#include <bixo/platform/clock.h>
+#include <bixo/platform/exit.h>
 #include "platform/terminal_modes.h"
 
 extern char** environ;

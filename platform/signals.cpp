@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "platform/exit.h"
-#include "platform/run_errors.h"
+#include <bixo/platform/exit.h>
+#include <bixo/platform/run_errors.h>
 
 namespace platform {
 

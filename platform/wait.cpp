@@ -12,8 +12,8 @@
 #include <ctime>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/exit.h"
+#include <bixo/platform/clock.h>
+#include <bixo/platform/exit.h>
 #include "platform/keyboard.h"
 
 namespace platform {

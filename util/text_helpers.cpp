@@ -2,7 +2,7 @@
 // code page 437 bytes. Inputs may be longer (string_view); results are always cut to 255, as a
 // length-prefixed string of capacity 255 would be. No helper touches anything outside its
 // arguments: no screen, no clock.
-#include "util/text_helpers.h"
+#include <bixo/util/text_helpers.h>
 
 #include <algorithm>
 #include <cstdio>

@@ -4,7 +4,7 @@
 // "[" is optional: ESC and a command letter act with the parameters left from before.
 #include <array>
 
-#include "door/console/screen_control.h"
+#include <bixo/door/console/screen_control.h>
 #include "door/console/terminal_stages.h"
 #include "platform/screen.h"
 

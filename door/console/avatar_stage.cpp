@@ -4,8 +4,8 @@
 // a ^V followed by a byte that no command starts with goes on as ordinary text.
 #include <string_view>
 
-#include "door/console/output_channel.h"
-#include "door/console/screen_control.h"
+#include <bixo/door/console/output_channel.h>
+#include <bixo/door/console/screen_control.h>
 #include "door/console/terminal_stages.h"
 #include "door/link/fossil.h"
 #include "platform/screen.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/exit.h"
-#include "platform/run_errors.h"
+#include <bixo/platform/exit.h>
+#include <bixo/platform/run_errors.h>
 #include "platform/screen.h"
 
 namespace door::console {

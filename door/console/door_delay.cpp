@@ -2,12 +2,12 @@
 // so the text screen is the colour screen (platform::screen) and the time slice goes back to
 // Linux by blocking in platform::WaitForInputOrDue until input or the next thing is due; a
 // running DoorDelay tells the wait its end through a due hook.
-#include "door/console/door_delay.h"
+#include <bixo/door/console/door_delay.h>
 
-#include "door/console/key_input.h"
-#include "door/core/library_state.h"
-#include "platform/clock.h"
-#include "platform/time_constants.h"
+#include <bixo/door/console/key_input.h>
+#include <bixo/door/core/library_state.h>
+#include <bixo/platform/clock.h>
+#include <bixo/platform/time_constants.h>
 #include "platform/wait.h"
 
 namespace door::console {

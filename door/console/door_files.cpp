@@ -1,12 +1,12 @@
 // A door's own files through the platform's files: sharing modes as advisory locks, the whole
 // replacement by rename.
-#include "door/console/door_files.h"
+#include <bixo/door/console/door_files.h>
 
 #include <vector>
 
-#include "door/console/door_delay.h"
-#include "door/core/library_state.h"
-#include "platform/files.h"
+#include <bixo/door/console/door_delay.h>
+#include <bixo/door/core/library_state.h>
+#include <bixo/platform/files.h>
 
 namespace door::console {
 

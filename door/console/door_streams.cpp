@@ -5,8 +5,8 @@
 #include <iostream>
 #include <streambuf>
 
-#include "door/console/key_input.h"
-#include "door/console/output_channel.h"
+#include <bixo/door/console/key_input.h>
+#include <bixo/door/console/output_channel.h>
 
 namespace door::console {
 

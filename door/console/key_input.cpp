@@ -2,19 +2,19 @@
 // keys to their handlers, F1-F10 to the status line) and at most one remote byte or sequence,
 // and keeps the inactivity count. Reading prefers local keys but never splits the two bytes of
 // a remote extended key.
-#include "door/console/key_input.h"
+#include <bixo/door/console/key_input.h>
 
 #include <string>
 
 #include "door/console/console_hooks.h"
-#include "door/console/door_delay.h"
-#include "door/console/output_channel.h"
-#include "door/core/library_state.h"
+#include <bixo/door/console/door_delay.h>
+#include <bixo/door/console/output_channel.h>
+#include <bixo/door/core/library_state.h>
 #include "door/link/fossil.h"
-#include "platform/exit.h"
+#include <bixo/platform/exit.h>
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
-#include "platform/time_constants.h"
+#include <bixo/platform/time_constants.h>
 
 namespace door::console {
 

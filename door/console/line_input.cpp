@@ -2,14 +2,14 @@
 // to its end is written again (with one fill character where the text got shorter) and the
 // cursor is put back with DoorGotoXY on the field's row, so the caller's terminal never needs
 // more than plain characters, backspaces and cursor moves.
-#include "door/console/line_input.h"
+#include <bixo/door/console/line_input.h>
 
 #include <string>
 
-#include "door/console/key_input.h"
-#include "door/console/output_channel.h"
-#include "door/console/screen_control.h"
-#include "door/core/library_state.h"
+#include <bixo/door/console/key_input.h>
+#include <bixo/door/console/output_channel.h>
+#include <bixo/door/console/screen_control.h>
+#include <bixo/door/core/library_state.h>
 #include "platform/key_codes.h"
 #include "platform/screen.h"
 

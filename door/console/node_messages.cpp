@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "door/console/key_input.h"
-#include "door/console/output_channel.h"
-#include "door/console/screen_control.h"
-#include "door/core/library_state.h"
-#include "door/core/ra_records.h"
-#include "platform/files.h"
-#include "util/text_helpers.h"
+#include <bixo/door/console/key_input.h>
+#include <bixo/door/console/output_channel.h>
+#include <bixo/door/console/screen_control.h>
+#include <bixo/door/core/library_state.h>
+#include <bixo/door/core/ra_records.h>
+#include <bixo/platform/files.h>
+#include <bixo/util/text_helpers.h>
 
 namespace door::console {
 

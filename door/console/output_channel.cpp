@@ -1,16 +1,16 @@
 // The output unit: the handler that every write of the program ends in. It centres a line that
 // starts with the centring code, checks the stop keys, and takes each byte through the AVATAR
 // stage, the text-code expander, the line and the ANSI stage; then it polls the keys once.
-#include "door/console/output_channel.h"
+#include <bixo/door/console/output_channel.h>
 
 #include <cctype>
 
 #include "door/console/console_hooks.h"
-#include "door/console/door_delay.h"
-#include "door/console/key_input.h"
-#include "door/console/screen_control.h"
+#include <bixo/door/console/door_delay.h>
+#include <bixo/door/console/key_input.h>
+#include <bixo/door/console/screen_control.h>
 #include "door/console/terminal_stages.h"
-#include "door/core/library_state.h"
+#include <bixo/door/core/library_state.h>
 #include "door/link/fossil.h"
 #include "platform/screen.h"
 

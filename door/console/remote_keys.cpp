@@ -4,7 +4,7 @@
 // session guard and the sysop's keys keep running while a caller's terminal dawdles.
 #include <array>
 
-#include "door/console/key_input.h"
+#include <bixo/door/console/key_input.h>
 #include "door/link/fossil.h"
 #include "platform/key_codes.h"
 #include "platform/wait.h"

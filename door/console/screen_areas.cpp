@@ -2,8 +2,8 @@
 // top, cursor column, cursor row, width, height, RemoteAttr, StatusLinePage) followed by the
 // cells of the area row by row, character then attribute, as in text-mode video memory.
 #include "door/console/console_hooks.h"
-#include "door/console/screen_control.h"
-#include "door/core/ra_records.h"
+#include <bixo/door/console/screen_control.h>
+#include <bixo/door/core/ra_records.h>
 #include "platform/screen.h"
 
 namespace door::console {

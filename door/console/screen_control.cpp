@@ -2,14 +2,14 @@
 // shows; a colour change sends only the parts of TextAttr that differ from it. A cursor move
 // sends the shortest of the forms the caller's terminal understands. Before the door has
 // started, and while the caller is muted, only the local screen changes.
-#include "door/console/screen_control.h"
+#include <bixo/door/console/screen_control.h>
 
 #include <string>
 
-#include "door/console/output_channel.h"
+#include <bixo/door/console/output_channel.h>
 #include "door/console/terminal_stages.h"
-#include "door/core/library_state.h"
-#include "door/core/ra_records.h"
+#include <bixo/door/core/library_state.h>
+#include <bixo/door/core/ra_records.h>
 #include "door/link/fossil.h"
 #include "platform/screen.h"
 

@@ -3,7 +3,7 @@
 // so they never scroll or move the cursor.
 #include "door/console/terminal_stages.h"
 
-#include "door/console/screen_control.h"
+#include <bixo/door/console/screen_control.h>
 #include "platform/screen.h"
 
 namespace door::console {

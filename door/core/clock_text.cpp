@@ -1,7 +1,7 @@
 // The clock as text: platform::Now() through the formatters of util.
-#include "door/core/clock_text.h"
+#include <bixo/door/core/clock_text.h>
 
-#include "platform/clock.h"
+#include <bixo/platform/clock.h>
 
 namespace door::core {
 

@@ -1,5 +1,5 @@
 // The door library's shared flags: one global instance, reset wholesale for tests.
-#include "door/core/library_state.h"
+#include <bixo/door/core/library_state.h>
 
 namespace door::core {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "door/core/library_state.h"
+#include <bixo/door/core/library_state.h>
 
 namespace door::core {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files.h"
+#include <bixo/platform/files.h>
 
 namespace door::core {
 

@@ -1,6 +1,6 @@
 // The shared records of the RemoteAccess files: one instance, zeroed before DoorStart, and the
 // speed table of LIMITS.RA.
-#include "door/core/ra_records.h"
+#include <bixo/door/core/ra_records.h>
 
 namespace door::core {
 

@@ -13,12 +13,12 @@
 
 #include <cerrno>
 
-#include "door/core/library_state.h"
-#include "door/core/ra_records.h"
+#include <bixo/door/core/library_state.h>
+#include <bixo/door/core/ra_records.h>
 #include "door/link/line.h"
 #include "door/link/link_hooks.h"
-#include "platform/clock.h"
-#include "platform/exit.h"
+#include <bixo/platform/clock.h>
+#include <bixo/platform/exit.h>
 #include "platform/wait.h"
 
 namespace door::link {

@@ -20,8 +20,8 @@
 
 #include "door/link/fossil.h"
 #include "door/link/line.h"
-#include "platform/clock.h"
-#include "platform/files.h"
+#include <bixo/platform/clock.h>
+#include <bixo/platform/files.h>
 #include "platform/terminal_modes.h"
 #include "platform/wait.h"
 

@@ -3,15 +3,15 @@
 // keys, the sysop's terminal). DoorStart takes the session over from RemoteAccess: records,
 // drop files, prompts, the line, the output channel, the status line, the USERDOES file.
 // DoorExitHandler runs once at every end of the program and hands the session back.
-#include "door/session/door_lifecycle.h"
+#include <bixo/door/session/door_lifecycle.h>
 
-#include "door/console/door_delay.h"
-#include "door/console/key_input.h"
-#include "door/console/output_channel.h"
-#include "door/console/screen_control.h"
-#include "door/core/library_state.h"
+#include <bixo/door/console/door_delay.h>
+#include <bixo/door/console/key_input.h>
+#include <bixo/door/console/output_channel.h>
+#include <bixo/door/console/screen_control.h>
+#include <bixo/door/core/library_state.h>
 #include "door/link/fossil.h"
-#include "door/session/door_log.h"
+#include <bixo/door/session/door_log.h>
 #include "door/session/dos_shell.h"
 #include "door/session/library_hooks.h"
 #include "door/session/drop_files.h"
@@ -19,14 +19,14 @@
 #include "door/session/ra_files.h"
 #include "door/session/session_guard.h"
 #include "door/sysop/hot_keys.h"
-#include "door/sysop/status_line.h"
+#include <bixo/door/sysop/status_line.h>
 #include "door/texts/prompts.h"
 #include "platform/display.h"
-#include "platform/exit.h"
-#include "platform/files.h"
+#include <bixo/platform/exit.h>
+#include <bixo/platform/files.h>
 #include "platform/keyboard.h"
 #include "platform/screen.h"
-#include "util/text_helpers.h"
+#include <bixo/util/text_helpers.h>
 
 namespace door::session {
 

@@ -1,14 +1,14 @@
 // The door's lines in the BBS's activity log: the file named in CONFIG.RA ("*N" stands for the
 // node number), upper-cased, one CR LF line per event. Each line goes out in one appending
 // write, so lines of different nodes interleave only as whole lines. Nothing is kept open.
-#include "door/session/door_log.h"
+#include <bixo/door/session/door_log.h>
 
-#include "door/core/clock_text.h"
-#include "door/core/library_state.h"
-#include "door/core/ra_records.h"
+#include <bixo/door/core/clock_text.h>
+#include <bixo/door/core/library_state.h>
+#include <bixo/door/core/ra_records.h>
 #include "door/texts/prompts.h"
-#include "platform/files.h"
-#include "util/text_helpers.h"
+#include <bixo/platform/files.h>
+#include <bixo/util/text_helpers.h>
 
 namespace door::session {
 

@@ -8,23 +8,23 @@
 // redrawn afterwards, and the line goes to it as the BBS gave it to the door.
 #include "door/session/dos_shell.h"
 
-#include "door/console/key_input.h"
-#include "door/core/library_state.h"
-#include "door/core/ra_records.h"
+#include <bixo/door/console/key_input.h>
+#include <bixo/door/core/library_state.h>
+#include <bixo/door/core/ra_records.h>
 #include "door/link/fossil.h"
-#include "door/session/door_lifecycle.h"
+#include <bixo/door/session/door_lifecycle.h>
 #include "door/session/node_files.h"
 #include "door/session/ra_files.h"
 #include "door/session/session_guard.h"
-#include "door/sysop/status_line.h"
+#include <bixo/door/sysop/status_line.h>
 #include "platform/display.h"
-#include "platform/exit.h"
-#include "platform/files.h"
+#include <bixo/platform/exit.h>
+#include <bixo/platform/files.h>
 #include "platform/keyboard.h"
 #include "platform/process.h"
-#include "platform/run_errors.h"
+#include <bixo/platform/run_errors.h>
 #include "platform/wait.h"
-#include "util/text_helpers.h"
+#include <bixo/util/text_helpers.h>
 
 namespace door::session {
 

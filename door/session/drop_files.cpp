@@ -9,12 +9,12 @@
 
 #include <cctype>
 
-#include "door/core/library_state.h"
+#include <bixo/door/core/library_state.h>
 #include "door/core/ra_paths.h"
-#include "door/core/ra_records.h"
+#include <bixo/door/core/ra_records.h>
 #include "door/link/fossil.h"
-#include "platform/files.h"
-#include "util/text_helpers.h"
+#include <bixo/platform/files.h>
+#include <bixo/util/text_helpers.h>
 
 namespace door::session {
 

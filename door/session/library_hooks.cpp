@@ -7,29 +7,29 @@
 #include <string_view>
 
 #include "door/console/console_hooks.h"
-#include "door/console/door_delay.h"
-#include "door/console/key_input.h"
-#include "door/console/line_input.h"
-#include "door/console/output_channel.h"
-#include "door/console/screen_control.h"
+#include <bixo/door/console/door_delay.h>
+#include <bixo/door/console/key_input.h>
+#include <bixo/door/console/line_input.h>
+#include <bixo/door/console/output_channel.h>
+#include <bixo/door/console/screen_control.h>
 #include "door/console/terminal_stages.h"
-#include "door/core/library_state.h"
-#include "door/core/ra_records.h"
+#include <bixo/door/core/library_state.h>
+#include <bixo/door/core/ra_records.h>
 #include "door/link/fossil.h"
 #include "door/link/link_hooks.h"
-#include "door/session/door_log.h"
+#include <bixo/door/session/door_log.h>
 #include "door/session/dos_shell.h"
 #include "door/session/drop_files.h"
 #include "door/session/node_files.h"
 #include "door/session/ra_files.h"
 #include "door/session/session_guard.h"
-#include "door/sysop/status_line.h"
+#include <bixo/door/sysop/status_line.h>
 #include "door/sysop/sysop_hooks.h"
-#include "door/texts/file_display.h"
+#include <bixo/door/texts/file_display.h>
 #include "door/texts/prompts.h"
-#include "door/texts/text_codes.h"
+#include <bixo/door/texts/text_codes.h>
 #include "door/texts/texts_hooks.h"
-#include "platform/time_constants.h"
+#include <bixo/platform/time_constants.h>
 #include "platform/wait.h"
 
 namespace door::session {

@@ -7,13 +7,13 @@
 
 #include <cstdlib>
 
-#include "door/core/clock_text.h"
-#include "door/core/library_state.h"
+#include <bixo/door/core/clock_text.h>
+#include <bixo/door/core/library_state.h>
 #include "door/core/ra_paths.h"
-#include "platform/clock.h"
-#include "platform/exit.h"
-#include "platform/run_errors.h"
-#include "util/text_helpers.h"
+#include <bixo/platform/clock.h>
+#include <bixo/platform/exit.h>
+#include <bixo/platform/run_errors.h>
+#include <bixo/util/text_helpers.h>
 
 namespace door::session {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "door/core/ra_records.h"
+#include <bixo/door/core/ra_records.h>
 
 namespace door::session {
 

@@ -5,14 +5,14 @@
 // which also matches names without regard to case.
 #include "door/session/ra_files.h"
 
-#include "door/console/output_channel.h"
-#include "door/core/clock_text.h"
-#include "door/core/library_state.h"
+#include <bixo/door/console/output_channel.h>
+#include <bixo/door/core/clock_text.h>
+#include <bixo/door/core/library_state.h>
 #include "door/core/ra_paths.h"
 #include "door/session/node_files.h"
-#include "platform/exit.h"
-#include "platform/run_errors.h"
-#include "util/text_helpers.h"
+#include <bixo/platform/exit.h>
+#include <bixo/platform/run_errors.h>
+#include <bixo/util/text_helpers.h>
 
 namespace door::session {
 

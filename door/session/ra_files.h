@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "door/core/ra_records.h"
+#include <bixo/door/core/ra_records.h>
 
 namespace door::session {
 

@@ -10,21 +10,21 @@
 #include "door/session/session_guard.h"
 
 #include "door/console/direct_write.h"
-#include "door/console/key_input.h"
-#include "door/console/output_channel.h"
-#include "door/core/clock_text.h"
-#include "door/core/library_state.h"
-#include "door/core/ra_records.h"
+#include <bixo/door/console/key_input.h>
+#include <bixo/door/console/output_channel.h>
+#include <bixo/door/core/clock_text.h>
+#include <bixo/door/core/library_state.h>
+#include <bixo/door/core/ra_records.h>
 #include "door/link/fossil.h"
-#include "door/session/door_log.h"
-#include "door/sysop/status_line.h"
+#include <bixo/door/session/door_log.h>
+#include <bixo/door/sysop/status_line.h>
 #include "door/texts/prompts.h"
-#include "platform/clock.h"
-#include "platform/exit.h"
+#include <bixo/platform/clock.h>
+#include <bixo/platform/exit.h>
 #include "platform/screen.h"
-#include "platform/time_constants.h"
+#include <bixo/platform/time_constants.h>
 #include "platform/wait.h"
-#include "util/text_helpers.h"
+#include <bixo/util/text_helpers.h>
 
 namespace door::session {
 

@@ -4,18 +4,18 @@
 // the library's initialisation enters them into the hot-key table after the sysop's others.
 #include <string>
 
-#include "door/console/key_input.h"
-#include "door/console/output_channel.h"
-#include "door/console/screen_control.h"
-#include "door/core/library_state.h"
-#include "door/core/ra_records.h"
+#include <bixo/door/console/key_input.h>
+#include <bixo/door/console/output_channel.h>
+#include <bixo/door/console/screen_control.h>
+#include <bixo/door/core/library_state.h>
+#include <bixo/door/core/ra_records.h>
 #include "door/session/dos_shell.h"
-#include "door/sysop/status_line.h"
-#include "door/texts/file_display.h"
+#include <bixo/door/sysop/status_line.h>
+#include <bixo/door/texts/file_display.h>
 #include "door/texts/prompts.h"
 #include "platform/key_codes.h"
 #include "platform/screen.h"
-#include "util/text_helpers.h"
+#include <bixo/util/text_helpers.h>
 
 namespace door::session {
 

@@ -10,23 +10,23 @@
 #include <random>
 
 #include "door/console/direct_write.h"
-#include "door/console/door_delay.h"
-#include "door/console/key_input.h"
-#include "door/console/output_channel.h"
-#include "door/console/screen_control.h"
-#include "door/core/library_state.h"
-#include "door/core/ra_records.h"
+#include <bixo/door/console/door_delay.h>
+#include <bixo/door/console/key_input.h>
+#include <bixo/door/console/output_channel.h>
+#include <bixo/door/console/screen_control.h>
+#include <bixo/door/core/library_state.h>
+#include <bixo/door/core/ra_records.h>
 #include "door/link/fossil.h"
-#include "door/sysop/status_line.h"
+#include <bixo/door/sysop/status_line.h>
 #include "door/sysop/sysop_hooks.h"
-#include "door/texts/file_display.h"
+#include <bixo/door/texts/file_display.h>
 #include "door/texts/prompts.h"
-#include "platform/exit.h"
+#include <bixo/platform/exit.h>
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/wait.h"
-#include "util/text_helpers.h"
+#include <bixo/util/text_helpers.h>
 
 namespace door::sysop {
 

@@ -3,18 +3,18 @@
 // A page is two lines of at most 80 characters built from the session record, padded to 80 and
 // written straight into the cells of rows 24 and 25 (0-based 23 and 24) with WriteAtDirect; the
 // caller never sees it. While a page is on, the local text window ends at row 23.
-#include "door/sysop/status_line.h"
+#include <bixo/door/sysop/status_line.h>
 
 #include "door/console/direct_write.h"
-#include "door/core/clock_text.h"
+#include <bixo/door/core/clock_text.h>
 #include "door/sysop/sysop_hooks.h"
 
-#include "door/core/library_state.h"
-#include "door/core/ra_records.h"
+#include <bixo/door/core/library_state.h>
+#include <bixo/door/core/ra_records.h>
 #include "door/texts/prompts.h"
-#include "platform/clock.h"
+#include <bixo/platform/clock.h>
 #include "platform/screen.h"
-#include "util/text_helpers.h"
+#include <bixo/util/text_helpers.h>
 
 namespace door::sysop {
 

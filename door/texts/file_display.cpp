@@ -1,22 +1,22 @@
 // Text file display: finding the variant of a file, the display loop with its page counting,
 // the more prompt and the ending with the stop keys.
-#include "door/texts/file_display.h"
+#include <bixo/door/texts/file_display.h>
 
 #include <string>
 #include <vector>
 
-#include "door/console/key_input.h"
-#include "door/console/output_channel.h"
+#include <bixo/door/console/key_input.h>
+#include <bixo/door/console/output_channel.h>
 #include "door/link/fossil.h"
-#include "door/core/library_state.h"
+#include <bixo/door/core/library_state.h>
 #include "door/core/ra_paths.h"
-#include "door/core/ra_records.h"
+#include <bixo/door/core/ra_records.h>
 #include "door/texts/prompts.h"
-#include "platform/clock.h"
-#include "platform/files.h"
+#include <bixo/platform/clock.h>
+#include <bixo/platform/files.h>
 #include "platform/screen.h"
-#include "door/console/door_delay.h"
-#include "util/text_helpers.h"
+#include <bixo/door/console/door_delay.h>
+#include <bixo/util/text_helpers.h>
 
 namespace door::texts {
 

@@ -6,16 +6,16 @@
 // the next prompt's position (or the end of the file), trailing 00h/FFh bytes not included.
 #include "door/texts/prompts.h"
 
-#include "door/core/library_state.h"
+#include <bixo/door/core/library_state.h>
 #include "door/core/ra_paths.h"
-#include "door/core/ra_records.h"
+#include <bixo/door/core/ra_records.h>
 #include "door/texts/texts_hooks.h"
-#include "platform/exit.h"
-#include "platform/files.h"
-#include "platform/run_errors.h"
+#include <bixo/platform/exit.h>
+#include <bixo/platform/files.h>
+#include <bixo/platform/run_errors.h>
 #include "platform/screen.h"
 #include "platform/wait.h"
-#include "util/text_helpers.h"
+#include <bixo/util/text_helpers.h>
 
 namespace door::texts {
 

@@ -1,25 +1,25 @@
 // The text-code expander: dispatch of one byte, the ^F and ^K tables with their field widths,
 // the control actions, the four collectors and the backtick codes.
-#include "door/texts/text_codes.h"
+#include <bixo/door/texts/text_codes.h>
 
 #include <algorithm>
 
-#include "door/console/door_delay.h"
-#include "door/console/key_input.h"
-#include "door/console/output_channel.h"
-#include "door/console/screen_control.h"
-#include "door/core/clock_text.h"
-#include "door/core/library_state.h"
+#include <bixo/door/console/door_delay.h>
+#include <bixo/door/console/key_input.h>
+#include <bixo/door/console/output_channel.h>
+#include <bixo/door/console/screen_control.h>
+#include <bixo/door/core/clock_text.h>
+#include <bixo/door/core/library_state.h>
 #include "door/core/ra_paths.h"
-#include "door/core/ra_records.h"
+#include <bixo/door/core/ra_records.h>
 #include "door/link/fossil.h"
-#include "door/texts/file_display.h"
+#include <bixo/door/texts/file_display.h>
 #include "door/texts/prompts.h"
 #include "door/texts/texts_hooks.h"
-#include "platform/clock.h"
-#include "platform/files.h"
+#include <bixo/platform/clock.h>
+#include <bixo/platform/files.h>
 #include "platform/screen.h"
-#include "util/text_helpers.h"
+#include <bixo/util/text_helpers.h>
 
 namespace door::texts {
 

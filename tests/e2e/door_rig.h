@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "door/core/ra_records.h"
+#include <bixo/door/core/ra_records.h>
 #include "tests/support/temp_dir.h"
 #include "tests/support/vterm_terminal.h"
 #include "tools/lib/standin_nodes.h"

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "door/core/library_state.h"
-#include "door/core/ra_records.h"
+#include <bixo/door/core/library_state.h>
+#include <bixo/door/core/ra_records.h>
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/test_env.h"
 

@@ -8,10 +8,10 @@
 #include <filesystem>
 
 
-#include "door/console/output_channel.h"
-#include "door/core/library_state.h"
-#include "door/core/ra_records.h"
-#include "door/texts/file_display.h"
+#include <bixo/door/console/output_channel.h>
+#include <bixo/door/core/library_state.h>
+#include <bixo/door/core/ra_records.h>
+#include <bixo/door/texts/file_display.h>
 #include "platform/keyboard.h"
 #include "platform/wait.h"
 #include "tests/fuzz/fuzz_support.h"

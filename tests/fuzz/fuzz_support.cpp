@@ -111,9 +111,9 @@ void CheckDescriptors(const std::vector<int>& before, bool ended) {
 }  // namespace fuzz
 
 // The console side (kept apart from the rest above only by its includes).
-#include "door/console/output_channel.h"
-#include "door/core/library_state.h"
-#include "door/core/ra_records.h"
+#include <bixo/door/console/output_channel.h>
+#include <bixo/door/core/library_state.h>
+#include <bixo/door/core/ra_records.h>
 #include "door/link/fossil.h"
 #include "platform/screen.h"
 #include "tests/support/test_env.h"
@@ -157,9 +157,9 @@ void CheckScreen(const char* where) {
 // The BBS tree side.
 #include <algorithm>
 
-#include "door/session/door_lifecycle.h"
+#include <bixo/door/session/door_lifecycle.h>
 #include "door/session/library_hooks.h"
-#include "platform/exit.h"
+#include <bixo/platform/exit.h>
 
 namespace fuzz {
 

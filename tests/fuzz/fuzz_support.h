@@ -79,7 +79,7 @@ void CheckScreen(const char* where);
 
 }  // namespace fuzz
 
-#include "door/core/ra_records.h"
+#include <bixo/door/core/ra_records.h>
 #include "tests/support/bbs_tree.h"
 
 namespace fuzz {

@@ -4,8 +4,8 @@
 // fields a new level changes.
 #include <algorithm>
 
-#include "door/core/library_state.h"
-#include "door/core/ra_records.h"
+#include <bixo/door/core/library_state.h>
+#include <bixo/door/core/ra_records.h>
 #include "door/session/node_files.h"
 #include "door/session/ra_files.h"
 #include "door/texts/prompts.h"

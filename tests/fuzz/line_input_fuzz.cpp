@@ -6,9 +6,9 @@
 // stays whole.
 #include <algorithm>
 
-#include "door/console/line_input.h"
-#include "door/console/output_channel.h"
-#include "door/console/screen_control.h"
+#include <bixo/door/console/line_input.h>
+#include <bixo/door/console/output_channel.h>
+#include <bixo/door/console/screen_control.h>
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "tests/fuzz/fuzz_support.h"

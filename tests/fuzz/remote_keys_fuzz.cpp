@@ -4,8 +4,8 @@
 // then the burst's bytes, again and again. No byte is taken while the ring is full, every NUL
 // in the ring is followed by its code, nothing is invented beyond what an escape adds, and the
 // translation always moves on.
-#include "door/console/key_input.h"
-#include "platform/clock.h"
+#include <bixo/door/console/key_input.h>
+#include <bixo/platform/clock.h>
 #include "tests/fuzz/fuzz_support.h"
 
 using namespace door::console;

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "door/console/output_channel.h"
+#include <bixo/door/console/output_channel.h>
 #include "door/console/terminal_stages.h"
-#include "door/texts/text_codes.h"
+#include <bixo/door/texts/text_codes.h>
 #include "platform/screen.h"
 
 namespace fuzz {

@@ -7,12 +7,12 @@
 // the screen stays whole.
 #include <algorithm>
 
-#include "door/console/key_input.h"
-#include "door/console/output_channel.h"
-#include "door/core/ra_records.h"
-#include "door/texts/file_display.h"
-#include "door/texts/text_codes.h"
-#include "platform/clock.h"
+#include <bixo/door/console/key_input.h>
+#include <bixo/door/console/output_channel.h>
+#include <bixo/door/core/ra_records.h>
+#include <bixo/door/texts/file_display.h>
+#include <bixo/door/texts/text_codes.h>
+#include <bixo/platform/clock.h>
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/test_env.h"
 

@@ -1,7 +1,7 @@
 // USERON.BBS from the input: the door finds the caller's record by name (the input's own names
 // often match, see the corpus) and rewrites it. Only that record's name, alias and city
 // change; every other byte of the file, a partial record at the end included, stays.
-#include "door/core/ra_records.h"
+#include <bixo/door/core/ra_records.h>
 #include "door/session/node_files.h"
 #include "tests/fuzz/fuzz_support.h"
 

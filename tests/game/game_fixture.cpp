@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "door/core/library_state.h"
-#include "door/core/ra_records.h"
+#include <bixo/door/core/library_state.h>
+#include <bixo/door/core/ra_records.h>
 #include "game/game_play.h"
 #include "game/score_table.h"
 #include "platform/keyboard.h"

@@ -8,12 +8,12 @@
 #include <set>
 #include <vector>
 
-#include "door/console/screen_control.h"
+#include <bixo/door/console/screen_control.h>
 #include "game/game_play.h"
 #include "game/program_flow.h"
 #include "game/score_table.h"
-#include "platform/clock.h"
-#include "platform/files.h"
+#include <bixo/platform/clock.h>
+#include <bixo/platform/files.h>
 #include "tests/game/game_fixture.h"
 #include "tests/support/test_env.h"
 

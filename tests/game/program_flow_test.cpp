@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "door/console/key_input.h"
-#include "door/console/screen_control.h"
+#include <bixo/door/console/key_input.h>
+#include <bixo/door/console/screen_control.h>
 #include "game/game_play.h"
 #include "game/program_flow.h"
-#include "platform/clock.h"
+#include <bixo/platform/clock.h>
 #include "platform/screen.h"
 #include "tests/game/game_fixture.h"
 #include "tests/support/test_env.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/score_table.h"
-#include "platform/clock.h"
+#include <bixo/platform/clock.h>
 #include "tests/game/game_fixture.h"
 #include "tests/support/test_env.h"
 

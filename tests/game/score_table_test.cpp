@@ -9,15 +9,15 @@
 #include <cstring>
 #include <vector>
 
-#include "door/console/screen_control.h"
-#include "door/console/output_channel.h"
-#include "door/core/library_state.h"
-#include "door/core/ra_records.h"
+#include <bixo/door/console/screen_control.h>
+#include <bixo/door/console/output_channel.h>
+#include <bixo/door/core/library_state.h>
+#include <bixo/door/core/ra_records.h>
 #include "door/link/fossil.h"
 #include "game/score_file.h"
 #include "game/score_table.h"
-#include "platform/clock.h"
-#include "platform/files.h"
+#include <bixo/platform/clock.h>
+#include <bixo/platform/files.h>
 #include "tests/game/game_fixture.h"
 #include "tests/support/test_env.h"
 

@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "door/core/library_state.h"
-#include "door/session/door_lifecycle.h"
+#include <bixo/door/core/library_state.h>
+#include <bixo/door/session/door_lifecycle.h>
 #include "game/program_flow.h"
 #include "tests/game/game_fixture.h"
 #include "tests/support/bbs_tree.h"

@@ -8,7 +8,7 @@
 
 #include "game/game_play.h"
 #include "game/word_list.h"
-#include "platform/clock.h"
+#include <bixo/platform/clock.h>
 #include "tests/game/game_fixture.h"
 
 namespace gametest {
@@ -158,7 +158,7 @@ TEST(ShippedWordList, DutchWordsOneALineWithDosLineEnds) {
 
 #include <filesystem>
 
-#include "door/core/library_state.h"
+#include <bixo/door/core/library_state.h>
 #include "game/game_files.h"
 #include "tests/support/temp_dir.h"
 

@@ -3,6 +3,8 @@
 // itself; the programs take from platform/ only its runtime services. A file in a folder that
 // the table does not place, or an include of tests/ or bench/ from the tree, fails as well.
 // Lower layers reach up only through hooks the upper ones install, which needs no include.
+// A public header (include/bixo/LAYER/...) belongs to its layer, and so does its include
+// <bixo/LAYER/...>; the umbrella and the version header sit above the library's layers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,9 +31,9 @@ struct Layer {
 constexpr Layer kLayers[] = {
     {"platform", 0},    {"util", 1},        {"door/core", 2},    {"door/link", 3},
     {"door/console", 4}, {"door/texts", 5}, {"door/sysop", 6},   {"door/session", 7},
-    {"game", 8},        {"oneliners", 8},   {"tools", 8},
+    {"bixo", 8},        {"game", 9},        {"oneliners", 9},    {"tools", 9},
 };
-constexpr int kProgramRank = 8;
+constexpr int kProgramRank = 9;
 
 // What a program may include of platform/: files, the clock, the end of the program.
 constexpr std::string_view kRuntimeServices[] = {
@@ -43,8 +45,21 @@ constexpr std::string_view kRuntimeServices[] = {
 // folder with a CMakeCache.txt) and hidden folders are not read either.
 constexpr std::string_view kOutside[] = {"tests", "bench", "demo"};
 
-// The layer a path of the tree (relative, with '/') belongs to, or nullptr.
-const Layer* LayerOf(std::string_view path) {
+const Layer* FolderLayer(std::string_view path);
+
+// A path of the tree or an include as the layer table names it: include/bixo/door/core/x.h
+// and bixo/door/core/x.h are door/core/x.h; bixo/bixo.h stays itself.
+std::string_view Canonical(std::string_view path) {
+  if (path.substr(0, 8) == "include/") path.remove_prefix(8);
+  if (path.substr(0, 5) == "bixo/" && FolderLayer(path.substr(5))) path.remove_prefix(5);
+  return path;
+}
+
+// The layer a path of the tree or an include belongs to, or nullptr.
+const Layer* LayerOf(std::string_view path) { return FolderLayer(Canonical(path)); }
+
+// The layer whose folder holds path (relative, with '/'), or nullptr.
+const Layer* FolderLayer(std::string_view path) {
   const Layer* best = nullptr;
   for (const Layer& l : kLayers) {
     if (path.size() > l.folder.size() && path.substr(0, l.folder.size()) == l.folder &&
@@ -71,7 +86,7 @@ std::optional<std::string> Breach(const Layer& from, const std::string& target) 
   if (to->rank >= from.rank)
     return std::string(to->rank == from.rank ? "sideways" : "upwards") + " to " + target;
   if (from.rank == kProgramRank && to->folder == "platform" &&
-      std::find(std::begin(kRuntimeServices), std::end(kRuntimeServices), target) ==
+      std::find(std::begin(kRuntimeServices), std::end(kRuntimeServices), Canonical(target)) ==
           std::end(kRuntimeServices))
     return "a program takes " + target + " from platform/, which is not a runtime service";
   return std::nullopt;
@@ -151,6 +166,16 @@ TEST(IncludeLayers, EachRuleOnAFixtureTree) {
       {"door/texts/a.cpp", "tests/support/test_env.h", "outside the layers"},
       {"door/texts/a.cpp", "<vector>", nullptr},
       {"shell/a.cpp", "util/text_helpers.h", "in no layer"},
+      {"game/a.cpp", "bixo/door/console/output_channel.h", nullptr},
+      {"game/a.cpp", "bixo/platform/files.h", nullptr},
+      {"game/a.cpp", "bixo/bixo.h", nullptr},
+      {"door/console/a.cpp", "bixo/door/core/ra_records.h", nullptr},
+      {"include/bixo/door/core/a.h", "bixo/door/session/door_log.h", "upwards"},
+      {"include/bixo/door/core/a.h", "bixo/util/text_helpers.h", nullptr},
+      {"include/bixo/bixo.h", "bixo/door/session/door_log.h", nullptr},
+      {"door/session/a.cpp", "bixo/bixo.h", "upwards"},
+      {"util/a.cpp", "bixo/door/core/ra_records.h", "util/ is pure"},
+      {"include/other.h", "util/text_helpers.h", "in no layer"},
   };
   for (const Case& c : cases) {
     testenv::TempDir tree("bixo-layers-");

@@ -40,9 +40,11 @@ TEST(PublicHeaders, TheDoorIncludesOnlyTheListedOnes) {
   for (const auto& entry : std::filesystem::directory_iterator(root / "oneliners")) {
     ++files;
     std::string text = ReadAll(entry.path());
-    for (size_t at = text.find("#include \""); at != std::string::npos;
-         at = text.find("#include \"", at + 1)) {
-      size_t close = text.find('"', at + 10);
+    for (size_t at = text.find("#include "); at != std::string::npos;
+         at = text.find("#include ", at + 1)) {
+      char open = text[at + 9];
+      if (open != '"' && text.compare(at + 9, 6, "<bixo/") != 0) continue;  // a system header
+      size_t close = text.find(open == '"' ? '"' : '>', at + 10);
       std::string name = text.substr(at + 10, close - at - 10);
       if (name.rfind("oneliners/", 0) == 0) continue;
       EXPECT_TRUE(listed.count(name)) << entry.path().filename() << " includes " << name

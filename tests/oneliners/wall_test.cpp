@@ -7,12 +7,12 @@
 #include <fstream>
 #include <string_view>
 
-#include "door/console/door_files.h"
-#include "door/core/library_state.h"
-#include "door/session/door_lifecycle.h"
+#include <bixo/door/console/door_files.h>
+#include <bixo/door/core/library_state.h>
+#include <bixo/door/session/door_lifecycle.h>
 #include "oneliners/oneliners.h"
 #include "oneliners/wall.h"
-#include "platform/clock.h"
+#include <bixo/platform/clock.h>
 #include "tests/support/bbs_tree.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_env.h"

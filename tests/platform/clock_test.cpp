@@ -1,6 +1,6 @@
 // The tick clock: ticks from the time of day, the fake clock's agreement between ticks, time
 // and date, and its crossing of midnight.
-#include "platform/clock.h"
+#include <bixo/platform/clock.h>
 
 #include <gtest/gtest.h>
 

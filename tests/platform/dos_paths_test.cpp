@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
-#include "platform/files.h"
+#include <bixo/platform/files.h>
 #include "tests/support/temp_dir.h"
-#include "util/text_helpers.h"
+#include <bixo/util/text_helpers.h>
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The end of the program: every kind of end runs the exit chain once with the right code.
 // In-process cases use the terminate hook; signals and crashes run in forked children, which
 // report each run of their exit procedure through a pipe.
-#include "platform/exit.h"
+#include <bixo/platform/exit.h>
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The file layer on real files: sharing modes between two opens and two processes, whole-file
 // reads, appends that several writers make at once, safe replacement, and the DOS environment.
-#include "platform/files.h"
+#include <bixo/platform/files.h>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/exit.h"
+#include <bixo/platform/exit.h>
 #include "platform/signals.h"
 #include "tests/platform/probe_program.h"
 #include "tests/support/temp_dir.h"

@@ -8,8 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/clock.h"
-#include "platform/exit.h"
+#include <bixo/platform/clock.h>
+#include <bixo/platform/exit.h>
 #include "platform/signals.h"
 
 namespace {

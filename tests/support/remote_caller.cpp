@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "door/core/library_state.h"
-#include "door/session/door_lifecycle.h"
+#include <bixo/door/core/library_state.h>
+#include <bixo/door/session/door_lifecycle.h>
 #include "tests/support/test_env.h"
 
 namespace testenv {

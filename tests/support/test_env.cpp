@@ -1,13 +1,13 @@
 // Resets the whole door library between tests.
 #include "tests/support/test_env.h"
 
-#include "door/console/output_channel.h"
-#include "door/core/library_state.h"
-#include "door/core/ra_records.h"
+#include <bixo/door/console/output_channel.h>
+#include <bixo/door/core/library_state.h>
+#include <bixo/door/core/ra_records.h>
 #include "door/link/fossil.h"
 #include "door/session/library_hooks.h"
-#include "platform/exit.h"
-#include "platform/files.h"
+#include <bixo/platform/exit.h>
+#include <bixo/platform/files.h>
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/clock.h"
+#include <bixo/platform/clock.h>
 
 namespace testenv {
 

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "door/console/screen_control.h"
+#include <bixo/door/console/screen_control.h>
 #include "platform/cp437.h"
 #include "platform/screen.h"
 

@@ -1,5 +1,5 @@
 // The text helpers at their edges: tables of input and expected output per helper.
-#include "util/text_helpers.h"
+#include <bixo/util/text_helpers.h>
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "door/core/ra_records.h"
+#include <bixo/door/core/ra_records.h>
 #include "door/session/node_files.h"
 
 namespace tools {

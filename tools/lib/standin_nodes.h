@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "door/core/ra_records.h"
+#include <bixo/door/core/ra_records.h>
 
 namespace tools {
 

@@ -6,12 +6,12 @@
 
 #include <string>
 
-#include "door/console/key_input.h"
-#include "door/console/output_channel.h"
-#include "door/console/screen_control.h"
+#include <bixo/door/console/key_input.h>
+#include <bixo/door/console/output_channel.h>
+#include <bixo/door/console/screen_control.h>
 #include "door/console/terminal_stages.h"
-#include "door/core/library_state.h"
-#include "door/core/ra_records.h"
+#include <bixo/door/core/library_state.h>
+#include <bixo/door/core/ra_records.h>
 #include "door/link/fossil.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"

@@ -1,13 +1,13 @@
 // DoorDelay: tick rounding, the plain sleep before the door starts, the midnight wrap.
-#include "door/console/door_delay.h"
+#include <bixo/door/console/door_delay.h>
 
 #include <gtest/gtest.h>
 
-#include "door/console/key_input.h"
-#include "door/core/library_state.h"
-#include "platform/clock.h"
+#include <bixo/door/console/key_input.h>
+#include <bixo/door/core/library_state.h>
+#include <bixo/platform/clock.h>
 #include "platform/keyboard.h"
-#include "platform/time_constants.h"
+#include <bixo/platform/time_constants.h>
 #include "platform/wait.h"
 #include "tests/support/test_env.h"
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "door/console/door_files.h"
-#include "door/core/library_state.h"
+#include <bixo/door/console/door_files.h>
+#include <bixo/door/core/library_state.h>
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_env.h"
 

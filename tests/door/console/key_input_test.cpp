@@ -2,7 +2,7 @@
 // the fake clock), the order of local and remote keys, hot keys, function keys, inactivity.
 #include "console_fixture.h"
 #include "door/session/session_guard.h"
-#include "platform/clock.h"
+#include <bixo/platform/clock.h>
 #include "platform/wait.h"
 #include "tests/support/bbs_tree.h"
 

@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "console_fixture.h"
-#include "door/console/line_input.h"
+#include <bixo/door/console/line_input.h>
 #include "tests/support/vterm_terminal.h"
 
 using namespace consoletest;

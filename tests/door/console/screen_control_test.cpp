@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "console_fixture.h"
-#include "door/sysop/status_line.h"
+#include <bixo/door/sysop/status_line.h>
 #include "tests/support/temp_dir.h"
-#include "util/text_helpers.h"
+#include <bixo/util/text_helpers.h>
 
 using namespace consoletest;
 using namespace door::console;

@@ -9,8 +9,8 @@
 #include <cstdlib>
 
 #include "console_fixture.h"
-#include "door/console/door_delay.h"
-#include "door/console/line_input.h"
+#include <bixo/door/console/door_delay.h>
+#include <bixo/door/console/line_input.h>
 #include "platform/wait.h"
 #include "tests/support/vterm_terminal.h"
 

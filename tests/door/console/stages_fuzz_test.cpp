@@ -6,7 +6,7 @@
 #include <random>
 
 #include "console_fixture.h"
-#include "platform/clock.h"
+#include <bixo/platform/clock.h>
 
 using namespace consoletest;
 using namespace door::console;

@@ -1,9 +1,9 @@
 // DateString and TimeString: the fake clock as text.
-#include "door/core/clock_text.h"
+#include <bixo/door/core/clock_text.h>
 
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
+#include <bixo/platform/clock.h>
 #include "tests/support/test_env.h"
 
 namespace {

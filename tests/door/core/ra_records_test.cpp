@@ -1,6 +1,6 @@
 // The record layouts: every field inside its record, no two fields sharing a byte, repeated
 // fields not running into themselves; and the typed accessors on a record of random bytes.
-#include "door/core/ra_records.h"
+#include <bixo/door/core/ra_records.h>
 
 #include <gtest/gtest.h>
 

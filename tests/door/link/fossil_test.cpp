@@ -9,12 +9,12 @@
 #include <chrono>
 #include <thread>
 
-#include "door/core/library_state.h"
-#include "door/core/ra_records.h"
+#include <bixo/door/core/library_state.h>
+#include <bixo/door/core/ra_records.h>
 #include "door/link/fossil.h"
 #include "door/link/line.h"
-#include "platform/clock.h"
-#include "platform/exit.h"
+#include <bixo/platform/clock.h>
+#include <bixo/platform/exit.h>
 #include "platform/screen.h"
 #include "platform/wait.h"
 #include "tests/door/link/line_fixture.h"

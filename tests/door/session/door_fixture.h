@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "door/core/library_state.h"
-#include "door/core/ra_records.h"
-#include "door/session/door_lifecycle.h"
-#include "platform/exit.h"
+#include <bixo/door/core/library_state.h>
+#include <bixo/door/core/ra_records.h>
+#include <bixo/door/session/door_lifecycle.h>
+#include <bixo/platform/exit.h>
 #include "platform/screen.h"
 #include "tests/support/bbs_tree.h"
 #include "tests/support/test_env.h"

@@ -6,15 +6,15 @@
 #include <functional>
 #include <regex>
 
-#include "door/console/output_channel.h"
+#include <bixo/door/console/output_channel.h>
 #include "door/link/fossil.h"
 #include "door/link/line.h"
-#include "door/session/door_log.h"
+#include <bixo/door/session/door_log.h>
 #include "door/session/node_files.h"
 #include "door/texts/prompts.h"
-#include "platform/clock.h"
-#include "platform/files.h"
-#include "platform/time_constants.h"
+#include <bixo/platform/clock.h>
+#include <bixo/platform/files.h>
+#include <bixo/platform/time_constants.h>
 #include "platform/screen.h"
 #include "tests/door/session/door_fixture.h"
 #include "tests/support/remote_caller.h"

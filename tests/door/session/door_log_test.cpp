@@ -1,7 +1,7 @@
 // The door's log lines in the BBS's log file.
 #include <gtest/gtest.h>
 
-#include "door/session/door_log.h"
+#include <bixo/door/session/door_log.h>
 #include "tests/door/session/door_fixture.h"
 
 namespace sessiontest {

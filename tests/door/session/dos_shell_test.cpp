@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "door/console/key_input.h"
-#include "door/console/output_channel.h"
-#include "door/console/screen_control.h"
-#include "door/core/library_state.h"
-#include "door/core/ra_records.h"
+#include <bixo/door/console/key_input.h>
+#include <bixo/door/console/output_channel.h>
+#include <bixo/door/console/screen_control.h>
+#include <bixo/door/core/library_state.h>
+#include <bixo/door/core/ra_records.h>
 #include "door/link/fossil.h"
 #include "door/session/session_guard.h"
-#include "door/sysop/status_line.h"
-#include "platform/clock.h"
-#include "platform/files.h"
+#include <bixo/door/sysop/status_line.h>
+#include <bixo/platform/clock.h>
+#include <bixo/platform/files.h>
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/wait.h"

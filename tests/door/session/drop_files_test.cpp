@@ -16,8 +16,8 @@
 
 #include "door/link/fossil.h"
 #include "door/link/line.h"
-#include "door/session/door_log.h"
-#include "platform/files.h"
+#include <bixo/door/session/door_log.h>
+#include <bixo/platform/files.h>
 #include "tests/door/session/door_fixture.h"
 
 namespace sessiontest {

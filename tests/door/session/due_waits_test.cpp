@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "door/console/door_delay.h"
-#include "door/console/key_input.h"
-#include "door/console/output_channel.h"
-#include "door/console/screen_control.h"
-#include "door/core/library_state.h"
-#include "door/core/ra_records.h"
+#include <bixo/door/console/door_delay.h>
+#include <bixo/door/console/key_input.h>
+#include <bixo/door/console/output_channel.h>
+#include <bixo/door/console/screen_control.h>
+#include <bixo/door/core/library_state.h>
+#include <bixo/door/core/ra_records.h>
 #include "door/session/session_guard.h"
-#include "door/sysop/status_line.h"
-#include "platform/clock.h"
+#include <bixo/door/sysop/status_line.h>
+#include <bixo/platform/clock.h>
 #include "platform/screen.h"
 #include "platform/wait.h"
 #include "tests/support/test_env.h"

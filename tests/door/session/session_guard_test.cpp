@@ -6,14 +6,14 @@
 #include <utility>
 #include <vector>
 
-#include "door/console/door_delay.h"
-#include "door/console/key_input.h"
-#include "door/core/library_state.h"
-#include "door/core/ra_records.h"
-#include "door/session/door_lifecycle.h"
+#include <bixo/door/console/door_delay.h>
+#include <bixo/door/console/key_input.h>
+#include <bixo/door/core/library_state.h>
+#include <bixo/door/core/ra_records.h>
+#include <bixo/door/session/door_lifecycle.h>
 #include "door/session/session_guard.h"
-#include "door/sysop/status_line.h"
-#include "platform/clock.h"
+#include <bixo/door/sysop/status_line.h>
+#include <bixo/platform/clock.h>
 #include "platform/screen.h"
 #include "tests/support/bbs_tree.h"
 #include "tests/support/remote_caller.h"

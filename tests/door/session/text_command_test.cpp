@@ -7,9 +7,9 @@
 #include <sstream>
 #include <string>
 
-#include "door/console/output_channel.h"
-#include "door/core/ra_records.h"
-#include "platform/files.h"
+#include <bixo/door/console/output_channel.h>
+#include <bixo/door/core/ra_records.h>
+#include <bixo/platform/files.h>
 #include "platform/screen.h"
 #include "tests/door/session/door_fixture.h"
 #include "tests/platform/probe_program.h"

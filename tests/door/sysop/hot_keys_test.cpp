@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "door/console/key_input.h"
-#include "door/core/library_state.h"
-#include "door/core/ra_records.h"
-#include "door/session/door_lifecycle.h"
+#include <bixo/door/console/key_input.h>
+#include <bixo/door/core/library_state.h>
+#include <bixo/door/core/ra_records.h>
+#include <bixo/door/session/door_lifecycle.h>
 #include "door/session/session_guard.h"
 #include "door/sysop/hot_keys.h"
-#include "door/sysop/status_line.h"
+#include <bixo/door/sysop/status_line.h>
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/wait.h"
@@ -23,7 +23,7 @@
 #include "tests/support/remote_caller.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_env.h"
-#include "util/text_helpers.h"
+#include <bixo/util/text_helpers.h>
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "door/core/library_state.h"
-#include "door/core/ra_records.h"
-#include "door/sysop/status_line.h"
+#include <bixo/door/core/library_state.h>
+#include <bixo/door/core/ra_records.h>
+#include <bixo/door/sysop/status_line.h>
 #include "platform/screen.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_env.h"

@@ -1,7 +1,7 @@
 // Text file display: the variant a caller of each graphics kind gets from the four directories,
 // paging at a screen length of 10 with each answer, stop keys, nested displays, and files that
 // must not hold the door up (huge, all NUL, a directory, a FIFO, the line gone).
-#include "door/texts/file_display.h"
+#include <bixo/door/texts/file_display.h>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "door/console/key_input.h"
-#include "door/console/output_channel.h"
-#include "door/core/library_state.h"
-#include "door/core/ra_records.h"
+#include <bixo/door/console/key_input.h>
+#include <bixo/door/console/output_channel.h>
+#include <bixo/door/core/library_state.h>
+#include <bixo/door/core/ra_records.h>
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "tests/door/console/console_fixture.h"

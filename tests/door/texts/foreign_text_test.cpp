@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "door/console/output_channel.h"
-#include "door/console/screen_control.h"
-#include "door/core/library_state.h"
-#include "door/core/ra_records.h"
+#include <bixo/door/console/output_channel.h>
+#include <bixo/door/console/screen_control.h>
+#include <bixo/door/core/library_state.h>
+#include <bixo/door/core/ra_records.h>
 #include "door/link/fossil.h"
-#include "door/texts/file_display.h"
+#include <bixo/door/texts/file_display.h>
 #include "door/texts/prompts.h"
 #include "door/texts/texts_hooks.h"
-#include "platform/clock.h"
+#include <bixo/platform/clock.h>
 #include "tests/support/bbs_tree.h"
 #include "tests/support/remote_caller.h"
 #include "tests/support/test_env.h"

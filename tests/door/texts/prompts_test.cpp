@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <iterator>
 
-#include "door/core/library_state.h"
-#include "door/core/ra_records.h"
+#include <bixo/door/core/library_state.h>
+#include <bixo/door/core/ra_records.h>
 #include "platform/screen.h"
 #include "tests/support/bbs_tree.h"
 #include "tests/support/test_env.h"

@@ -1,7 +1,7 @@
 // Text codes as they pass the output channel: the ^F and ^K fields of a session record built
 // here, field widths, the backtick codes on both screens, the control actions and the
 // collectors, codes split over writes, and the files the codes read.
-#include "door/texts/text_codes.h"
+#include <bixo/door/texts/text_codes.h>
 
 #include <gtest/gtest.h>
 
@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "door/console/key_input.h"
-#include "door/console/output_channel.h"
-#include "door/console/screen_control.h"
-#include "door/core/library_state.h"
-#include "door/core/ra_records.h"
+#include <bixo/door/console/key_input.h>
+#include <bixo/door/console/output_channel.h>
+#include <bixo/door/console/screen_control.h>
+#include <bixo/door/core/library_state.h>
+#include <bixo/door/core/ra_records.h>
 #include "door/texts/prompts.h"
 #include "door/texts/texts_hooks.h"
-#include "platform/clock.h"
+#include <bixo/platform/clock.h>
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "tests/door/console/console_fixture.h"

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "platform/display.h"
-#include "platform/exit.h"
+#include <bixo/platform/exit.h>
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/wait.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The clock as text, for the log, the status line and the session record.
-#include "util/text_helpers.h"
+#include <bixo/util/text_helpers.h>
 
 namespace door::core {
 

@@ -4,7 +4,7 @@
 // instead of sleeping, so minutes pass at once.
 #include <cstdint>
 
-#include "platform/time_constants.h"
+#include <bixo/platform/time_constants.h>
 
 namespace platform {
 

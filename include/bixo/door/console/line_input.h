@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "util/text_helpers.h"
+#include <bixo/util/text_helpers.h>
 
 namespace door::console {
 

@@ -1,0 +1,25 @@
+#pragma once
+// The whole public surface of the BIXO door library in one include: a door needs nothing else
+// of the library.
+#include <bixo/version.h>
+
+#include <bixo/platform/clock.h>
+#include <bixo/platform/exit.h>
+#include <bixo/platform/files.h>
+#include <bixo/platform/run_errors.h>
+#include <bixo/platform/time_constants.h>
+#include <bixo/util/text_helpers.h>
+#include <bixo/door/core/clock_text.h>
+#include <bixo/door/core/library_state.h>
+#include <bixo/door/core/ra_records.h>
+#include <bixo/door/console/door_delay.h>
+#include <bixo/door/console/door_files.h>
+#include <bixo/door/console/key_input.h>
+#include <bixo/door/console/line_input.h>
+#include <bixo/door/console/output_channel.h>
+#include <bixo/door/console/screen_control.h>
+#include <bixo/door/texts/file_display.h>
+#include <bixo/door/texts/text_codes.h>
+#include <bixo/door/sysop/status_line.h>
+#include <bixo/door/session/door_lifecycle.h>
+#include <bixo/door/session/door_log.h>
