@@ -285,6 +285,12 @@ void Put(size_t& n, const char* text, size_t len) {
   for (size_t i = 0; i < len && n < kReprintMax; ++i) reprint[n++] = text[i];
 }
 
+// Appends a string literal without its terminating NUL.
+template <size_t N>
+void Put(size_t& n, const char (&literal)[N]) {
+  Put(n, literal, N - 1);
+}
+
 void PutNumber(size_t& n, int v) {
   char digits[4];
   int k = 0;
@@ -313,12 +319,12 @@ size_t BuildReprint() {
       const Cell& c = screen.cells[y][x];
       if (c.attr != attr) {
         attr = c.attr;
-        Put(n, "\x1b[0;", 5);
+        Put(n, "\x1b[0;");
         PutNumber(n, (attr & 0x08) ? 90 + kAnsiColor[attr & 7] : 30 + kAnsiColor[attr & 7]);
-        Put(n, ";", 1);
+        Put(n, ";");
         PutNumber(n, 40 + kAnsiColor[(attr >> 4) & 7]);
-        if (attr & 0x80) Put(n, ";5", 2);
-        Put(n, "m", 1);
+        if (attr & 0x80) Put(n, ";5");
+        Put(n, "m");
       }
       char32_t cp = c.ch ? Cp437ToUnicode(c.ch) : U' ';
       char u[3];
@@ -336,7 +342,7 @@ size_t BuildReprint() {
         Put(n, u, 3);
       }
     }
-    Put(n, "\x1b[0m\r\n", 6);
+    Put(n, "\x1b[0m\r\n");
   }
   return n;
 }
@@ -357,7 +363,7 @@ void DisplayReportLine(const char* text, size_t len) {
   int fd = disp.active ? disp.fd : disp.closedFd;
   if (fd < 0) return;
   SendBytes(fd, text, len);
-  SendBytes(fd, "\r\n", 2);
+  SendBytes(fd, "\r\n", sizeof "\r\n" - 1);
 }
 
 }  // namespace platform

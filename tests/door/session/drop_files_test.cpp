@@ -317,10 +317,12 @@ TEST_F(DropFileTest, BadDropFilesEndWithTheirMessageAndCodeZero) {
     std::string bytes;
     const char* problem;  // after "Bad <FILE> <path>: "
   };
+  // The start of a program file instead of a drop file (its NULs are part of it).
+  static constexpr char kElfStart[] = "\x7f" "ELF\x02\x01\x01\0\0\0\r\n\xff\xfe";
   const Case cases[] = {
       {"DOOR32.SYS", "", "the file is empty"},
       {"DOOR32.SYS", Lines({"2", "5", "38400", "BBS", "1"}), "it has 5 lines, DOOR32.SYS has 11"},
-      {"DOOR32.SYS", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\r\n\xff\xfe", 15),
+      {"DOOR32.SYS", std::string(kElfStart, sizeof kElfStart - 1),
        "line 1 (comm type) is \"?ELF??????\", not 0, 1 or 2"},
       {"DOOR32.SYS", Door32({{1, "telnet"}}), "line 1 (comm type) is \"telnet\", not 0, 1 or 2"},
       {"DOOR32.SYS", Door32({{1, "2"}, {2, "socket"}}),
