@@ -1,8 +1,34 @@
-// Oneliners: the door library starts, then the door.
+// Oneliners: the standard options first (--help, --version), then the door library starts,
+// then the door.
+#include <cstdio>
+
 #include <bixo/door/session/door_lifecycle.h>
+#include <bixo/util/command_line.h>
 #include "oneliners/oneliners.h"
 
-int main() {
+namespace {
+
+constexpr util::ProgramText kProgram{
+    "oneliners", "oneliners [DROPFILE | DIRECTORY]",
+    "The oneliners wall, a door: each caller reads the last lines that callers left and\n"
+    "may leave one.\n"
+    "\n"
+    "  DROPFILE    the session's DOOR32.SYS or DOOR.SYS\n"
+    "  DIRECTORY   a directory that holds it\n"
+    "  --help      show this text\n"
+    "  --version   show the version\n"
+    "\n"
+    "The session is found as raptoets(6) describes, with the same settings.\n"};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  util::CommandLineAnswer answer = util::AnswerCommandLine({argv + 1, argv + argc}, kProgram);
+  if (answer.done) {
+    std::fputs(answer.out.c_str(), stdout);
+    std::fputs(answer.err.c_str(), stderr);
+    return answer.code;
+  }
   door::session::InitDoorProgram();
   oneliners::RunOneliners();
 }

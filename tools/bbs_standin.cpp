@@ -13,12 +13,17 @@
 
 #include "tools/lib/standin_listener.h"
 #include "tools/lib/standin_nodes.h"
+#include <bixo/util/command_line.h>
 
 namespace {
 
-const char kUsage[] =
-    "usage: bbs_standin --listen PORT [options]     take telnet callers (PORT 0: any free port)\n"
-    "       bbs_standin --socket FD [options]       serve one caller already connected on FD\n"
+constexpr util::ProgramText kProgram{
+    "bbs_standin", "bbs_standin --listen PORT | --socket FD [options]",
+    "Plays the BBS for RapToets: takes telnet callers (or one already connected), writes\n"
+    "their drop files and starts the door for each.\n"
+    "\n"
+    "  --listen PORT        take telnet callers (PORT 0: any free port)\n"
+    "  --socket FD          serve one caller already connected on FD\n"
     "options:\n"
     "  --bind ADDR          listen address (default 127.0.0.1, loopback only)\n"
     "  --once               serve one caller, then end with the door's exit code\n"
@@ -36,7 +41,9 @@ const char kUsage[] =
     "                       number is added: the door finds its node by the name)\n"
     "  --charset utf8|cp437 do not ask the caller's character set\n"
     "  --console-log FILE   append the raw console bytes to FILE (*N: node number)\n"
-    "  --quiet              do not show the door's console on this terminal\n";
+    "  --quiet              do not show the door's console on this terminal\n"
+    "  --help               show this text\n"
+    "  --version            show the version\n"};
 
 // This program's directory, where the door is by default.
 std::string ProgramDir() {
@@ -47,12 +54,15 @@ std::string ProgramDir() {
   return p.substr(0, p.rfind('/') + 1);
 }
 
-// The usage text (after a reason), exit code 2.
-int Usage(const char* why) {
-  if (why) std::fprintf(stderr, "bbs_standin: %s\n", why);
-  std::fputs(kUsage, stderr);
-  return 2;
+// Prints an answer and gives its exit code.
+int Answer(const util::CommandLineAnswer& a) {
+  std::fputs(a.out.c_str(), stdout);
+  std::fputs(a.err.c_str(), stderr);
+  return a.code;
 }
+
+// A reason and the usage line, exit code 2.
+int Usage(const std::string& why) { return Answer(util::UsageError(kProgram, why)); }
 
 }  // namespace
 
@@ -62,6 +72,10 @@ int main(int argc, char** argv) {
   tools::SessionOptions& s = o.session;
   int socketFd = -1;
   bool listen = false;
+  for (int i = 1; i < argc; ++i) {  // the help wins over whatever stands beside it
+    if (std::strcmp(argv[i], "--help") == 0) return Answer(util::HelpAnswer(kProgram));
+    if (std::strcmp(argv[i], "--version") == 0) return Answer(util::VersionAnswer(kProgram));
+  }
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> std::string {
@@ -98,8 +112,7 @@ int main(int argc, char** argv) {
       if (s.charset != "utf8" && s.charset != "cp437") return Usage("--charset: utf8 or cp437");
     } else if (a == "--console-log") s.consoleLog = value();
     else if (a == "--quiet") o.watch = false;
-    else if (a == "--help" || a == "-h") return Usage(nullptr);
-    else return Usage(("unknown option " + a).c_str());
+    else return Usage(a.size() > 1 && a[0] == '-' ? "unknown option " + a : "unknown argument " + a);
   }
   if (listen == (socketFd >= 0)) return Usage("give --listen PORT or --socket FD");
   if (s.caller.baud == 0) return Usage("--baud: a caller's speed is never 0");

@@ -7,23 +7,48 @@
 //                                 works when the door is started inside DIR; this is the form
 //                                 committed as demo/bbs, which ./play copies and runs in place
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tools/lib/bbs_files.h"
+#include <bixo/util/command_line.h>
+
+namespace {
+
+constexpr util::ProgramText kProgram{
+    "make_demo_bbs", "make_demo_bbs [--portable] DIR",
+    "Writes a demo RemoteAccess BBS with one local caller into DIR, for running RapToets\n"
+    "without a BBS.\n"
+    "\n"
+    "  --portable  no absolute paths: the door must be started inside DIR\n"
+    "  --help      show this text\n"
+    "  --version   show the version\n"};
+
+// Prints an answer and gives its exit code.
+int Answer(const util::CommandLineAnswer& a) {
+  std::fputs(a.out.c_str(), stdout);
+  std::fputs(a.err.c_str(), stderr);
+  return a.code;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  bool portable = false;
-  std::string dir;
+  std::vector<std::string> args;
+  bool portable = false, operands = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--portable") == 0) portable = true;
-    else dir = argv[i];
+    std::string a = argv[i];
+    operands = operands || a == "--";
+    if (a == "--portable" && !operands) portable = true;
+    else args.push_back(a);
   }
-  if (dir.empty()) {
-    std::fprintf(stderr, "usage: make_demo_bbs [--portable] DIR\n");
-    return 2;
-  }
+  util::CommandLineAnswer answer = util::AnswerCommandLine(args, kProgram);
+  if (answer.done) return Answer(answer);
+  if (!args.empty() && args[0] == "--") args.erase(args.begin());
+  if (args.size() != 1 || args[0].empty())
+    return Answer(util::UsageError(kProgram, args.empty() ? "no DIR given" : "one DIR only"));
+  const std::string dir = args[0];
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   std::string abs;

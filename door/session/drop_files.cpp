@@ -256,6 +256,7 @@ DropFileParse ParseDoorSys(const std::vector<std::string>& lines) {
 // The argument, BIXO_DROPFILE, then the current directory.
 DropFileLocation FindDropFile() {
   std::vector<std::string> args = platform::ProgramArguments();
+  if (!args.empty() && args[0] == "--") args.erase(args.begin());  // a path that starts with -
   if (args.size() == 1 && !args[0].empty()) return Locate(args[0]);
   if (std::string env = platform::GetEnv("BIXO_DROPFILE"); !env.empty()) return Locate(env);
   return Locate(Lib.StartDir);

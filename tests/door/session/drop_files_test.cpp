@@ -124,6 +124,8 @@ TEST_F(DropFileTest, FoundByArgumentEnvironmentOrInTheCurrentDirectoryWhateverTh
        DropFileKind::Door32Sys, "drop.txt"},
       {"nothing", {}, {}, nullptr, DropFileKind::None, ""},
       {"two arguments are no drop file's path", {}, {"x", "y"}, nullptr, DropFileKind::None, ""},
+      {"a path that starts with - after --", {"door.sys", "-n1/door32.sys"}, {"--", "-n1"},
+       nullptr, DropFileKind::Door32Sys, "-n1/door32.sys"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -142,7 +144,7 @@ TEST_F(DropFileTest, FoundByArgumentEnvironmentOrInTheCurrentDirectoryWhateverTh
       tree.Put(f, doorSys ? DoorSys() : Door32());
     }
     std::vector<std::string> args;
-    for (const auto& a : c.args) args.push_back(tree.dir + a);
+    for (const auto& a : c.args) args.push_back(a == "--" ? a : tree.dir + a);
     platform::SetProgramArguments(args);
     if (c.env) setenv("BIXO_DROPFILE", (tree.dir + c.env).c_str(), 1);
     else unsetenv("BIXO_DROPFILE");

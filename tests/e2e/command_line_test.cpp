@@ -1,0 +1,122 @@
+// The usual command line of every program: --help and --version on standard output with exit
+// code 0, an unknown option refused on standard error with one line of usage and exit code 2,
+// and none of them starts any work (no session, no log, no demo BBS named "--help").
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <algorithm>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/door_rig.h"
+#include "tests/support/temp_dir.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Ran {
+  int code = -1;
+  std::string out, err;
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// Runs program with args in dir, no BBS settings in its environment, standard input empty.
+Ran RunProgram(const std::string& dir, const std::string& program,
+               const std::vector<std::string>& args) {
+  const std::string outPath = dir + "../out", errPath = dir + "../err";
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    for (const char* v : {"RA", "BIXO_DROPFILE", "BIXO_LOG", "BIXO_COM1", "BIXO_DATA_DIR"})
+      unsetenv(v);
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    alarm(30);  // a program that went on to do its work instead is stopped
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  Ran r;
+  int status = 0;
+  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.code = WEXITSTATUS(status);
+  r.out = ReadFile(outPath);
+  r.err = ReadFile(errPath);
+  return r;
+}
+
+size_t Lines(const std::string& s) { return size_t(std::count(s.begin(), s.end(), '\n')); }
+
+TEST(CommandLine, EveryProgramAnswersHelpVersionAndUnknownOptions) {
+  const char* programs[] = {"raptoets", "oneliners", "bbs_standin", "make_demo_bbs"};
+  testenv::TempDir tmp("bixo-cli.");
+  const std::string work = tmp.path + "work/";
+  fs::create_directories(work);
+  for (const char* name : programs) {
+    SCOPED_TRACE(name);
+    // A copy of its own: a door logs beside its program file.
+    const std::string program = tmp.path + "bin/" + name;
+    fs::create_directories(tmp.path + "bin");
+    fs::copy_file(BuildDir() + "/" + name, program, fs::copy_options::overwrite_existing);
+    const std::string usage = std::string("usage: ") + name + " ";
+
+    Ran help = RunProgram(work, program, {"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.out.rfind(usage, 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
+    EXPECT_EQ(help.err, "");
+
+    Ran version = RunProgram(work, program, {"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out.rfind(std::string(name) + " 1.", 0), 0u) << version.out;
+    EXPECT_EQ(Lines(version.out), 1u) << version.out;
+    EXPECT_EQ(version.err, "");
+
+    Ran bad = RunProgram(work, program, {"--colour"});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_EQ(bad.out, "");
+    EXPECT_EQ(bad.err.rfind(std::string(name) + ": unknown option --colour\n" + usage, 0), 0u)
+        << bad.err;
+    EXPECT_EQ(Lines(bad.err), 2u) << bad.err;
+
+    // The help wins over what stands beside it.
+    EXPECT_EQ(RunProgram(work, program, {"x", "--help"}).code, 0);
+  }
+  EXPECT_TRUE(fs::is_empty(work)) << "a program did work in its current directory";
+  EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path + "bin"), fs::directory_iterator()),
+            std::ptrdiff_t(std::size(programs)))
+      << "a program wrote beside itself";
+}
+
+TEST(CommandLine, MakeDemoBbsTakesOneDirectory) {
+  testenv::TempDir tmp("bixo-cli.");
+  const std::string program = fs::absolute(BuildDir() + "/make_demo_bbs").string();
+  fs::create_directories(tmp.path + "work");
+  EXPECT_EQ(RunProgram(tmp.path + "work/", program, {}).code, 2);
+  EXPECT_EQ(RunProgram(tmp.path + "work/", program, {"a", "b"}).code, 2);
+  EXPECT_TRUE(fs::is_empty(tmp.path + "work"));
+  Ran made = RunProgram(tmp.path + "work/", program, {"--portable", "--", "-bbs"});
+  EXPECT_EQ(made.code, 0) << made.err;
+  EXPECT_TRUE(fs::exists(tmp.path + "work/-bbs/CONFIG.RA"));
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,40 @@
+// The standard options of every program in the tree; the version is the library's.
+#include <bixo/util/command_line.h>
+#include <bixo/version.h>
+
+namespace util {
+
+// --help and --version win wherever they stand before "--"; the first unknown option refuses.
+CommandLineAnswer AnswerCommandLine(const std::vector<std::string>& args, const ProgramText& p) {
+  for (const std::string& a : args) {
+    if (a == "--") break;
+    if (a == "--help") return HelpAnswer(p);
+    if (a == "--version") return VersionAnswer(p);
+  }
+  for (const std::string& a : args) {
+    if (a == "--") break;
+    if (a.size() > 1 && a[0] == '-') return UsageError(p, "unknown option " + a);
+  }
+  return {};
+}
+
+// The usage line and the help, on standard output.
+CommandLineAnswer HelpAnswer(const ProgramText& p) {
+  CommandLineAnswer a{true, 0, "usage: " + std::string(p.usage) + "\n", ""};
+  a.out += p.help;
+  return a;
+}
+
+// The program's version and the library's, on standard output.
+CommandLineAnswer VersionAnswer(const ProgramText& p) {
+  return {true, 0, std::string(p.name) + " " BIXO_VERSION ", on the BIXO door library " BIXO_VERSION "\n", ""};
+}
+
+// The reason and one line of usage, on standard error.
+CommandLineAnswer UsageError(const ProgramText& p, std::string_view why) {
+  return {true, 2, "",
+          std::string(p.name) + ": " + std::string(why) + "\nusage: " + std::string(p.usage) +
+              "\n"};
+}
+
+}  // namespace util
