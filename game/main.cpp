@@ -7,6 +7,7 @@
 #include <bixo/door/session/door_lifecycle.h>
 #include <bixo/platform/exit.h>
 #include <bixo/util/command_line.h>
+#include <bixo/version.h>
 #include "game/program_flow.h"
 
 namespace {
@@ -23,7 +24,8 @@ constexpr util::ProgramText kProgram{
     "Without an argument the session comes from CONFIG.RA (in the current directory or\n"
     "in $RA), else from the drop file BIXO_DROPFILE names, else from a DOOR32.SYS or\n"
     "DOOR.SYS in the current directory. The line and the caller's character set come\n"
-    "from BIXO_COM1 and BIXO_CHARSET; raptoets(6) describes every setting.\n"};
+    "from BIXO_COM1 and BIXO_CHARSET; raptoets(6) describes every setting.\n",
+    BIXO_VERSION};
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include <bixo/door/session/door_lifecycle.h>
 #include <bixo/util/command_line.h>
+#include <bixo/version.h>
 #include "oneliners/oneliners.h"
 
 namespace {
@@ -18,7 +19,8 @@ constexpr util::ProgramText kProgram{
     "  --help      show this text\n"
     "  --version   show the version\n"
     "\n"
-    "The session is found as raptoets(6) describes, with the same settings.\n"};
+    "The session is found as raptoets(6) describes, with the same settings.\n",
+    BIXO_VERSION};
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "tools/lib/standin_listener.h"
 #include "tools/lib/standin_nodes.h"
 #include <bixo/util/command_line.h>
+#include <bixo/version.h>
 
 namespace {
 
@@ -43,7 +44,8 @@ constexpr util::ProgramText kProgram{
     "  --console-log FILE   append the raw console bytes to FILE (*N: node number)\n"
     "  --quiet              do not show the door's console on this terminal\n"
     "  --help               show this text\n"
-    "  --version            show the version\n"};
+    "  --version            show the version\n",
+    BIXO_VERSION};
 
 // This program's directory, where the door is by default.
 std::string ProgramDir() {

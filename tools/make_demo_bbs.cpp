@@ -13,6 +13,7 @@
 
 #include "tools/lib/bbs_files.h"
 #include <bixo/util/command_line.h>
+#include <bixo/version.h>
 
 namespace {
 
@@ -23,7 +24,8 @@ constexpr util::ProgramText kProgram{
     "\n"
     "  --portable  no absolute paths: the door must be started inside DIR\n"
     "  --help      show this text\n"
-    "  --version   show the version\n"};
+    "  --version   show the version\n",
+    BIXO_VERSION};
 
 // Prints an answer and gives its exit code.
 int Answer(const util::CommandLineAnswer& a) {

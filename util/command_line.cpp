@@ -1,6 +1,5 @@
-// The standard options of every program in the tree; the version is the library's.
+// The standard options of every program in the tree.
 #include <bixo/util/command_line.h>
-#include <bixo/version.h>
 
 namespace util {
 
@@ -25,9 +24,9 @@ CommandLineAnswer HelpAnswer(const ProgramText& p) {
   return a;
 }
 
-// The program's version and the library's, on standard output.
+// The program's name and version, on standard output.
 CommandLineAnswer VersionAnswer(const ProgramText& p) {
-  return {true, 0, std::string(p.name) + " " BIXO_VERSION ", on the BIXO door library " BIXO_VERSION "\n", ""};
+  return {true, 0, std::string(p.name) + " " + std::string(p.version) + "\n", ""};
 }
 
 // The reason and one line of usage, on standard error.

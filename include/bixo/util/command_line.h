@@ -12,6 +12,7 @@ struct ProgramText {
   std::string_view name;   // the program's name, "raptoets"
   std::string_view usage;  // the usage line without "usage: ", "raptoets [DROPFILE | DIRECTORY]"
   std::string_view help;   // what --help prints after the usage line
+  std::string_view version;  // BIXO_VERSION for this tree's programs (<bixo/version.h>)
 };
 
 struct CommandLineAnswer {
@@ -26,7 +27,7 @@ struct CommandLineAnswer {
 CommandLineAnswer AnswerCommandLine(const std::vector<std::string>& args, const ProgramText& p);
 // The --help text: the usage line, then the help.
 CommandLineAnswer HelpAnswer(const ProgramText& p);
-// The --version text: "NAME VERSION" and the library's line.
+// The --version text: "NAME VERSION".
 CommandLineAnswer VersionAnswer(const ProgramText& p);
 // "NAME: why" and the usage line, exit code 2.
 CommandLineAnswer UsageError(const ProgramText& p, std::string_view why);
