@@ -12,6 +12,7 @@
 #include "door/core/ra_paths.h"
 #include <bixo/door/core/ra_records.h>
 #include "door/texts/prompts.h"
+#include "door/texts/shown_text.h"
 #include <bixo/platform/clock.h>
 #include <bixo/platform/files.h>
 #include "platform/screen.h"
@@ -28,9 +29,9 @@ void ResetFileDisplay() { fileDisplay = FileDisplayState{}; }
 namespace {
 
 constexpr char kDefaultAnswers[] = "YN=";
-constexpr int kMoreTextStart = 4;
+constexpr int kMoreTextStart = 4;             // the text shown starts at the prompt's fifth character
 constexpr uint64_t kTransmitWaitMs = 30000;
-constexpr uint16_t kTransmitPollMs = 55;   // one tick   // the text shown starts at the prompt's fifth character
+constexpr uint16_t kTransmitPollMs = 55;      // one tick
 
 // Opens a display file: read-only, other writers kept out, and only a plain file, so that a
 // directory, a FIFO or a device can never hold the display up.
@@ -73,16 +74,34 @@ std::string AnswerKeys(const std::string& prompt) {
   return util::UpperCase(keys);
 }
 
+// The more prompt split for use: the answer keys are its first three shown characters (a colour
+// code in front of them is skipped), the text written is the rest from the fifth of them on with
+// that colour code kept in front, and erase counts the characters that text shows.
+struct MoreText {
+  std::string keys, text;
+  size_t erase = 0;
+};
+MoreText SplitMorePrompt(const std::string& prompt) {
+  const size_t lead = LeadingCodesEnd(prompt);
+  const std::string body = prompt.substr(lead);
+  MoreText m;
+  m.keys = AnswerKeys(ShownText(body));
+  m.text = prompt.substr(0, lead) + (body.size() > kMoreTextStart ? body.substr(kMoreTextStart) : "");
+  m.erase = ShownText(m.text).size();
+  return m;
+}
+
 enum class MoreAnswer { Continue, Stop, NonStop };
 
-// Shows the more prompt in cyan, waits for an answer key (Enter is the first) and erases it.
+// Shows the more prompt in cyan (or its own colour), waits for an answer key (Enter is the
+// first) and erases it.
 MoreAnswer AskMore() {
-  const std::string prompt = MorePrompt();
-  const std::string keys = AnswerKeys(prompt);
+  const MoreText more = SplitMorePrompt(MorePrompt());
+  const std::string& keys = more.keys;
   const uint8_t attr = platform::screen.TextAttr;
   const bool backticks = console::output.BacktickCodes;
   console::output.BacktickCodes = true;
-  console::Write("`A3:" + (prompt.size() > kMoreTextStart ? prompt.substr(kMoreTextStart) : ""));
+  console::Write("`A3:" + more.text);
   char key = 0;
   for (;;) {
     uint8_t k = console::DoorReadKey();
@@ -96,7 +115,7 @@ MoreAnswer AskMore() {
   console::Write("`A" + util::NumStr(attr) + ":");
   console::output.BacktickCodes = backticks;
   std::string erase;
-  for (size_t i = kMoreTextStart; i < prompt.size(); ++i) erase += "\b \b";
+  for (size_t i = 0; i < more.erase; ++i) erase += "\b \b";
   console::Write(erase);
   if (key == keys[0]) return MoreAnswer::Continue;
   if (key == keys[1]) return MoreAnswer::Stop;

@@ -9,6 +9,7 @@
 #include <bixo/door/core/library_state.h>
 #include "door/core/ra_paths.h"
 #include <bixo/door/core/ra_records.h>
+#include "door/texts/shown_text.h"
 #include "door/texts/texts_hooks.h"
 #include <bixo/platform/exit.h>
 #include <bixo/platform/files.h>
@@ -296,6 +297,9 @@ std::string GetPrompt(uint16_t code) {
   return util::Cap(text);
 }
 
+// A prompt's shown text (see the header).
+std::string PromptText(uint16_t code) { return ShownText(GetPrompt(code)); }
+
 // Closes the .RAL file at the end of the door.
 void ClosePrompts() {
   if (prompts.PromptFile >= 0) platform::CloseFile(prompts.PromptFile);
@@ -321,7 +325,7 @@ std::string DateText(std::string_view date, uint8_t style) {
     case 2: return mm + "-" + dd + "-" + yy + " ";
     case 3: return yy + "-" + mm + "-" + dd + " ";
     default:
-      return DateChars(date, 4, 6) + GetPrompt(uint16_t(383 + parts.month)) + DateChars(date, 6, 8);
+      return DateChars(date, 4, 6) + PromptText(uint16_t(383 + parts.month)) + DateChars(date, 6, 8);
   }
 }
 

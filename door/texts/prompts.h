@@ -23,6 +23,10 @@ void ResetPrompts();
 bool SelectLanguage(uint8_t number);
 void LoadPrompts();
 std::string GetPrompt(uint16_t code);
+// A prompt as a value: its shown text, without the colour code GetPrompt builds in (or any other
+// backtick code). Fields, dates and the status line place such values inside texts and rows of
+// their own colour, and count their widths in what shows.
+std::string PromptText(uint16_t code);
 void ClosePrompts();
 // The built-in text of a prompt number, empty when there is none.
 std::string DefaultPrompt(uint16_t code);

@@ -15,6 +15,7 @@
 #include "door/link/fossil.h"
 #include <bixo/door/texts/file_display.h>
 #include "door/texts/prompts.h"
+#include "door/texts/shown_text.h"
 #include "door/texts/texts_hooks.h"
 #include <bixo/platform/clock.h>
 #include <bixo/platform/files.h>
@@ -34,14 +35,13 @@ using core::ExitInfo;
 
 constexpr char kMarker = 'x';
 constexpr size_t kCollectorMax = 81;     // marker and 80 characters
-constexpr size_t kBacktickMax = 10;
 constexpr size_t kGroupRecordSize = 153;
 constexpr size_t kUserRecordSize = 1016;
 
 std::string Chr(uint8_t c) { return std::string(1, char(c)); }
 
 // "ON " or "OFF" from the prompt table.
-std::string OnOff(bool on) { return GetPrompt(on ? 117 : 118); }
+std::string OnOff(bool on) { return PromptText(on ? 117 : 118); }
 
 // The name of group record number group - 1 of FGROUPS.RA or MGROUPS.RA; empty when the file or
 // the record cannot be read.
@@ -140,9 +140,9 @@ Expansion CallerField(char code) {
     case '8': return {OnOff(a2 & 0x02)};
     case ';': return {OnOff(a2 & 0x04)};
     case '(': return {OnOff(a2 & 0x80)};
-    case '<': return {GetPrompt(uint16_t(476 + ei.DateFormat()))};
+    case '<': return {PromptText(uint16_t(476 + ei.DateFormat()))};
     case '=': return {OnOff(!ei.ForwardTo().empty())};
-    case '>': return {ei.ForwardTo().empty() ? GetPrompt(489) : ei.ForwardTo()};
+    case '>': return {ei.ForwardTo().empty() ? PromptText(489) : ei.ForwardTo()};
     case '?': return Right(Ratio(ei.Downloads(), ei.Uploads()));
     case '@': return Right(Ratio(ei.DownloadsK(), ei.UploadsK()));
     case '[': return Right(ei.DownloadLimit());
@@ -151,7 +151,7 @@ Expansion CallerField(char code) {
     case '$': return {ei.UserAddress1()};
     case '%': return {ei.UserAddress2()};
     case '&': return {ei.UserAddress3()};
-    case '\'': return {GetPrompt(uint16_t(651 + ei.Sex()))};
+    case '\'': return {PromptText(uint16_t(651 + ei.Sex()))};
     case '!': return {Chr(ei.DefaultProtocol())};
     case '*': return Right(ei.FileGroup());
     case '+': return Right(ei.MsgGroup());
@@ -175,8 +175,8 @@ Expansion SystemField(char code) {
     case 'D': return {MsgInfoNumber(0), true};
     case 'E': return {MsgInfoNumber(1), true};
     case 'F': return Right(ei.PageCount());
-    case 'G': return {GetPrompt(uint16_t(251 + now.dayOfWeek))};
-    case 'S': return {GetPrompt(uint16_t(251 + now.dayOfWeek)).substr(0, 3)};
+    case 'G': return {PromptText(uint16_t(251 + now.dayOfWeek))};
+    case 'S': return {PromptText(uint16_t(251 + now.dayOfWeek)).substr(0, 3)};
     case 'H': return {UserCount(), true};
     case 'I': return {core::TimeString()};
     case 'J': return {DateText(core::DateString(), 0)};
@@ -205,21 +205,6 @@ CodeCollection& Collection() {
   if (foreign && !textCodes.lastForeign) textCodes.foreign = CodeCollection{};
   textCodes.lastForeign = foreign;
   return foreign ? textCodes.foreign : textCodes.own;
-}
-
-// Characters that may follow the backtick of a code, and those allowed after its letter.
-bool BacktickChar(char u) {
-  return u == '$' || u == '+' || u == ',' || u == '-' || (u >= '0' && u <= '9') || u == ':' ||
-         (u >= 'A' && u <= 'H') || u == 'L' || u == 'P' || u == 'S' || u == 'U' || u == 'X' ||
-         u == 'Y' || u == '`';
-}
-bool BacktickLetter(char u) {
-  return (u >= 'A' && u <= 'H') || u == 'L' || u == 'P' || u == 'S' || u == 'U' || u == 'X' ||
-         u == 'Y';
-}
-bool BacktickParamChar(char u) {
-  return u == '$' || u == '+' || u == ',' || u == '-' || (u >= '0' && u <= '9') || u == ':' ||
-         (u >= 'A' && u <= 'F');
 }
 
 bool Relative(std::string_view p) { return !p.empty() && (p[0] == '+' || p[0] == '-'); }
@@ -282,27 +267,11 @@ void BacktickAction(char l, const std::string& p) {
 
 // One character of a backtick code being collected (or its opening backtick).
 std::string Backtick(CodeCollection& k, uint8_t c) {
-  const char u = util::UpCaseChar(char(c));
-  if (!BacktickChar(u)) {
-    std::string out = k.backtick + char(c);
-    k.backtick.clear();
-    return out;
-  }
-  if (k.backtick.size() < kBacktickMax) k.backtick.push_back(char(c));
-  const size_t len = k.backtick.size();
-  const char last = util::UpCaseChar(k.backtick.back());
-  if ((len == 2 && !BacktickLetter(last)) || (len > 2 && !BacktickParamChar(last))) {
-    std::string out = k.backtick == "``" ? "`" : k.backtick;
-    k.backtick.clear();
-    return out;
-  }
-  if (c != ':') return {};
-  std::string code = k.backtick.substr(1);
-  k.backtick.clear();   // before acting: the action may write through the channel
-  if (!code.empty() && code.back() == ':') code.pop_back();
-  if (code.empty()) return {};
-  BacktickAction(code[0], code.substr(1));
-  return {};
+  std::string shown, code;
+  // The collection is empty again before the action: it may write through the channel.
+  if (CollectBacktick(k.backtick, char(c), shown, code) && !code.empty())
+    BacktickAction(code[0], code.substr(1));
+  return shown;
 }
 
 // A collector is active while its marker is there.

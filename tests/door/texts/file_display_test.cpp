@@ -15,12 +15,14 @@
 #include <bixo/door/console/output_channel.h>
 #include <bixo/door/core/library_state.h>
 #include <bixo/door/core/ra_records.h>
+#include "door/texts/prompts.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "tests/door/console/console_fixture.h"
 #include "tests/support/bbs_tree.h"
 #include "tests/support/remote_caller.h"
 #include "tests/support/vterm_terminal.h"
+#include "tools/lib/bbs_files.h"
 
 namespace {
 
@@ -147,20 +149,40 @@ struct PagingCase {
 
 class Paging : public FileDisplayTest, public ::testing::WithParamInterface<PagingCase> {};
 
-// Screen length 10: a more prompt after every 9 rows of the 30-line file.
+// Screen length 10: a more prompt after every 9 rows of the 30-line file. The prompt as built
+// in, with a colour from the .RAL in front of it, and with the colour after its first space
+// (FFh in the text) pages, stops and runs on alike: the answer keys are what the caller sees.
 TEST_P(Paging, AnswersAtTheMorePrompt) {
   const PagingCase& c = GetParam();
-  bbs.Put("LIST.ASC", NumberedLines(30));
-  platform::ScriptKeys(c.keys);
-  EXPECT_EQ(DoorShowFile("LIST", "", true), c.result);
-  const std::string sent = Sent();
-  EXPECT_EQ(Count(sent, "Continue? [Yes/no/=]"), size_t(c.prompts)) << Visible(sent);
-  const std::string last = "line" + std::string(c.lastLine < 10 ? "0" : "") + std::to_string(c.lastLine);
-  EXPECT_NE(sent.find(last), std::string::npos) << Visible(sent);
-  const int next = c.lastLine + 1;
-  EXPECT_EQ(sent.find("line" + std::string(next < 10 ? "0" : "") + std::to_string(next)),
-            std::string::npos);
-  EXPECT_FALSE(fileDisplay.FileDisplayActive);
+  const std::string more = "YN= Continue? [Yes/no/=]";
+  const std::pair<const char*, tools::RalPrompt> forms[] = {
+      {"built in", {0, ""}}, {"coloured", {11, more}}, {"coloured after the space", {13, more + "\xFF"}}};
+  for (const auto& [form, prompt] : forms) {
+    SCOPED_TRACE(form);
+    std::vector<tools::RalPrompt> ral(68);
+    ral[67] = prompt;
+    bbs.Put("ENGLISH.RAL", tools::MakeRal(ral));
+    Lib.RaSystemDir = bbs.dir;
+    ExitInfo().SetLanguageNumber(1);
+    door::texts::LoadPrompts();
+    ASSERT_EQ(door::texts::GetPrompt(68).find('`') != std::string::npos, prompt.colour != 0);
+    bbs.Put("LIST.ASC", NumberedLines(30));
+    Sent().clear();
+    platform::ScriptKeys(c.keys);
+    EXPECT_EQ(DoorShowFile("LIST", "", true), c.result);
+    const std::string sent = Sent();
+    EXPECT_EQ(Count(sent, "Continue? [Yes/no/=]"), size_t(c.prompts)) << Visible(sent);
+    EXPECT_EQ(sent.find('`'), std::string::npos) << Visible(sent);
+    std::string erase;
+    for (int i = 0; i < 20; ++i) erase += "\b \b";
+    EXPECT_EQ(Count(sent, erase), size_t(c.prompts)) << Visible(sent);
+    const std::string last = "line" + std::string(c.lastLine < 10 ? "0" : "") + std::to_string(c.lastLine);
+    EXPECT_NE(sent.find(last), std::string::npos) << Visible(sent);
+    const int next = c.lastLine + 1;
+    EXPECT_EQ(sent.find("line" + std::string(next < 10 ? "0" : "") + std::to_string(next)),
+              std::string::npos);
+    EXPECT_FALSE(fileDisplay.FileDisplayActive);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

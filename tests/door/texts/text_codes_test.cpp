@@ -23,6 +23,7 @@
 #include "platform/screen.h"
 #include "tests/door/console/console_fixture.h"
 #include "tests/support/bbs_tree.h"
+#include "tools/lib/bbs_files.h"
 
 namespace {
 
@@ -205,6 +206,70 @@ TEST_F(TextCodesTest, RatiosNeverDivideByZero) {
   ExitInfo().SetS32(door::core::exitinfo::UploadsK, -2);
   ExitInfo().SetS32(door::core::exitinfo::DownloadsK, INT32_MIN);
   EXPECT_EQ(Out("\x06?|\x06@"), "0|0");   // NumStr writes no negative numbers
+}
+
+// A .RAL in which every prompt a field or a date is made of carries a colour (prompt 652 with
+// FFh in its text, so its colour code stands after its first space), and the caller's date
+// style 4, which names the month.
+class ColouredPrompts : public TextCodesTest, public ::testing::WithParamInterface<FieldCase> {
+ protected:
+  void SetUp() override {
+    TextCodesTest::SetUp();
+    std::vector<tools::RalPrompt> ral(653);
+    auto colour = [&](uint16_t n, uint8_t c) {
+      ral[n - 1] = {c, door::texts::DefaultPrompt(n)};
+    };
+    for (uint16_t n : {1, 2, 117, 118, 489, 651, 653}) colour(n, 14);
+    for (uint16_t n = 251; n <= 257; ++n) colour(n, uint8_t(n - 240));
+    for (uint16_t n = 384; n <= 395; ++n) colour(n, 12);
+    for (uint16_t n = 477; n <= 480; ++n) colour(n, 10);
+    ral[651] = {13, "Male person\xFF"};
+    bbs.Put("ENGLISH.RAL", tools::MakeRal(ral));
+    ExitInfo().SetLanguageNumber(1);
+    door::texts::LoadPrompts();
+    ExitInfo().SetU8(door::core::exitinfo::DateFormat, 4);
+  }
+};
+
+// The field shows the prompt's characters and never its colour code, on either screen; the
+// width counts and cuts only what shows.
+TEST_P(ColouredPrompts, FieldsShowOnlyTheText) {
+  ASSERT_NE(door::texts::GetPrompt(256).find('`'), std::string::npos) << "no colour in the .RAL";
+  platform::ClrScr();
+  const std::string sent = Out(GetParam().code + "|");
+  EXPECT_EQ(Visible(sent), Visible(GetParam().want + "|"));
+  EXPECT_EQ(consoletest::LocalRow(1).substr(0, GetParam().want.size() + 1), GetParam().want + "|");
+  EXPECT_EQ(consoletest::LocalRow(1).find('`'), std::string::npos) << consoletest::LocalRow(1);
+}
+
+// The fake clock stands at Tuesday 22 December 2026; the last call was on 12-20-26.
+INSTANTIATE_TEST_SUITE_P(
+    Table, ColouredPrompts,
+    ::testing::Values(
+        FieldCase{"\x0BG", "Tuesday"}, FieldCase{"\x0BS", "Tue"}, FieldCase{"\x0B..G", "Tu"},
+        FieldCase{"\x0B.........G", "Tuesday  "}, FieldCase{"\x0B..S", "Tu"},
+        FieldCase{"\x0BJ", "22-Dec-26"}, FieldCase{"\x0B.....J", "22-De"},
+        FieldCase{"\x06" "F", "20-Dec-26"}, FieldCase{"\x06....F", "20-D"},
+        FieldCase{"\x06" "4", "02-Jan-95"}, FieldCase{"\x06" "5", "04-Mar-70"},
+        FieldCase{"\x06'", "Male person"}, FieldCase{"\x06......'", "Male p"},
+        FieldCase{"\x06X", "ON "}, FieldCase{"\x06Y", "OFF"}, FieldCase{"\x06..X", "ON"},
+        FieldCase{"\x06....Y", "OFF "}, FieldCase{"\x06=", "OFF"},
+        FieldCase{"\x06<", "DD-Mmm-YY"}, FieldCase{"\x06...<", "DD-"},
+        FieldCase{"\x06>", "Nobody"}, FieldCase{"\x06........>", "Nobody  "}));
+
+// A prompt written as a text (the prompt code, the more prompt) shows in its colour: the code
+// acts and nothing of it is shown. Dates made of a prompt, as the status line and the log use
+// them, are the nine characters that show.
+TEST_F(TextCodesTest, ColouredPromptAsATextTakesItsColour) {
+  bbs.Put("ENGLISH.RAL", tools::MakeRal({{14, "Y Yes"}, {12, "N No"}}));
+  ExitInfo().SetLanguageNumber(1);
+  door::texts::LoadPrompts();
+  platform::screen.TextAttr = 7;
+  door::console::screenControl.RemoteAttr = 7;
+  platform::ClrScr();
+  EXPECT_EQ(Visible(Out("\x0B]001")), Visible("\x1b[1;33mY Yes"));
+  EXPECT_EQ(consoletest::LocalRow(1).substr(0, 6), "Y Yes ");
+  EXPECT_EQ(platform::CellAt(0, 0).attr, 14);
 }
 
 struct BacktickCase {
