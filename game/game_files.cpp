@@ -2,6 +2,7 @@
 #include "game/game_files.h"
 
 #include <bixo/door/console/door_files.h>
+#include "game/game_texts.h"
 
 namespace game {
 
@@ -12,10 +13,12 @@ constexpr const char* kWords = "raptoets.dat";
 
 }  // namespace
 
-// BIXO_DATA_DIR, the program's directory, the installation's share directory.
-std::string WordListFile() { return door::console::DoorShippedFile(kPackage, kWords); }
+// The session language's list: in BIXO_DATA_DIR, the program's directory, the installation's
+// share directory.
+std::string WordListFile() { return door::console::DoorShippedFile(kPackage, Texts().wordFile); }
 
-// A word list beside the program makes its directory the game's own, score table included.
+// The Dutch word list beside the program makes its directory the game's own, score table
+// included, whatever the language: every language plays to the same top 10.
 std::string ScoreDir() { return door::console::DoorDataDir(kPackage, kWords); }
 
 }  // namespace game

@@ -11,6 +11,7 @@
 #include <bixo/door/console/output_channel.h>
 #include <bixo/door/console/screen_control.h>
 #include <bixo/door/core/ra_records.h>
+#include "game/game_texts.h"
 #include "game/score_table.h"
 #include "game/word_list.h"
 #include <bixo/platform/clock.h>
@@ -56,10 +57,6 @@ constexpr std::string_view GameOverBanner[4] = {
 
 // Lines a word file needs: the first is never played, the second can be.
 constexpr int32_t kMinWordLines = 2;
-
-// Shown when raptoets.dat gives no words.
-constexpr std::string_view kNoWords1 = "Het woordenbestand raptoets.dat ontbreekt of is te kort.";
-constexpr std::string_view kNoWords2 = "Zonder woorden kan er niet gespeeld worden.";
 
 // Upper case for a to z only; every other byte stays as it is.
 uint8_t UpCase(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 32) : c; }
@@ -204,15 +201,16 @@ bool WordFileUsable() {
 
 // The message for a word file without words, for three seconds.
 void ShowWordFileProblem() {
+  const auto& lines = Texts().noWords;
   DoorTextBackground(0);
   DoorTextColor(12);
   DoorGotoXY(12, 11);
-  Write(kNoWords1);
+  Write(lines[0]);
   DoorGotoXY(12, 13);
-  Write(kNoWords2);
+  Write(lines[1]);
   door::console::DoorDelay(3000);
-  Blanks(12, 11, kNoWords1.size());
-  Blanks(12, 13, kNoWords2.size());
+  Blanks(12, 11, lines[0].size());
+  Blanks(12, 13, lines[1].size());
   DoorTextColor(11);
 }
 

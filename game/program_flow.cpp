@@ -14,7 +14,9 @@
 #include <bixo/door/core/library_state.h>
 #include <bixo/door/session/door_lifecycle.h>
 #include <bixo/door/sysop/status_line.h>
+#include "game/game_language.h"
 #include "game/game_play.h"
+#include "game/game_texts.h"
 #include "game/score_table.h"
 #include <bixo/platform/exit.h>
 
@@ -36,28 +38,16 @@ constexpr FrameChars kDouble = {201, 205, 187, 186, 200, 188};
 constexpr std::string_view MenuKeys =
     "1234AabBcCdDeEfFgGhHiIjJkKlLmMnNoOpPqQrRsStTuUvVxwWXyYzZ567890 \x1B";
 
-struct MenuItem {
-  uint8_t column;
-  std::string_view text;
-};
+// The menu items' columns on row 21; their texts are the language's.
+constexpr uint8_t kMenuColumns[4] = {2, 18, 31, 41};
 
-constexpr MenuItem kMenu[4] = {
-    {2, "1. Start spel"}, {18, "2. Top 10"}, {31, "3. Info"}, {41, "4. Stoppen"}};
-
-struct InfoLine {
+// Where the information screen's lines stand: rows 8 to 13 at column 12, the last at (25, 15).
+struct InfoPlace {
   uint8_t column, row;
-  std::string_view text;
 };
 
-constexpr InfoLine kInfo[7] = {
-    {12, 8, "Wat is RapToets..."},
-    {12, 9, "Heel simpel, gewoon proberen de woorden goed in te typen."},
-    {12, 10, "In het begin lijkt het makkelijk, maar dat lykt maar zo."},
-    {12, 11, "De woorden gaan steeds sneller en sneller."},
-    {12, 12, "Probeer de hoogste score te behalen, en kom in de Top 10"},
-    {12, 13, "terecht, als een snelle typer..."},
-    {25, 15, "Succes...."},
-};
+constexpr InfoPlace kInfoPlaces[7] = {{12, 8},  {12, 9},  {12, 10}, {12, 11},
+                                      {12, 12}, {12, 13}, {25, 15}};
 
 // The count-down digits 3, 2 and 1, six rows of twelve characters each.
 constexpr std::string_view kDigits[3][6] = {
@@ -159,12 +149,12 @@ void ShowTitleScreen() {
   DoorTextColor(10);
   DrawBox(1, 1, 78, 2);
   DoorTextColor(14);
-  WriteAt(10, 2, "RapToets 2000 V1.00");
+  WriteAt(10, 2, Texts().title);
   DoorTextColor(15);
   DoorTextBackground(1);
   DrawBox(55, 20, 20, 3);
-  WriteAt(56, 21, "Level : ");
-  WriteAt(56, 22, "Score : ");
+  WriteAt(56, 21, Texts().levelLabel);
+  WriteAt(56, 22, Texts().scoreLabel);
   DoorTextBackground(0);
 }
 
@@ -172,12 +162,13 @@ void ShowTitleScreen() {
 void RunMenu() {
   int32_t c = 1;
   for (;;) {
+    const auto& items = Texts().menu;
     DoorTextColor(uint8_t(c));
-    WriteAt(kMenu[0].column, 21, kMenu[0].text);
+    WriteAt(kMenuColumns[0], 21, items[0]);
     for (int k = 1; k <= 3; ++k) {
       int32_t colour = c + k < 15 ? c + k : c + k - 14;
       DoorTextColor(uint8_t(colour));
-      WriteAt(kMenu[k].column, 21, kMenu[k].text);
+      WriteAt(kMenuColumns[k], 21, items[k]);
     }
     door::console::DoorDelay(500);
     if (++c == 16) c = 1;
@@ -187,11 +178,12 @@ void RunMenu() {
 
 // The information text for five seconds.
 void ShowInfo() {
+  const auto& lines = Texts().info;
   DoorTextColor(10);
-  for (const InfoLine& line : kInfo) WriteAt(line.column, line.row, line.text);
+  for (int i = 0; i < 7; ++i) WriteAt(kInfoPlaces[i].column, kInfoPlaces[i].row, lines[i]);
   door::console::DoorDelay(5000);
-  for (const InfoLine& line : kInfo)
-    WriteAt(line.column, line.row, std::string(line.text.size(), ' '));
+  for (int i = 0; i < 7; ++i)
+    WriteAt(kInfoPlaces[i].column, kInfoPlaces[i].row, std::string(lines[i].size(), ' '));
 }
 
 // The digits 3, 2 and 1, a second each.
@@ -212,9 +204,10 @@ void ShowFarewell() {
   door::console::DoorDelay(1500);
 }
 
-// The program: start the door, lock the status line, title screen, menu.
+// The program: start the door, its language, lock the status line, title screen, menu.
 void RunRapToets() {
   door::session::DoorStart();
+  SelectGameLanguage();
   door::sysop::DrawStatusLine(1);
   door::core::Lib.StatusLineLocked = true;
   ShowTitleScreen();

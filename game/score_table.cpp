@@ -10,6 +10,7 @@
 #include <bixo/door/console/door_delay.h>
 #include <bixo/door/console/output_channel.h>
 #include <bixo/door/console/screen_control.h>
+#include "game/game_texts.h"
 #include "game/score_file.h"
 #include <bixo/platform/files.h>
 
@@ -110,7 +111,7 @@ void EnterScore(int32_t score) {
 void ShowTopTen() {
   DoorTextColor(14);
   DoorGotoXY(30, 6);
-  Write("Naam                  Score");
+  Write(Texts().topTenHeading);
   DoorGotoXY(27, 7);
   Write(std::string(31, '\xC4'));
   size_t drawn[10];

@@ -94,7 +94,7 @@ RemoteSession::RemoteSession(const DoorInstall& inst, const tools::CallerSetup& 
   launch.program = install.program;
   launch.dir = tools::NodeDir(install.root, caller.node);
   launch.lineFd = sv[1];
-  launch.unset = {"BIXOOPT", "bixoopt", "BIXO_CONSOLE", "BIXO_COM2"};
+  launch.unset = {"BIXOOPT", "bixoopt", "BIXO_CONSOLE", "BIXO_COM2", "RAPTOETS_LANG"};
   launch.env = {{"RA", tools::SystemDir(install.root)},
                 {"BIXO_COM" + std::to_string(caller.comPort), "fd:" + std::to_string(sv[1])},
                 {"BIXO_CHARSET", charset},

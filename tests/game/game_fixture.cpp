@@ -9,6 +9,7 @@
 #include <bixo/door/core/library_state.h>
 #include <bixo/door/core/ra_records.h>
 #include "game/game_play.h"
+#include "game/game_texts.h"
 #include "game/score_table.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -30,6 +31,7 @@ void GameTest::SetUp() {
   testenv::ResetDoor();
   game::ResetGameState();
   game::ResetScoreTable();
+  game::ResetGameLanguage();
   onWait = nullptr;
   WatchWaits();
   dir = testenv::MakeTempDir("raptoets-game-");
@@ -47,6 +49,7 @@ void GameTest::WatchWaits() { platform::AddFlushHook(&RunOnWait); }
 
 void GameTest::TearDown() {
   onWait = nullptr;
+  game::ResetGameLanguage();
   game::ResetScoreTable();
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);

@@ -69,8 +69,9 @@ TEST(InstalledDoor, PlaysThroughASymlinkAndKeepsItsScoreInTheInstallation) {
   std::string cmd = "cmake --install '" + std::string(build) + "' --prefix '" + prefix + "' >" +
                     tmp.path + "install.log 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << ReadFile(tmp.path + "install.log");
-  for (const char* f : {"bin/raptoets", "share/raptoets/raptoets.dat", "share/man/man6/raptoets.6",
-                        "share/doc/raptoets/README.md"})
+  for (const char* f : {"bin/raptoets", "share/raptoets/raptoets.dat",
+                        "share/raptoets/raptoets-en.dat", "share/man/man6/raptoets.6",
+                        "share/doc/raptoets/README.md", "share/doc/raptoets/raptoets-en.copyright"})
     EXPECT_TRUE(fs::exists(prefix + "/" + f)) << f;
   EXPECT_TRUE(fs::is_directory(prefix + "/var/games/raptoets"));
   if (fs::exists(std::string(build) + "/oneliners")) {
@@ -84,7 +85,8 @@ TEST(InstalledDoor, PlaysThroughASymlinkAndKeepsItsScoreInTheInstallation) {
     EXPECT_EQ(std::system(man.c_str()), 0);
     std::string page = ReadFile(tmp.path + "man.txt");
     for (const char* part : {"RAPTOETS(6)", "SYNOPSIS", "ENVIRONMENT", "FILES", "EXIT STATUS",
-                             "EXAMPLES", "BIXO_DATA_DIR", "DOOR32.SYS"})
+                             "EXAMPLES", "BIXO_DATA_DIR", "DOOR32.SYS", "RAPTOETS_LANG",
+                             "raptoets-en.dat"})
       EXPECT_NE(page.find(part), std::string::npos) << part << "\n" << page;
   }
 
