@@ -1,10 +1,12 @@
-// The layering of the tree, read from its #include lines. Each folder is a layer and may
-// include only its own files and those of the layers beneath it; util/ includes nothing but
-// itself; the programs take from platform/ only its runtime services. A file in a folder that
-// the table does not place, or an include of tests/ or bench/ from the tree, fails as well.
-// Lower layers reach up only through hooks the upper ones install, which needs no include.
-// A public header (include/bixo/LAYER/...) belongs to its layer, and so does its include
-// <bixo/LAYER/...>; the umbrella and the version header sit above the library's layers.
+// The layering of the tree, read from the #include lines of every source file. Each folder is
+// a layer and may include only its own files and those of the layers beneath it; util/
+// includes nothing but itself. A public header (include/bixo/LAYER/...) belongs to its layer and
+// includes only public headers; the umbrella and the version header sit above the library's
+// layers. The doors (game/, oneliners/, examples/) take only public headers of the library; the
+// tools take internal ones too, but of platform/ only its public runtime services. A relative
+// include counts where it lands. A file in a folder the table does not place, an include of
+// tests/ or bench/ from the tree, or one that leaves the tree fails as well. Lower layers reach
+// up only through hooks the upper ones install, which needs no include.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,72 +31,99 @@ struct Layer {
   int rank;
 };
 constexpr Layer kLayers[] = {
-    {"platform", 0},    {"util", 1},        {"door/core", 2},    {"door/link", 3},
-    {"door/console", 4}, {"door/texts", 5}, {"door/sysop", 6},   {"door/session", 7},
-    {"bixo", 8},        {"game", 9},        {"oneliners", 9},    {"tools", 9},
+    {"platform", 0},     {"util", 1},       {"door/core", 2},  {"door/link", 3},
+    {"door/console", 4}, {"door/texts", 5}, {"door/sysop", 6}, {"door/session", 7},
+    {"bixo", 8},         {"game", 9},       {"oneliners", 9},  {"examples", 9},
+    {"tools", 9},
 };
 constexpr int kProgramRank = 9;
-
-// What a program may include of platform/: files, the clock, the end of the program.
-constexpr std::string_view kRuntimeServices[] = {
-    "platform/files.h", "platform/clock.h", "platform/time_constants.h", "platform/exit.h",
-    "platform/run_errors.h",
-};
+constexpr std::string_view kPublic = "include/bixo/";
 
 // Folders of the tree that hold no layer and that no layer may include. Build trees (any
 // folder with a CMakeCache.txt) and hidden folders are not read either.
 constexpr std::string_view kOutside[] = {"tests", "bench", "demo"};
 
-const Layer* FolderLayer(std::string_view path);
+// The source files read: every kind a C or C++ compiler takes or includes.
+constexpr std::string_view kSourceExtensions[] = {".cpp", ".cc", ".cxx", ".c",   ".h",
+                                                  ".hh",  ".hpp", ".hxx", ".inl", ".ipp"};
 
-// A path of the tree or an include as the layer table names it: include/bixo/door/core/x.h
-// and bixo/door/core/x.h are door/core/x.h; bixo/bixo.h stays itself.
-std::string_view Canonical(std::string_view path) {
-  if (path.substr(0, 8) == "include/") path.remove_prefix(8);
-  if (path.substr(0, 5) == "bixo/" && FolderLayer(path.substr(5))) path.remove_prefix(5);
-  return path;
+bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
 }
-
-// The layer a path of the tree or an include belongs to, or nullptr.
-const Layer* LayerOf(std::string_view path) { return FolderLayer(Canonical(path)); }
 
 // The layer whose folder holds path (relative, with '/'), or nullptr.
 const Layer* FolderLayer(std::string_view path) {
   const Layer* best = nullptr;
   for (const Layer& l : kLayers) {
-    if (path.size() > l.folder.size() && path.substr(0, l.folder.size()) == l.folder &&
+    if (path.size() > l.folder.size() && StartsWith(path, l.folder) &&
         path[l.folder.size()] == '/' && (!best || l.folder.size() > best->folder.size()))
       best = &l;
   }
   return best;
 }
 
+// The layer of a path of the tree: include/bixo/door/core/x.h is door/core's, include/bixo/bixo.h
+// the umbrella's ("bixo"); nullptr for none.
+const Layer* LayerOf(std::string_view path) {
+  if (StartsWith(path, kPublic)) {
+    std::string_view rest = path.substr(kPublic.size());
+    if (const Layer* l = FolderLayer(rest)) return l;
+    return FolderLayer(path.substr(kPublic.size() - 5));  // "bixo/..."
+  }
+  return FolderLayer(path);
+}
+
+bool IsPublic(std::string_view path) { return StartsWith(path, kPublic); }
+
 // Whether a path lies in a folder outside the layers (tests/, bench/, ...).
 bool IsOutside(std::string_view path) {
   for (std::string_view o : kOutside)
-    if (path.size() > o.size() && path.substr(0, o.size()) == o && path[o.size()] == '/') return true;
+    if (path.size() > o.size() && StartsWith(path, o) && path[o.size()] == '/') return true;
   return false;
 }
 
-// Why an include from file (in layer from) of target breaks the layering; nullopt if it does not.
-std::optional<std::string> Breach(const Layer& from, const std::string& target) {
+bool IsDoor(const Layer& l) {
+  return l.rank == kProgramRank && l.folder != "tools";
+}
+
+// Where an include of file (relative to root) lands in the tree, as the compiler finds it: a
+// quoted name beside the including file first (always, when it starts with . or ..), else
+// from the top of the tree, and <bixo/...> in include/. Empty when it leaves the tree.
+std::string Resolved(const fs::path& root, const std::string& file, const std::string& name,
+                     bool quoted) {
+  if (quoted) {
+    std::string beside = (fs::path(file).parent_path() / name).lexically_normal().generic_string();
+    if (StartsWith(name, "./") || StartsWith(name, "../") || fs::exists(root / beside))
+      return StartsWith(beside, "../") || beside == ".." ? "" : beside;
+  }
+  if (StartsWith(name, "bixo/")) return "include/" + name;
+  return name;
+}
+
+// Why an include of target (where it lands, written as name) from file (in layer from) breaks
+// the layering; nullopt if it does not.
+std::optional<std::string> Breach(const Layer& from, const std::string& file,
+                                  const std::string& target, const std::string& name) {
+  if (target.empty()) return "includes " + name + ", which leaves the tree";
   if (IsOutside(target)) return "includes " + target + ", which is outside the layers";
   const Layer* to = LayerOf(target);
   if (!to) return std::nullopt;  // a system or library header
+  if (IsPublic(file) && !IsPublic(target))
+    return "a public header includes " + target + ", which is not public";
   if (to->folder == from.folder) return std::nullopt;
   if (from.folder == "util") return "util/ is pure and includes " + target;
   if (to->rank >= from.rank)
     return std::string(to->rank == from.rank ? "sideways" : "upwards") + " to " + target;
-  if (from.rank == kProgramRank && to->folder == "platform" &&
-      std::find(std::begin(kRuntimeServices), std::end(kRuntimeServices), Canonical(target)) ==
-          std::end(kRuntimeServices))
+  if (IsDoor(from) && !IsPublic(target))
+    return "a door includes " + target + ", which is not a public header of the library";
+  if (from.rank == kProgramRank && to->folder == "platform" && !IsPublic(target))
     return "a program takes " + target + " from platform/, which is not a runtime service";
   return std::nullopt;
 }
 
 // Every breach of the layering under root, one line each: "file:line: why".
 std::vector<std::string> LayeringBreaches(const fs::path& root) {
-  static const std::regex kInclude(R"(^\s*#\s*include\s*[<"]([^">]+)[">])");
+  static const std::regex kInclude(R"(^\s*#\s*include\s*([<"])([^">]+)[">])");
   std::vector<std::string> out;
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
        ++it) {
@@ -106,7 +135,9 @@ std::vector<std::string> LayeringBreaches(const fs::path& root) {
       continue;
     }
     const std::string ext = it->path().extension().string();
-    if (ext != ".cpp" && ext != ".h") continue;
+    if (std::find(std::begin(kSourceExtensions), std::end(kSourceExtensions), ext) ==
+        std::end(kSourceExtensions))
+      continue;
     const Layer* from = LayerOf(rel);
     if (!from) {
       out.push_back(rel + ": in no layer of the table");
@@ -117,7 +148,9 @@ std::vector<std::string> LayeringBreaches(const fs::path& root) {
     for (int n = 1; std::getline(in, line); ++n) {
       std::smatch m;
       if (!std::regex_search(line, m, kInclude)) continue;
-      if (auto why = Breach(*from, m[1].str()))
+      std::string name = m[2].str();
+      std::string target = Resolved(root, rel, name, m[1].str() == "\"");
+      if (auto why = Breach(*from, rel, target, name))
         out.push_back(rel + ":" + std::to_string(n) + ": " + *why);
     }
   }
@@ -131,20 +164,26 @@ std::string Joined(const std::vector<std::string>& lines) {
   return s;
 }
 
-TEST(IncludeLayers, TheTreeKeepsItsLayers) {
+std::string SourceDir() {
   const char* source = std::getenv("RAPTOETS_SOURCE_DIR");
-  if (!source) source = BIXO_SOURCE_DIR;  // run by hand: the tree it was built from
+  return source ? source : BIXO_SOURCE_DIR;  // run by hand: the tree it was built from
+}
+
+TEST(IncludeLayers, TheTreeKeepsItsLayers) {
+  std::string source = SourceDir();
   ASSERT_TRUE(fs::exists(fs::path(source) / "door")) << source;
   std::vector<std::string> breaches = LayeringBreaches(source);
   EXPECT_TRUE(breaches.empty()) << Joined(breaches);
 }
 
-// One file with one include in a small tree of its own: flagged or not, and why.
+// One file with one include in a small tree of its own: flagged or not, and why. An include
+// in quotes is written bare, one in angle brackets with them; `beside` is made as well.
 TEST(IncludeLayers, EachRuleOnAFixtureTree) {
   struct Case {
     const char* file;
     const char* include;
     const char* breach;  // a part of the message, nullptr: allowed
+    const char* beside = nullptr;  // a file of the fixture tree for the include to find
   } cases[] = {
       {"door/console/a.cpp", "door/link/fossil.h", nullptr},
       {"door/console/a.cpp", "door/console/key_input.h", nullptr},
@@ -155,27 +194,53 @@ TEST(IncludeLayers, EachRuleOnAFixtureTree) {
       {"door/console/a.cpp", "game/game_play.h", "upwards"},
       {"game/a.cpp", "tools/lib/bbs_files.h", "sideways"},
       {"oneliners/a.cpp", "game/score_table.h", "sideways"},
+      {"examples/hello/main.cpp", "oneliners/wall.h", "sideways"},
       {"util/a.cpp", "platform/clock.h", "util/ is pure"},
       {"util/a.cpp", "util/text_helpers.h", nullptr},
-      {"game/a.cpp", "platform/files.h", nullptr},
-      {"tools/a.cpp", "platform/exit.h", nullptr},
-      {"game/a.cpp", "platform/screen.h", "not a runtime service"},
-      {"oneliners/a.cpp", "platform/keyboard.h", "not a runtime service"},
-      {"tools/lib/a.cpp", "platform/terminal_modes.h", "not a runtime service"},
-      {"game/a.cpp", "door/console/output_channel.h", nullptr},
+      {"util/a.cpp", "bixo/door/core/ra_records.h", "util/ is pure"},
       {"door/texts/a.cpp", "tests/support/test_env.h", "outside the layers"},
       {"door/texts/a.cpp", "<vector>", nullptr},
       {"shell/a.cpp", "util/text_helpers.h", "in no layer"},
-      {"game/a.cpp", "bixo/door/console/output_channel.h", nullptr},
-      {"game/a.cpp", "bixo/platform/files.h", nullptr},
-      {"game/a.cpp", "bixo/bixo.h", nullptr},
-      {"door/console/a.cpp", "bixo/door/core/ra_records.h", nullptr},
-      {"include/bixo/door/core/a.h", "bixo/door/session/door_log.h", "upwards"},
-      {"include/bixo/door/core/a.h", "bixo/util/text_helpers.h", nullptr},
-      {"include/bixo/bixo.h", "bixo/door/session/door_log.h", nullptr},
-      {"door/session/a.cpp", "bixo/bixo.h", "upwards"},
-      {"util/a.cpp", "bixo/door/core/ra_records.h", "util/ is pure"},
       {"include/other.h", "util/text_helpers.h", "in no layer"},
+      // The public headers: in their layer, and including public ones only.
+      {"door/console/a.cpp", "<bixo/door/core/ra_records.h>", nullptr},
+      {"door/console/a.cpp", "bixo/door/session/door_log.h", "upwards to include/bixo/door/session/"},
+      {"include/bixo/door/core/a.h", "bixo/door/session/door_log.h", "upwards"},
+      {"include/bixo/door/core/a.h", "<bixo/util/text_helpers.h>", nullptr},
+      {"include/bixo/door/console/a.h", "door/console/terminal_stages.h", "which is not public"},
+      {"include/bixo/door/console/a.h", "door/core/ra_paths.h", "which is not public"},
+      {"include/bixo/bixo.h", "<bixo/door/session/door_log.h>", nullptr},
+      {"door/session/a.cpp", "<bixo/bixo.h>", "upwards"},
+      // The doors take the public headers only; the tools internal ones as well.
+      {"game/a.cpp", "<bixo/door/console/output_channel.h>", nullptr},
+      {"game/a.cpp", "<bixo/platform/files.h>", nullptr},
+      {"examples/hello/main.cpp", "<bixo/bixo.h>", nullptr},
+      {"game/a.cpp", "door/console/output_channel.h", "not a public header"},
+      {"game/a.cpp", "platform/screen.h", "not a public header"},
+      {"oneliners/a.cpp", "<door/session/drop_files.h>", "not a public header"},
+      {"examples/hello/main.cpp", "door/link/line.h", "not a public header"},
+      {"tools/a.cpp", "door/session/node_files.h", nullptr},
+      {"tools/a.cpp", "<bixo/platform/exit.h>", nullptr},
+      {"tools/lib/a.cpp", "platform/terminal_modes.h", "not a runtime service"},
+      // Relative includes count where they land.
+      {"door/link/a.cpp", "../console/terminal_stages.h", "upwards to door/console/terminal_stages.h"},
+      {"door/link/a.cpp", "./../session/x.h", "upwards to door/session/x.h"},
+      {"door/session/a.cpp", "../link/line.h", nullptr},
+      {"door/link/a.cpp", "../../include/bixo/door/session/door_log.h",
+       "upwards to include/bixo/door/session/door_log.h"},
+      {"include/bixo/door/core/a.h", "../session/door_log.h", "upwards to include/bixo/door/session/"},
+      {"include/bixo/door/console/a.h", "../../../../door/console/terminal_stages.h", "not public"},
+      {"game/a.cpp", "../door/link/line.h", "not a public header"},
+      {"game/a.cpp", "../../elsewhere.h", "leaves the tree"},
+      {"door/link/a.cpp", "b.h", nullptr, "door/link/b.h"},
+      {"door/link/sub/a.cpp", "../b.h", nullptr, "door/link/b.h"},
+      {"game/a.cpp", "door/session/b.h", "not a public header", "door/session/b.h"},
+      // Every kind of source file is read.
+      {"door/link/a.hpp", "../console/b.h", "upwards"},
+      {"door/link/a.cc", "../console/b.h", "upwards"},
+      {"door/link/a.inl", "../console/b.h", "upwards"},
+      {"door/link/a.hh", "../console/b.h", "upwards"},
+      {"door/link/a.c", "../console/b.h", "upwards"},
   };
   for (const Case& c : cases) {
     testenv::TempDir tree("bixo-layers-");
@@ -183,6 +248,10 @@ TEST(IncludeLayers, EachRuleOnAFixtureTree) {
     fs::create_directories(file.parent_path());
     std::string include = c.include[0] == '<' ? c.include : "\"" + std::string(c.include) + "\"";
     std::ofstream(file) << "// a file\n#include " << include << "\n";
+    if (c.beside) {
+      fs::create_directories((fs::path(tree.path) / c.beside).parent_path());
+      std::ofstream(fs::path(tree.path) / c.beside) << "#pragma once\n";
+    }
     fs::create_directories(fs::path(tree.path) / "tests/door");
     std::ofstream(fs::path(tree.path) / "tests/door/t.cpp") << "#include \"game/a.h\"\n";
     std::vector<std::string> got = LayeringBreaches(tree.path);
@@ -195,6 +264,44 @@ TEST(IncludeLayers, EachRuleOnAFixtureTree) {
         EXPECT_EQ(got[0].rfind(std::string(c.file) + ":2: ", 0), 0u) << got[0];
       }
     }
+  }
+}
+
+// A copy of the tree with one include added to one of its real files: the check names that
+// file, its line and where the include lands, and nothing else.
+TEST(IncludeLayers, ACopyOfTheTreeWithOneIncludeUp) {
+  struct Case {
+    const char* file;
+    const char* include;
+    const char* breach;
+  } cases[] = {
+      {"door/link/carrier.cpp", "\"../console/terminal_stages.h\"",
+       "upwards to door/console/terminal_stages.h"},
+      {"include/bixo/door/core/ra_records.h", "\"../session/door_log.h\"",
+       "upwards to include/bixo/door/session/door_log.h"},
+      {"oneliners/wall.cpp", "\"door/session/drop_files.h\"",
+       "a door includes door/session/drop_files.h, which is not a public header of the library"},
+  };
+  const fs::path source = SourceDir();
+  for (const Case& c : cases) {
+    testenv::TempDir tmp("bixo-layers-copy-");
+    const fs::path copy = fs::path(tmp.path) / "tree";
+    fs::create_directories(copy);
+    for (const auto& entry : fs::directory_iterator(source)) {
+      std::string name = entry.path().filename().string();
+      if (!entry.is_directory() || name[0] == '.' || IsOutside(name + "/") ||
+          fs::exists(entry.path() / "CMakeCache.txt"))
+        continue;
+      fs::copy(entry.path(), copy / name, fs::copy_options::recursive);
+    }
+    int lines = 0;
+    {
+      std::ifstream in(copy / c.file);
+      for (std::string l; std::getline(in, l);) ++lines;
+    }
+    std::ofstream(copy / c.file, std::ios::app) << "#include " << c.include << "\n";
+    std::vector<std::string> got = LayeringBreaches(copy);
+    EXPECT_EQ(Joined(got), std::string(c.file) + ":" + std::to_string(lines + 1) + ": " + c.breach + "\n");
   }
 }
 
