@@ -2,7 +2,9 @@
 // saved around it, and Alt-F1 to Alt-F10, CONFIG.RA's ten function-key commands. They sit
 // with the shell rather than with the other hot keys because DoorShell is part of the session;
 // the library's initialisation enters them into the hot-key table after the sysop's others.
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include <bixo/door/console/key_input.h>
 #include <bixo/door/console/output_channel.h>
@@ -13,6 +15,7 @@
 #include <bixo/door/sysop/status_line.h>
 #include <bixo/door/texts/file_display.h>
 #include "door/texts/prompts.h"
+#include "door/texts/shown_text.h"
 #include "platform/key_codes.h"
 #include "platform/screen.h"
 #include <bixo/util/text_helpers.h>
@@ -21,6 +24,47 @@ namespace door::session {
 
 namespace {
 
+// How many rows below the cursor's a text ends on when written from column col, wrapping at
+// the 80th column as the local writer does (only what shows counts: a colour code moves nothing).
+int RowsBelow(std::string_view text, int col) {
+  int rows = 0;
+  for (char c : texts::ShownText(text)) {
+    switch (c) {
+      case '\r': col = 1; break;
+      case '\n': ++rows; break;
+      case '\b': if (col > 1) --col; break;
+      case '\a': break;
+      default:
+        if (col >= platform::kScreenCols) {
+          ++rows;
+          col = 1;
+        } else {
+          ++col;
+        }
+    }
+  }
+  return rows;
+}
+
+// Writes a shell text where its line ends scroll neither screen. The caller's terminal has more
+// rows than the local window (the status line keeps the last ones), so a line end on the
+// window's bottom row would scroll the local screen alone and the two would differ from then
+// on. A text that would run past the bottom is written higher up instead, over its rows
+// cleared on both screens.
+void WriteShellText(const std::string& text) {
+  const int bottom = platform::screen.winBottom - platform::screen.winTop + 1;
+  const int below = RowsBelow(text, platform::WhereX());
+  if (platform::WhereY() + below > bottom) {
+    const int top = std::max(1, bottom - below);
+    const int col = platform::WhereX();
+    for (int y = top + 1; y <= bottom; ++y) {
+      console::DoorGotoXY(1, uint8_t(y));
+      console::DoorClrEol();
+    }
+    console::DoorGotoXY(uint8_t(col), uint8_t(top));
+  }
+  console::Write(text);
+}
 
 template <int N>
 void FunctionKey() {
@@ -37,13 +81,13 @@ constexpr console::HotKeyHandler kFunctionKeys[10] = {
 void DosShellKey() {
   const bool muted = core::Lib.RemoteMuted;
   core::Lib.RemoteMuted = false;
-  console::Write(core::Lib.ShellBeginText);
+  WriteShellText(core::Lib.ShellBeginText);
   console::SavedScreenArea screen = console::SaveScreenArea(1, 1, 80, 25);
   sysop::DrawStatusLine(10);
   platform::ClrScr();
   DoorShell(core::RaConfig().ShellOption() ? "*C*M" : "*C");
   console::RestoreScreenArea(screen);
-  console::Write(core::Lib.ShellEndText);
+  WriteShellText(core::Lib.ShellEndText);
   core::Lib.RemoteMuted = muted;
 }
 

@@ -35,6 +35,16 @@ bool MenuShown(const VtermTerminal& t) {
   return t.RowContains(20, "1. Start spel") && t.RowContains(20, "4. Stoppen");
 }
 
+// A letter of the word in the playfield (inside the frame, rows 6-17).
+bool WordShown(const VtermTerminal& t) {
+  for (int r = 5; r <= 16; ++r)
+    for (int c = 1; c <= 78; ++c) {
+      uint32_t ch = t.At(c, r).ch;
+      if (ch == 'A' || ch == 'B') return true;
+    }
+  return false;
+}
+
 // The door's install with the probe beside it and CONFIG.RA's function keys set.
 struct ShellInstall {
   ShellInstall() {
@@ -126,7 +136,9 @@ TEST(Shell, AltJRunsTheInterpreterOnTheConsoleAndGivesTheSessionBack) {
   EXPECT_TRUE(s.sysopScreen.RowContains(24, "Time: 60 mins")) << s.sysopScreen.Row(24);
   EXPECT_TRUE(s.sysopScreen.RowContains(24, "[SN]")) << s.sysopScreen.Row(24);
   EXPECT_EQ(s.callerScreen.Text(0, 20), callerBefore);
-  EXPECT_TRUE(s.callerScreen.RowContains(21, "The sysop has gone to the DOS prompt"));
+  // The end text took the begin text's rows: written below them it would have scrolled the
+  // local window alone.
+  EXPECT_TRUE(s.callerScreen.RowContains(21, "The sysop is back.")) << s.callerScreen.Dump();
 
   s.Type("4");
   ASSERT_TRUE(s.WaitExit(10000));
@@ -235,6 +247,44 @@ TEST(Shell, EndsDuringTheRun) {
     EXPECT_TRUE(Written(s.ExitInfoNow()));
     EXPECT_EQ(si.install.Log().find("Carrier lost.") != std::string::npos, c.carrierLost)
         << si.install.Log();
+  }
+}
+
+// After a program both screens show the same rows 1-23 again: whether the program drew on the
+// sysop's terminal or wrote nothing, at the menu (whose last line leaves the cursor on the
+// window's bottom row, where the shell's texts would scroll the local window alone) and in a
+// game, and for a function key's command.
+TEST(Shell, BothScreensAreAlikeAfterTheProgram) {
+  struct Case {
+    const char* name;
+    bool inGame;
+    const char* key;
+    const char* does;   // what the probe does: draw on the terminal, or nothing
+  } cases[] = {
+      {"Alt-J at the menu, a program that draws", false, kAltJ, "scribble"},
+      {"Alt-J at the menu, a program that writes nothing", false, kAltJ, ""},
+      {"Alt-J in a game, a program that draws", true, kAltJ, "scribble"},
+      {"Alt-J in a game, a program that writes nothing", true, kAltJ, ""},
+      {"Alt-F1 at the menu, a program that draws", false, kAltF1, "scribble"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShellInstall si;
+    si.SetFunctionKey(1, si.probe);
+    RemoteSession s(si.install, Caller(), "utf8", si.Env(c.does));
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.WaitForSameScreens([&] { return MenuShown(s.callerScreen); }, 20000)) << s.ScreenDiff();
+    if (c.inGame) {
+      s.Type("1");
+      ASSERT_TRUE(s.WaitForSameScreens([&] { return WordShown(s.callerScreen); }, 15000)) << s.ScreenDiff();
+    }
+    s.SysopType(c.key);
+    ASSERT_TRUE(s.WaitFor([&] { return Has(ReportLines(si.report), "end"); }, 20000));
+    const bool altJ = std::string(c.key) == kAltJ;
+    EXPECT_TRUE(s.WaitForSameScreens([&] {
+      return !altJ || (s.callerScreen.Contains("The sysop is back.") && s.sysopScreen.Contains("The sysop is back."));
+    }, 10000)) << s.ScreenDiff();
+    EXPECT_FALSE(s.sysopScreen.Contains("PROBE WAS HERE"));
   }
 }
 
