@@ -112,6 +112,14 @@ int OpenDevice(const std::string& path) {
 
 bool FdValid(int fd) { return fd >= 0 && fcntl(fd, F_GETFD) != -1; }
 
+// Whether the door opens a telnet line with its own offer: BIXO_TELNET_OFFER=no (or off, 0)
+// leaves negotiation to a BBS that wants it for itself; the door then only answers.
+bool TelnetOfferWanted() {
+  std::string v = platform::GetEnv("BIXO_TELNET_OFFER");
+  for (char& c : v) c = char(std::tolower(uint8_t(c)));
+  return v != "no" && v != "off" && v != "0";
+}
+
 }  // namespace
 
 // Splits a BIXO_COM<n> value into its kind and parts.
@@ -228,6 +236,11 @@ bool OpenLine(std::string_view settingText) {
   l.avatarOut = AvatarTracker{};
   ResetTransmit();
   l.rxHead = l.rxLen = 0;
+  if (l.telnet && TelnetOfferWanted()) {
+    std::string offer;
+    TelnetOffer(l.telnetState, offer);
+    QueueRaw(offer);  // goes out with the first flush, ahead of the first screen
+  }
   platform::WatchFd(l.inFd);
   platform::AddFlushHook(FlushTransmit);
   platform::AddDueHook(LineDueMs);

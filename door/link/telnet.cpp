@@ -58,11 +58,6 @@ constexpr Step kTable[kPhaseCount][kClassCount] = {
      {aVerb, kOption}, {aDrop, kData}, {aDrop, kData}, {aDrop, kData}, {aDrop, kData}},
 };
 
-// Per option and side: on now, and whether we ever answered about it. A line handed over by
-// the BBS may already have agreed things we never saw, so the first word about a side is
-// always answered; after that only changes are.
-constexpr uint8_t kLocalOn = 1, kRemoteOn = 2, kLocalKnown = 4, kRemoteKnown = 8;
-
 bool LocalAgreed(uint8_t opt) { return opt == kOptEcho || opt == kOptSga || opt == kOptBinary; }
 bool RemoteAgreed(uint8_t opt) { return opt == kOptSga || opt == kOptBinary; }
 
@@ -72,32 +67,53 @@ void Reply(std::string& replies, uint8_t verb, uint8_t opt) {
   replies.push_back(char(opt));
 }
 
-// Sets or clears a side of an option, answering when that changes it or is its first word.
-void Settle(uint8_t& o, uint8_t onBit, uint8_t knownBit, bool on, uint8_t verb, uint8_t opt,
-            std::string& replies) {
-  bool was = o & onBit;
-  if (was == on && (o & knownBit)) return;
-  o = uint8_t((o & ~onBit) | (on ? onBit : 0) | knownBit);
-  Reply(replies, verb, opt);
+// A request to turn a side on (WILL for his side, DO for ours), by RFC 1143: from NO, agree or
+// refuse; an answer to our own request is taken without a word; an echo of the state is
+// ignored.
+void RequestOn(TelnetSide& side, bool agreed, uint8_t yes, uint8_t no, uint8_t opt,
+               std::string& replies) {
+  switch (side) {
+    case TelnetSide::No:
+      if (agreed) side = TelnetSide::Yes;
+      Reply(replies, agreed ? yes : no, opt);
+      break;
+    case TelnetSide::WantYes: side = TelnetSide::Yes; break;
+    case TelnetSide::Yes: break;
+  }
+}
+
+// A request to turn a side off (WONT, DONT): always granted, confirmed when the side was on.
+// A line handed over by the BBS may have agreed things we never saw, so the first word about
+// a side that we hold off is answered too; after that an off stays unanswered.
+void RequestOff(TelnetSide& side, bool& heard, uint8_t no, uint8_t opt, std::string& replies) {
+  const bool firstWord = !heard;
+  heard = true;
+  if (side == TelnetSide::Yes || (side == TelnetSide::No && firstWord)) Reply(replies, no, opt);
+  side = TelnetSide::No;
 }
 
 // Answers one request.
 void Negotiate(TelnetState& s, uint8_t verb, uint8_t opt, std::string& replies) {
-  uint8_t& o = s.options[opt];
+  TelnetOption& o = s.options[opt];
   switch (verb) {
-    case kDo: {
-      bool yes = LocalAgreed(opt);
-      Settle(o, kLocalOn, kLocalKnown, yes, yes ? kWill : kWont, opt, replies);
+    case kDo:
+      o.usHeard = true;
+      RequestOn(o.us, LocalAgreed(opt), kWill, kWont, opt, replies);
       break;
-    }
-    case kDont: Settle(o, kLocalOn, kLocalKnown, false, kWont, opt, replies); break;
-    case kWill: {
-      bool yes = RemoteAgreed(opt);
-      Settle(o, kRemoteOn, kRemoteKnown, yes, yes ? kDo : kDont, opt, replies);
+    case kDont: RequestOff(o.us, o.usHeard, kWont, opt, replies); break;
+    case kWill:
+      o.himHeard = true;
+      RequestOn(o.him, RemoteAgreed(opt), kDo, kDont, opt, replies);
       break;
-    }
-    case kWont: Settle(o, kRemoteOn, kRemoteKnown, false, kDont, opt, replies); break;
+    case kWont: RequestOff(o.him, o.himHeard, kDont, opt, replies); break;
   }
+}
+
+// Asks for a side to be turned on unless it is on or asked for already.
+void AskOn(TelnetSide& side, uint8_t verb, uint8_t opt, std::string& out) {
+  if (side != TelnetSide::No) return;
+  side = TelnetSide::WantYes;
+  Reply(out, verb, opt);
 }
 
 }  // namespace
@@ -117,6 +133,15 @@ int TelnetReceive(TelnetState& s, uint8_t b, std::string& replies) {
   return -1;
 }
 
+// The opening offer, in the order telnet BBSes send it.
+void TelnetOffer(TelnetState& s, std::string& out) {
+  AskOn(s.options[kOptEcho].us, kWill, kOptEcho, out);
+  AskOn(s.options[kOptSga].us, kWill, kOptSga, out);
+  AskOn(s.options[kOptSga].him, kDo, kOptSga, out);
+  AskOn(s.options[kOptBinary].us, kWill, kOptBinary, out);
+  AskOn(s.options[kOptBinary].him, kDo, kOptBinary, out);
+}
+
 // Doubles IAC; every other byte goes as it is.
 void TelnetEscape(uint8_t c, std::string& out) {
   out.push_back(char(c));
@@ -124,9 +149,13 @@ void TelnetEscape(uint8_t c, std::string& out) {
 }
 
 // Whether we do the option now.
-bool TelnetLocalOn(const TelnetState& s, uint8_t option) { return s.options[option] & kLocalOn; }
+bool TelnetLocalOn(const TelnetState& s, uint8_t option) {
+  return s.options[option].us == TelnetSide::Yes;
+}
 
 // Whether the caller does the option now.
-bool TelnetRemoteOn(const TelnetState& s, uint8_t option) { return s.options[option] & kRemoteOn; }
+bool TelnetRemoteOn(const TelnetState& s, uint8_t option) {
+  return s.options[option].him == TelnetSide::Yes;
+}
 
 }  // namespace door::link

@@ -1,6 +1,7 @@
-// The telnet filter on the caller's bytes. Whatever comes in: no more bytes come out than went
-// in, every answer is a whole IAC verb option triple, never more answers than requests; and the
-// input taken as a payload, escaped as the door sends it (CR as CR NUL), comes back unchanged.
+// The telnet filter on the caller's bytes, with or without the door's opening offer. Whatever
+// comes in: no more bytes come out than went in, every answer is a whole IAC verb option
+// triple, never more answers than requests; and the input taken as a payload, escaped as the
+// door sends it (CR as CR NUL), comes back unchanged.
 #include "door/link/telnet.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -9,7 +10,8 @@ using namespace door::link::telnet;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TelnetState s;
-  std::string out, replies;
+  std::string out, replies, offer;
+  if (size > 0 && (data[0] & 1)) TelnetOffer(s, offer);  // half the runs start as the door does
   size_t verbs = 0;
   for (size_t i = 0; i < size; ++i) {
     if (i + 1 < size && data[i] == kIac && data[i + 1] >= kWill && data[i + 1] <= kDont) ++verbs;

@@ -115,6 +115,7 @@ TEST_F(Utf8Line, WhatHasNoCp437FormIsDropped) {
 
 TEST_F(Utf8Line, TelnetAndUtf8Together) {
   ResetLink();
+  setenv("BIXO_TELNET_OFFER", "no", 1);  // on the line only the bytes of this test
   Line& t = Keep(SocketPairLine(true));
   OpenDoorLine(t.setting);
   core::Lib.AvatarMode = true;

@@ -203,6 +203,7 @@ void LinkTest::SetUp() {
   testenv::ResetDoor();
   for (int n = 1; n <= 9; ++n) unsetenv(("BIXO_COM" + std::to_string(n)).c_str());
   unsetenv("BIXO_CHARSET");
+  unsetenv("BIXO_TELNET_OFFER");
 }
 
 void LinkTest::TearDown() {
@@ -210,6 +211,7 @@ void LinkTest::TearDown() {
   for (Line& l : lines) CloseLine(l);
   for (int n = 1; n <= 9; ++n) unsetenv(("BIXO_COM" + std::to_string(n)).c_str());
   unsetenv("BIXO_CHARSET");
+  unsetenv("BIXO_TELNET_OFFER");
 }
 
 }  // namespace linktest

@@ -64,44 +64,82 @@ TEST(TelnetFilter, TakesTelnetOutOfTheCallersBytes) {
   }
 }
 
-TEST(TelnetFilter, AnswersOnlyChangesOfState) {
-  struct Case { const char* name; std::string in, replies; };
+// What the door sends first on a telnet line.
+std::string Offer() {
+  return B({kIac, kWill, kOptEcho, kIac, kWill, kOptSga, kIac, kDo, kOptSga, kIac, kWill,
+            kOptBinary, kIac, kDo, kOptBinary});
+}
+
+// The caller's agreement to all of it.
+std::string Agreement() {
+  return B({kIac, kDo, kOptEcho, kIac, kDo, kOptSga, kIac, kWill, kOptSga, kIac, kDo, kOptBinary,
+            kIac, kWill, kOptBinary});
+}
+
+TEST(TelnetFilter, AnswersByTheQMethod) {
+  struct Case { const char* name; bool offered; std::string in, replies; };
   const Case cases[] = {
-      {"we echo", B({kIac, kDo, kOptEcho}), B({kIac, kWill, kOptEcho})},
-      {"asked twice, answered once", B({kIac, kDo, kOptSga, kIac, kDo, kOptSga}),
+      {"we echo", false, B({kIac, kDo, kOptEcho}), B({kIac, kWill, kOptEcho})},
+      {"asked twice, answered once", false, B({kIac, kDo, kOptSga, kIac, kDo, kOptSga}),
        B({kIac, kWill, kOptSga})},
-      {"binary both ways", B({kIac, kDo, kOptBinary, kIac, kWill, kOptBinary}),
+      {"binary both ways", false, B({kIac, kDo, kOptBinary, kIac, kWill, kOptBinary}),
        B({kIac, kWill, kOptBinary, kIac, kDo, kOptBinary})},
-      {"caller's SGA agreed", B({kIac, kWill, kOptSga}), B({kIac, kDo, kOptSga})},
-      {"caller's echo refused once", B({kIac, kWill, kOptEcho, kIac, kWill, kOptEcho}),
-       B({kIac, kDont, kOptEcho})},
-      {"other options refused once", B({kIac, kDo, 24, kIac, kDo, 24, kIac, kWill, 31}),
-       B({kIac, kWont, 24, kIac, kDont, 31})},
-      {"off again", B({kIac, kDo, kOptEcho, kIac, kDont, kOptEcho, kIac, kDont, kOptEcho}),
+      {"caller's SGA agreed", false, B({kIac, kWill, kOptSga}), B({kIac, kDo, kOptSga})},
+      {"caller's echo refused whenever offered", false,
+       B({kIac, kWill, kOptEcho, kIac, kWill, kOptEcho}),
+       B({kIac, kDont, kOptEcho, kIac, kDont, kOptEcho})},
+      {"window size and terminal type refused", false,
+       B({kIac, kWill, 31, kIac, kWill, 24, kIac, kDo, 24}),
+       B({kIac, kDont, 31, kIac, kDont, 24, kIac, kWont, 24})},
+      {"off again, confirmed once", false,
+       B({kIac, kDo, kOptEcho, kIac, kDont, kOptEcho, kIac, kDont, kOptEcho}),
        B({kIac, kWill, kOptEcho, kIac, kWont, kOptEcho})},
-      {"first word about a side is answered once",
+      {"first word about a side is answered once", false,
        B({kIac, kDont, kOptEcho, kIac, kWont, 24, kIac, kDont, kOptEcho, kIac, kWont, 24}),
        B({kIac, kWont, kOptEcho, kIac, kDont, 24})},
-      {"then refused requests stay answered", B({kIac, kWont, 24, kIac, kWill, 24}),
-       B({kIac, kDont, 24})},
+      {"our offer agreed: not a word more", true, Agreement(), ""},
+      {"agreement repeated: ignored", true, Agreement() + Agreement(), ""},
+      {"our offer refused: not a word more", true,
+       B({kIac, kDont, kOptEcho, kIac, kDont, kOptSga, kIac, kWont, kOptSga, kIac, kDont,
+          kOptBinary, kIac, kWont, kOptBinary}),
+       ""},
+      // The caller asked at the same moment as we offered: both requests meet on the way.
+      {"requests that cross ours", true, B({kIac, kDo, kOptEcho, kIac, kWill, kOptSga}), ""},
+      {"agreed, then off: confirmed", true,
+       Agreement() + B({kIac, kDont, kOptEcho, kIac, kWont, kOptSga}),
+       B({kIac, kWont, kOptEcho, kIac, kDont, kOptSga})},
+      {"the caller's echo refused after the offer", true, B({kIac, kWill, kOptEcho}),
+       B({kIac, kDont, kOptEcho})},
   };
   for (const Case& c : cases) {
     TelnetState s;
+    std::string offer;
+    if (c.offered) TelnetOffer(s, offer);
+    EXPECT_EQ(offer, c.offered ? Offer() : "") << c.name;
     EXPECT_EQ(Filter(s, c.in).replies, c.replies) << c.name;
   }
+
   TelnetState s;
-  Filter(s, B({kIac, kDo, kOptEcho, kIac, kWill, kOptBinary}));
-  EXPECT_TRUE(TelnetLocalOn(s, kOptEcho));
-  EXPECT_TRUE(TelnetRemoteOn(s, kOptBinary));
+  std::string offer;
+  TelnetOffer(s, offer);
+  EXPECT_FALSE(TelnetLocalOn(s, kOptEcho)) << "asked is not agreed";
+  Filter(s, Agreement());
+  for (uint8_t opt : {kOptEcho, kOptSga, kOptBinary}) EXPECT_TRUE(TelnetLocalOn(s, opt));
+  for (uint8_t opt : {kOptSga, kOptBinary}) EXPECT_TRUE(TelnetRemoteOn(s, opt));
   EXPECT_FALSE(TelnetRemoteOn(s, kOptEcho));
+  std::string again;
+  TelnetOffer(s, again);
+  EXPECT_EQ(again, "") << "what is on is not offered again";
 }
 
 TEST(TelnetFilter, TwoDoorsNeverLoop) {
-  // Two filters wired back to back, one starting the talk: the answers die out.
+  // Two filters wired back to back, each offering at the start and one asking for more: the
+  // answers die out, and what both agree to is on at both ends.
   TelnetState a, b;
-  std::string toB = B({kIac, kWill, kOptEcho, kIac, kDo, 24, kIac, kWill, kOptSga, kIac, kDo,
-                       kOptBinary}),
-              toA;
+  std::string toB, toA;
+  TelnetOffer(a, toB);
+  TelnetOffer(b, toA);
+  toB += B({kIac, kDo, 24, kIac, kWill, kOptEcho});
   int rounds = 0;
   while ((!toA.empty() || !toB.empty()) && rounds < 20) {
     std::string nextA = Filter(b, toB).replies;
@@ -110,12 +148,54 @@ TEST(TelnetFilter, TwoDoorsNeverLoop) {
     toB = nextB;
     ++rounds;
   }
-  EXPECT_LT(rounds, 5);
+  EXPECT_LT(rounds, 4);
+  for (TelnetState* s : {&a, &b}) {
+    EXPECT_TRUE(TelnetLocalOn(*s, kOptSga) && TelnetRemoteOn(*s, kOptSga));
+    EXPECT_TRUE(TelnetLocalOn(*s, kOptBinary) && TelnetRemoteOn(*s, kOptBinary));
+    EXPECT_FALSE(TelnetLocalOn(*s, kOptEcho) || TelnetRemoteOn(*s, kOptEcho));
+  }
 }
 
 using TelnetLine = LinkTest;
 
+TEST_F(TelnetLine, OpensWithTheOfferUnlessTheSettingSaysNo) {
+  struct Case { const char* name; bool telnet; const char* setting; std::string first; };
+  const Case cases[] = {
+      {"telnet line", true, nullptr, Offer()},
+      {"offer asked for", true, "yes", Offer()},
+      {"offer off", true, "no", ""},
+      {"offer off, other spelling", true, "OFF", ""},
+      {"offer off as a number", true, "0", ""},
+      {"raw line", false, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetLink();
+    if (c.setting) setenv("BIXO_TELNET_OFFER", c.setting, 1);
+    else unsetenv("BIXO_TELNET_OFFER");
+    Line& l = Keep(SocketPairLine(c.telnet));
+    OpenDoorLine(l.setting);
+    RemoteSend("x");
+    FlushTransmit();
+    EXPECT_EQ(ReadBytes(l.caller, c.first.size() + 1), c.first + "x");
+  }
+}
+
+TEST_F(TelnetLine, AnAgreedOfferIsNotAnsweredAgain) {
+  Line& l = Keep(SocketPairLine(true));
+  OpenDoorLine(l.setting);
+  FlushTransmit();
+  EXPECT_EQ(ReadBytes(l.caller, Offer().size()), Offer());
+  WriteBytes(l.caller, Agreement() + "k" + Agreement() + "m");
+  EXPECT_EQ(DoorReceive(2), "km");
+  platform::RunFlushHooks();
+  EXPECT_EQ(ReadAvailable(l.caller), "");
+  EXPECT_TRUE(TelnetLocalOn(line.telnetState, kOptEcho));
+  EXPECT_TRUE(TelnetRemoteOn(line.telnetState, kOptSga));
+}
+
 TEST_F(TelnetLine, EscapesBothWaysAndStripsNegotiation) {
+  setenv("BIXO_TELNET_OFFER", "no", 1);  // on the line only the bytes of this test
   Line& l = Keep(SocketPairLine(true));
   OpenDoorLine(l.setting);
   std::string all = AllBytes();
@@ -148,16 +228,45 @@ TEST_F(TelnetLine, ConnectLineSpeaksTelnetToo) {
   AcceptCaller(l);
   RemoteSend("\xFF");
   FlushTransmit();
-  EXPECT_EQ(ReadBytes(l.caller, 2), B({kIac, kIac}));
-  WriteBytes(l.caller, B({kIac, kWill, kOptBinary, kIac, kIac, 13, 0}));
+  EXPECT_EQ(ReadBytes(l.caller, Offer().size() + 2), Offer() + B({kIac, kIac}));
+  WriteBytes(l.caller, B({kIac, kWill, 24, kIac, kIac, 13, 0}));
   EXPECT_EQ(DoorReceive(2), B({0xFF, 13}));
   platform::RunFlushHooks();
-  EXPECT_EQ(ReadBytes(l.caller, 3), B({kIac, kDo, kOptBinary}));
+  EXPECT_EQ(ReadBytes(l.caller, 3), B({kIac, kDont, 24}));
 }
 
-// The system's telnet client in a pseudo-terminal of ours, connected to a door line.
+// The system's telnet client, started with nothing but the host and the port, in a
+// pseudo-terminal of ours; the test holds the listening socket and takes its connection.
 class SystemTelnet : public LinkTest {
  protected:
+  void SetUp() override {
+    LinkTest::SetUp();
+    if (access("/usr/bin/telnet", X_OK) != 0) GTEST_SKIP() << "telnet is not installed";
+    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    socklen_t len = sizeof a;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    std::string port = std::to_string(ntohs(a.sin_port));
+    winsize ws{25, 80, 0, 0};
+    pid = forkpty(&master, nullptr, nullptr, &ws);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      execl("/usr/bin/telnet", "telnet", "127.0.0.1", port.c_str(), nullptr);
+      _exit(127);
+    }
+    ASSERT_TRUE(Readable(listener, kGenerousMs)) << "telnet did not connect";
+    sock = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    close(listener);
+    ASSERT_GE(sock, 0);
+    Keep(Line{"telnet:" + std::to_string(sock), -1, sock, -1, "telnet client"});
+    // The client's own lines up to the escape character come before any negotiation.
+    std::string hello = ReadUntil(master, "Escape character is '^]'.");
+    ASSERT_NE(hello.find("Escape character"), std::string::npos) << hello;
+  }
   void TearDown() override {
     if (pid > 0) {
       kill(pid, SIGKILL);
@@ -168,52 +277,36 @@ class SystemTelnet : public LinkTest {
   }
   pid_t pid = -1;
   int master = -1;
+  int sock = -1;
 };
 
-TEST_F(SystemTelnet, ClientTalksToADoorLine) {
-  if (access("/usr/bin/telnet", X_OK) != 0) GTEST_SKIP() << "telnet is not installed";
-  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(listen(listener, 1), 0);
-  socklen_t len = sizeof a;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
-  std::string port = std::to_string(ntohs(a.sin_port));
-
-  winsize ws{25, 80, 0, 0};
-  pid = forkpty(&master, nullptr, nullptr, &ws);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    execl("/usr/bin/telnet", "telnet", "-8", "-E", "127.0.0.1", port.c_str(), nullptr);
-    _exit(127);
-  }
-  ASSERT_TRUE(Readable(listener, kGenerousMs)) << "telnet did not connect";
-  int s = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-  close(listener);
-  ASSERT_GE(s, 0);
-  Keep(Line{"telnet:" + std::to_string(s), -1, s, -1, "telnet client"});
-  // As a telnet BBS does at connect: character mode for the caller.
-  WriteBytes(s, B({kIac, kWill, kOptEcho, kIac, kWill, kOptSga}));
-  OpenDoorLine("telnet:" + std::to_string(s));
+TEST_F(SystemTelnet, TheDoorsOfferPutsThePlainClientInCharacterMode) {
+  OpenDoorLine("telnet:" + std::to_string(sock));
   ASSERT_GE(LineFd(), 0);
-
-  // The client's answers reach the door and are answered, never delivered as data.
+  FlushTransmit();
+  // The client's answers reach the door and need no answer, never delivered as data.
   ASSERT_TRUE(PumpDoorUntil([] {
     RemoteCharReady();
-    return TelnetLocalOn(line.telnetState, kOptEcho) && TelnetLocalOn(line.telnetState, kOptSga);
-  })) << "no DO ECHO / DO SGA from the client";
+    const TelnetState& t = line.telnetState;
+    return TelnetLocalOn(t, kOptEcho) && TelnetLocalOn(t, kOptSga) && TelnetRemoteOn(t, kOptSga);
+  })) << "the client did not agree to character mode";
   EXPECT_FALSE(RemoteCharReady());
 
+  // One key, no Enter: it arrives at once, and the client shows only the door's echo of it.
+  WriteBytes(master, "1");
+  EXPECT_EQ(DoorReceive(1), "1") << "the key waits for Enter: the client is in line mode";
+  RemoteSend("1 <echoed>");
+  FlushTransmit();
+  std::string shown = ReadUntil(master, "<echoed>");
+  EXPECT_EQ(shown, "1 <echoed>") << "local echo by the client";
+
+  // Binary both ways: bytes above 127 reach the door whole and the caller's screen as sent.
   RemoteSend("Welkom \xFF\xDB einde\r\n");
   FlushTransmit();
   std::string screen = ReadUntil(master, "einde");
   EXPECT_NE(screen.find("Welkom \xFF\xDB einde"), std::string::npos) << screen;
-
-  WriteBytes(master, "ab\xFF" "c\r");
-  std::string typed = DoorReceive(5);
-  EXPECT_EQ(typed, "ab\xFF" "c\r");
+  WriteBytes(master, "ab\xFF" "c\xE9\r");
+  EXPECT_EQ(DoorReceive(6), "ab\xFF" "c\xE9\r");
   EXPECT_FALSE(RemoteCharReady());
 
   // The caller quits: carrier goes.
@@ -221,6 +314,40 @@ TEST_F(SystemTelnet, ClientTalksToADoorLine) {
   waitpid(pid, nullptr, 0);
   pid = -1;
   EXPECT_TRUE(PumpDoorUntil([] { return !CarrierPresent(); }));
+}
+
+TEST_F(SystemTelnet, AClientTheBbsNegotiatedWithAnswersNothingOfTheDoorsOffer) {
+  // The test is the BBS first: it makes the same offer and takes the client's answers.
+  WriteBytes(sock, Offer());
+  std::string answers;
+  TelnetState bbs;
+  std::string offered;
+  TelnetOffer(bbs, offered);
+  for (int reads = 0; reads < 20 && !(TelnetLocalOn(bbs, kOptEcho) && TelnetRemoteOn(bbs, kOptSga) &&
+                                      TelnetLocalOn(bbs, kOptBinary) && TelnetRemoteOn(bbs, kOptBinary));
+       ++reads) {
+    ASSERT_TRUE(Readable(sock, kGenerousMs)) << "the client did not answer the BBS";
+    std::string got = ReadAvailable(sock);
+    Filter(bbs, got);
+  }
+  ASSERT_TRUE(TelnetLocalOn(bbs, kOptEcho) && TelnetRemoteOn(bbs, kOptBinary));
+
+  // Now the door starts on the same connection and makes its offer.
+  OpenDoorLine("telnet:" + std::to_string(sock));
+  RemoteSend("<door>");
+  FlushTransmit();
+  ASSERT_NE(ReadUntil(master, "<door>").find("<door>"), std::string::npos);
+  // The client has read the offer; what it sends next is the key alone.
+  WriteBytes(master, "x");
+  std::string next;
+  ASSERT_TRUE(PumpDoorUntil([&] {
+    if (!RemoteCharReady()) return false;
+    next.push_back(char(RemoteReceive()));
+    return true;
+  }));
+  EXPECT_EQ(next, "x");
+  // Every offered side still waits for an answer: none came.
+  EXPECT_FALSE(TelnetLocalOn(line.telnetState, kOptEcho) || TelnetRemoteOn(line.telnetState, kOptSga));
 }
 
 }  // namespace
