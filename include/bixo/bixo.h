@@ -9,6 +9,7 @@
 #include <bixo/platform/run_errors.h>
 #include <bixo/platform/time_constants.h>
 #include <bixo/util/command_line.h>
+#include <bixo/util/command_line.h>
 #include <bixo/util/text_helpers.h>
 #include <bixo/door/core/clock_text.h>
 #include <bixo/door/core/library_state.h>

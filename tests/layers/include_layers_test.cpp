@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <regex>
 #include <string>
@@ -174,6 +175,22 @@ TEST(IncludeLayers, TheTreeKeepsItsLayers) {
   ASSERT_TRUE(fs::exists(fs::path(source) / "door")) << source;
   std::vector<std::string> breaches = LayeringBreaches(source);
   EXPECT_TRUE(breaches.empty()) << Joined(breaches);
+}
+
+// <bixo/bixo.h> is the whole public surface: it includes every public header there is.
+TEST(IncludeLayers, TheUmbrellaIncludesEveryPublicHeader) {
+  const fs::path pub = fs::path(SourceDir()) / "include/bixo";
+  std::ifstream in(pub / "bixo.h");
+  std::string umbrella((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(umbrella.empty());
+  int headers = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(pub)) {
+    std::string rel = fs::relative(entry.path(), pub).generic_string();
+    if (!entry.is_regular_file() || rel == "bixo.h") continue;
+    ++headers;
+    EXPECT_NE(umbrella.find("#include <bixo/" + rel + ">"), std::string::npos) << rel;
+  }
+  EXPECT_GT(headers, 0);
 }
 
 // One file with one include in a small tree of its own: flagged or not, and why. An include

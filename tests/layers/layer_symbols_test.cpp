@@ -144,9 +144,8 @@ TEST(LayerSymbols, NoObjectReachesAHigherLayer) {
   EXPECT_TRUE(breaches.empty()) << Joined(breaches);
 }
 
-// A copy of a real file of a layer with a call of its own declaring, compiled as the build
-// compiles it and put in place of its object in a copy of the layer's archive: the check names
-// the file and the symbol.
+// A real file of a layer with a call of its own declaring added, compiled and put in place of
+// its object in a copy of the layer's archive: the check names the file and the symbol.
 TEST(LayerSymbols, ADeclaredCallUpIsFound) {
   struct Case {
     const char* file;    // a file of the tree, copied
@@ -167,11 +166,10 @@ TEST(LayerSymbols, ADeclaredCallUpIsFound) {
   const std::string src = BIXO_SOURCE_DIR;
   for (const Case& c : cases) {
     testenv::TempDir tmp("bixo-symbols-");
-    fs::path copy = fs::path(tmp.path) / c.file;
-    fs::create_directories(copy.parent_path());
-    fs::copy_file(fs::path(src) / c.file, copy);
-    std::ofstream(copy, std::ios::app) << c.addition;
-    std::string object = tmp.path + copy.filename().string() + ".o";
+    // The file as it is (its own includes found beside it), then the addition.
+    fs::path copy = fs::path(tmp.path) / "copy.cpp";
+    std::ofstream(copy) << "#include \"" << src << "/" << c.file << "\"\n" << c.addition;
+    std::string object = tmp.path + fs::path(c.file).filename().string() + ".o";
     std::string compile = std::string(BIXO_CXX) + " -std=c++20 -I" + Quoted(src + "/include") +
                           " -I" + Quoted(src) + " -c " + Quoted(copy.string()) + " -o " +
                           Quoted(object) + " 2>&1";

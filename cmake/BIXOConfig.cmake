@@ -1,0 +1,3 @@
+# find_package(BIXO): the door library BIXO as the imported target BIXO::bixo, with its include
+# directory and what a door must link with it.
+include(${CMAKE_CURRENT_LIST_DIR}/BIXOTargets.cmake)
