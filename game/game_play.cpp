@@ -12,6 +12,7 @@
 #include <bixo/door/console/screen_control.h>
 #include <bixo/door/core/ra_records.h>
 #include "game/game_texts.h"
+#include "game/league.h"
 #include "game/score_table.h"
 #include "game/word_list.h"
 #include <bixo/platform/clock.h>
@@ -258,7 +259,7 @@ void GameOver() {
   door::console::DoorDelay(2500);
   for (int i = 0; i < 4; ++i) Blanks(7, uint8_t(10 + i), GameOverBanner[i].size());
   scoreTable.PlayerName = door::core::ExitInfo().UserName();
-  EnterScore(gameState.Score);
+  if (EnterScore(gameState.Score)) LeagueTableChanged();
 }
 
 // Word after word until one reaches the margin and is cut to nothing.

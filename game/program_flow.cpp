@@ -17,6 +17,8 @@
 #include "game/game_language.h"
 #include "game/game_play.h"
 #include "game/game_texts.h"
+#include "game/league.h"
+#include "game/league_screen.h"
 #include "game/score_table.h"
 #include <bixo/platform/exit.h>
 
@@ -117,7 +119,8 @@ void MenuLoop() {
         break;
       case '2':
         LoadScoreTable();
-        ShowTopTen();
+        if (LeagueActive()) ShowTopTenWithLeague();
+        else ShowTopTen();
         break;
       case '3':
         ShowInfo();
@@ -208,6 +211,7 @@ void ShowFarewell() {
 void RunRapToets() {
   door::session::DoorStart();
   SelectGameLanguage();
+  StartLeague();
   door::sysop::DrawStatusLine(1);
   door::core::Lib.StatusLineLocked = true;
   ShowTitleScreen();

@@ -98,23 +98,31 @@ void SaveScoreTable() {
 }
 
 // Load, insert and save with the table locked throughout.
-void EnterScore(int32_t score) {
+bool EnterScore(int32_t score) {
   LockScoreFile();
   LoadScoreTable();
+  const auto before = scoreTable.record;
   InsertScore(score);
   SaveScoreTable();
   UnlockScoreFile();
+  return scoreTable.record != before;
 }
 
-// The ten entries for two and a half seconds, then blanked again: every row as far as it was
-// drawn, so a long name leaves nothing behind in the playfield.
+// The ten entries for two and a half seconds, then blanked again.
 void ShowTopTen() {
+  TopTenWidths drawn = DrawTopTen();
+  door::console::DoorDelay(2500);
+  BlankTopTen(drawn);
+}
+
+// The header and the ten entries in yellow.
+TopTenWidths DrawTopTen() {
   DoorTextColor(14);
   DoorGotoXY(30, 6);
   Write(Texts().topTenHeading);
   DoorGotoXY(27, 7);
   Write(std::string(31, '\xC4'));
-  size_t drawn[10];
+  TopTenWidths drawn{};
   for (int i = 1; i <= 10; ++i) {
     // Short names are padded for the display only; the table keeps them as stored. A name is
     // another caller's text: it is shown, never obeyed.
@@ -127,7 +135,11 @@ void ShowTopTen() {
     Write(score);
     drawn[i - 1] = name.size() + 5 + score.size();
   }
-  door::console::DoorDelay(2500);
+  return drawn;
+}
+
+// Every row as far as it was drawn, so a long name leaves nothing behind in the playfield.
+void BlankTopTen(const TopTenWidths& drawn) {
   Blanks(30, 6, 31);
   Blanks(27, 7, 31);
   for (int i = 1; i <= 10; ++i) Blanks(28, uint8_t(8 + i), std::max<size_t>(31, drawn[i - 1]));

@@ -31,8 +31,14 @@ void LoadScoreTable();
 void InsertScore(int32_t score);
 void SaveScoreTable();
 void ShowTopTen();
+// ShowTopTen's two halves: the table drawn (the width of each entry's row given back) and
+// blanked again.
+using TopTenWidths = std::array<size_t, 10>;
+TopTenWidths DrawTopTen();
+void BlankTopTen(const TopTenWidths& drawn);
 // The whole entry of a finished game, with the table locked against the other nodes from the
-// load to the save: LoadScoreTable, InsertScore(score) with PlayerName, SaveScoreTable.
-void EnterScore(int32_t score);
+// load to the save: LoadScoreTable, InsertScore(score) with PlayerName, SaveScoreTable. True
+// when the table changed.
+bool EnterScore(int32_t score);
 
 }  // namespace game

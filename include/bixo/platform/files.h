@@ -64,3 +64,22 @@ void SetProgramArguments(std::vector<std::string> args);
 std::string GetEnv(std::string_view name);
 
 }  // namespace platform
+
+// Directories and files of a mail exchange (platform/file_entries.cpp): the league's outbound
+// and inbound, which the board's mailer shares with the door.
+namespace platform {
+
+// The names of the plain files in a directory (no links, directories, FIFOs or devices), sorted;
+// empty when it cannot be read.
+std::vector<std::string> PlainFilesIn(std::string_view dir);
+// Makes a file that did not exist (exclusive create) holding bytes; false when anything by that
+// name is there already or the write fails (nothing is then left behind).
+bool CreateNewFile(std::string_view path, std::string_view bytes);
+// Seconds since the entry at path last changed (0 for one from the future); -1 when it is not
+// there.
+long long SecondsSinceChange(std::string_view path);
+bool DirectoryExists(std::string_view path);
+// Makes a directory; true when it is there afterwards.
+bool MakeDirectory(std::string_view path);
+
+}  // namespace platform

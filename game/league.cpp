@@ -1,0 +1,195 @@
+// The league's module: start-up, the sending after a changed table, the taking in, and the
+// league's top 10. Every use of the state file holds raptoets-league.lck; a lock that cannot be
+// had is logged and the league waits for the next chance, never the game.
+#include "game/league.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include <bixo/door/console/door_files.h>
+#include <bixo/door/session/door_log.h>
+#include "game/game_files.h"
+#include "game/league_inbound.h"
+#include "game/league_outbound.h"
+#include "game/score_file.h"
+#include "game/score_table.h"
+#include <bixo/platform/clock.h>
+#include <bixo/platform/files.h>
+
+namespace game {
+
+LeagueModule league;
+
+namespace {
+
+void Log(const std::string& text) { door::session::WriteLog("League: " + text); }
+
+// The state file under its lock: read, changed by work, written back when work says so.
+template <typename Work>
+void WithKept(Work work) {
+  door::console::DoorFileLock lock;
+  if (!door::console::DoorLockFile(LeagueLockPath(), lock)) {
+    Log(lock.busy ? "the league state is busy; left for the next chance"
+                  : "cannot lock " + LeagueLockPath());
+    return;
+  }
+  auto text = door::console::DoorReadFile(LeagueStatePath(), 1 << 20);
+  LeagueKept kept = ParseLeagueKept(text ? *text : std::string(), league.setting.league);
+  if (work(kept) && !door::console::DoorReplaceFile(LeagueStatePath(), WriteLeagueKept(kept)))
+    Log("cannot write " + LeagueStatePath());
+  door::console::DoorUnlockFile(lock);
+}
+
+// The local table's entries with a name, each with the date kept for it when it was sent
+// before (the same name and score), else today's.
+std::vector<LeagueEntry> OwnEntries(const std::vector<LeagueEntry>& before) {
+  std::vector<LeagueEntry> out;
+  std::vector<bool> used(before.size(), false);
+  for (int i = 1; i <= 10; ++i) {
+    std::string name = LeagueHarmless(ScoreName(i));
+    if (name.empty()) continue;
+    LeagueEntry e{name, ScoreValue(i), LeagueToday()};
+    for (size_t k = 0; k < before.size(); ++k)
+      if (!used[k] && before[k].name == e.name && before[k].score == e.score) {
+        used[k] = true;
+        e.date = before[k].date;
+        break;
+      }
+    out.push_back(e);
+  }
+  return out;
+}
+
+// The sequence last sent to a destination, 0 when none.
+uint64_t SentTo(const LeagueKept& kept, const FtnAddress& to) {
+  for (const LeagueSent& s : kept.sent)
+    if (s.to == to) return s.seq;
+  return 0;
+}
+
+// A new file of the local table to each destination that wants: every one, or only those
+// behind. Returns whether kept changed.
+bool SendTable(LeagueKept& kept, bool onlyBehind) {
+  std::vector<FtnAddress> to;
+  for (const FtnAddress& a : LeagueDestinations(league.setting))
+    if (!onlyBehind || SentTo(kept, a) == 0 || SentTo(kept, a) < kept.seq) to.push_back(a);
+  if (to.empty()) return false;
+  LeagueFile f;
+  f.league = league.setting.league;
+  f.from = league.setting.address;
+  f.board = league.setting.board;
+  f.seq = NextLeagueSeq(kept.seq);
+  f.entries = OwnEntries(kept.own);
+  const std::string bytes = WriteLeagueFile(f);
+  kept.seq = f.seq;
+  kept.own = f.entries;
+  for (const FtnAddress& a : to) {
+    if (!SendLeagueFile(league.setting, a, f.seq, bytes)) continue;
+    auto s = std::find_if(kept.sent.begin(), kept.sent.end(),
+                          [&](const LeagueSent& x) { return x.to == a; });
+    if (s != kept.sent.end()) s->seq = f.seq;
+    else kept.sent.push_back({a, f.seq});
+  }
+  return true;
+}
+
+}  // namespace
+
+// Not in use, nothing read.
+void ResetLeague() { league = LeagueModule{}; }
+
+// The setting first: a fault leaves the league off for the whole run.
+void StartLeague() {
+  league = LeagueModule{};
+  const std::string file = platform::GetEnv("RAPTOETS_LEAGUE");
+  if (file.empty()) return;
+  auto bytes = platform::ReadFileBytes(file, kLeagueSettingMax + 1);
+  std::string why;
+  LeagueSetting s;
+  if (!bytes) {
+    why = "cannot be read";
+  } else if (bytes->size() > kLeagueSettingMax) {
+    why = "too large";
+  } else if (!ParseLeagueSetting({reinterpret_cast<const char*>(bytes->data()), bytes->size()}, s,
+                                 why)) {
+  } else if (!platform::DirectoryExists(s.outbound)) {
+    why = "the outbound " + s.outbound + " is not a directory";
+  } else if (!platform::DirectoryExists(s.inbound)) {
+    why = "the inbound " + s.inbound + " is not a directory";
+  }
+  if (!why.empty()) {
+    Log("the setting " + LeagueHarmless(file) + ": " + LeagueHarmless(why) +
+        "; the game runs without the league");
+    return;
+  }
+  league.active = true;
+  league.setting = std::move(s);
+  // The local table as it stands, read without making it: a missing or short file sends nothing
+  // now (the game's own look at it reports the fault).
+  auto sco = door::console::DoorReadFile(ScoreFilePath(), kScoreRecordSize);
+  const bool haveTable = sco && sco->size() == kScoreRecordSize;
+  if (haveTable) std::memcpy(scoreTable.record.data(), sco->data(), kScoreRecordSize);
+  WithKept([&](LeagueKept& kept) {
+    bool changed = TakeInInbound(league.setting, kept);
+    return (haveTable && SendTable(kept, true)) || changed;
+  });
+}
+
+bool LeagueActive() { return league.active; }
+
+// scoreTable.record is the table just saved.
+void LeagueTableChanged() {
+  if (!league.active) return;
+  WithKept([](LeagueKept& kept) { return SendTable(kept, false); });
+}
+
+// Under the lock, each file once.
+void TakeInLeague() {
+  if (!league.active) return;
+  WithKept([](LeagueKept& kept) { return TakeInInbound(league.setting, kept); });
+}
+
+// Every board's entries and the local table, best first.
+std::vector<LeagueRow> LeagueTopTen() {
+  std::vector<LeagueRow> rows;
+  if (!league.active) return rows;
+  LeagueKept kept;
+  WithKept([&](LeagueKept& k) {
+    kept = k;
+    return false;
+  });
+  for (const LeagueEntry& e : OwnEntries(kept.own))
+    rows.push_back({e.name, league.setting.board, e.date, e.score});
+  for (const LeagueBoard& b : kept.boards) {
+    if (b.address == league.setting.address || !KnownLeagueSender(league.setting, b.address))
+      continue;
+    for (const LeagueEntry& e : b.entries) rows.push_back({e.name, b.name, e.date, e.score});
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const LeagueRow& a, const LeagueRow& b) {
+    return a.score != b.score ? a.score > b.score : a.date < b.date;
+  });
+  if (rows.size() > kLeagueEntries) rows.resize(kLeagueEntries);
+  return rows;
+}
+
+std::string LeagueStatePath() { return platform::MapPath(ScoreDir() + "raptoets-league.dat"); }
+std::string LeagueLockPath() { return platform::MapPath(ScoreDir() + "raptoets-league.lck"); }
+
+// YYYY-MM-DD of the local clock.
+std::string LeagueToday() {
+  platform::DateTime t = platform::Now();
+  char b[16];
+  std::snprintf(b, sizeof b, "%04d-%02d-%02d", t.year % 10000, t.month, t.day);
+  return b;
+}
+
+// The local time as YYYYMMDDhhmmss, or one more than last when the clock stands behind it.
+uint64_t NextLeagueSeq(uint64_t last) {
+  platform::DateTime t = platform::Now();
+  uint64_t now = ((((uint64_t(t.year % 10000) * 100 + uint64_t(t.month)) * 100 + uint64_t(t.day)) *
+                       100 + uint64_t(t.hour)) * 100 + uint64_t(t.minute)) * 100 + uint64_t(t.second);
+  return std::max(now, last + 1);
+}
+
+}  // namespace game

@@ -1,0 +1,60 @@
+#pragma once
+// The league file: one board's top 10 as it travels between boards. Plain lines ending in LF,
+// in this order and nothing else:
+//
+//   RapToets league 1              the form and its version
+//   league Snelle Typers           the league's name
+//   from 2:280/464                 the sender's FTN address
+//   board De Zolder                the sender's board
+//   seq 1735689600                 grows with every file the sender makes
+//   score 1234 2027-01-01 Piet     0 to 10 lines: score, the date it was made, the player
+//   crc 1A2B3C4D                   CRC-32 of every byte before this line, 8 hex digits
+//
+// Names are taken as bytes (code page 437); nothing in a file is a path, a command or a code:
+// the reader makes names harmless before they are kept or shown.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/ftn_address.h"
+
+namespace game {
+
+constexpr size_t kLeagueFileMax = 4096;     // bytes; a bigger file is refused unread
+constexpr size_t kLeagueNameMax = 40;       // the league's and a board's name
+constexpr size_t kLeaguePlayerMax = 35;     // as in the score table
+constexpr size_t kLeagueEntries = 10;
+constexpr int kLeagueVersion = 1;
+
+struct LeagueEntry {
+  std::string name;
+  int32_t score = 0;
+  std::string date;  // YYYY-MM-DD
+  bool operator==(const LeagueEntry&) const = default;
+};
+
+struct LeagueFile {
+  std::string league;
+  FtnAddress from;
+  std::string board;
+  uint64_t seq = 0;
+  std::vector<LeagueEntry> entries;  // at most kLeagueEntries
+  bool operator==(const LeagueFile&) const = default;
+};
+
+enum class LeagueParse { Ok, TooLarge, NotALeagueFile, OtherVersion, BadChecksum, Damaged };
+
+// The file's bytes, its checksum line included.
+std::string WriteLeagueFile(const LeagueFile& f);
+// Reads a file; out is filled only when the result is Ok.
+LeagueParse ParseLeagueFile(std::string_view bytes, LeagueFile& out);
+// Why a file was refused, for the log ("a bad checksum").
+std::string_view LeagueParseText(LeagueParse p);
+
+// CRC-32 (the polynomial of zip and PNG) of bytes.
+uint32_t Crc32(std::string_view bytes);
+// Whether s is a date YYYY-MM-DD with a month 1..12 and a day 1..31.
+bool IsLeagueDate(std::string_view s);
+
+}  // namespace game

@@ -1,0 +1,98 @@
+// The inbound side of the league: the checks in their order, then the file's board replaced.
+#include "game/league_inbound.h"
+
+#include <algorithm>
+
+#include <bixo/door/session/door_log.h>
+#include <bixo/platform/files.h>
+
+namespace game {
+
+namespace {
+
+constexpr std::string_view kPrefix = "raptoets-";
+
+void Log(const std::string& text) { door::session::WriteLog("League: " + text); }
+
+}  // namespace
+
+// Control codes and DEL to '?', the backtick to an apostrophe.
+std::string LeagueHarmless(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    uint8_t b = uint8_t(c);
+    if (b < 32 || b == 127) c = '?';
+    if (c == '`') c = '\'';
+  }
+  return out;
+}
+
+// The form, the league, the sender, the sequence.
+LeagueIntake TakeInLeagueBytes(std::string_view bytes, const LeagueSetting& s, LeagueKept& kept) {
+  LeagueFile f;
+  LeagueParse p = ParseLeagueFile(bytes, f);
+  if (p != LeagueParse::Ok) return {LeagueVerdict::Refused, std::string(LeagueParseText(p))};
+  const std::string from = FormatFtnAddress(f.from);
+  if (f.league != s.league)
+    return {LeagueVerdict::OtherLeague, "of another league, " + LeagueHarmless(f.league)};
+  if (f.from == s.address) return {LeagueVerdict::FromItself, "from this board's own address"};
+  if (!KnownLeagueSender(s, f.from))
+    return {LeagueVerdict::UnknownSender, "from " + from + ", not a board of the setting"};
+  auto board = std::find_if(kept.boards.begin(), kept.boards.end(),
+                            [&](const LeagueBoard& b) { return b.address == f.from; });
+  if (board != kept.boards.end() && f.seq <= board->seq)
+    return {LeagueVerdict::NotNewer, "sequence " + std::to_string(f.seq) + " of " + from +
+                                         " is not newer than " + std::to_string(board->seq)};
+  LeagueBoard b{f.from, f.seq, LeagueHarmless(f.board), {}};
+  for (const LeagueEntry& e : f.entries)
+    b.entries.push_back({LeagueHarmless(e.name), e.score, e.date});
+  std::string took = "the top 10 of " + b.name + " (" + from + "), sequence " + std::to_string(f.seq);
+  if (board != kept.boards.end()) *board = std::move(b);
+  else kept.boards.push_back(std::move(b));
+  return {LeagueVerdict::Taken, took};
+}
+
+// "raptoets-" at the front, whatever its case, and only letters, digits, dots, dashes and
+// underscores: the name came from the other side, and a backslash would be a separator to the
+// file layer's DOS paths.
+bool IsLeagueFileName(std::string_view name) {
+  if (name.size() <= kPrefix.size() || name.size() > 100) return false;
+  for (char c : name)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+          c == '.' || c == '-' || c == '_'))
+      return false;
+  for (size_t i = 0; i < kPrefix.size(); ++i) {
+    char c = name[i];
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    if (c != kPrefix[i]) return false;
+  }
+  return true;
+}
+
+// Sorted by name, so the files of one board come in the order they were made.
+bool TakeInInbound(const LeagueSetting& s, LeagueKept& kept) {
+  bool changed = false;
+  std::string dir = s.inbound + "/";
+  for (const std::string& name : platform::PlainFilesIn(s.inbound)) {
+    if (!IsLeagueFileName(name)) continue;
+    const std::string path = dir + name;
+    const std::string shown = LeagueHarmless(name);
+    auto bytes = platform::ReadFileBytes(path, kLeagueFileMax + 1);
+    if (!bytes) {
+      Log("cannot read " + dir + shown);
+      continue;
+    }
+    std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    LeagueIntake in = TakeInLeagueBytes(text, s, kept);
+    if (in.verdict == LeagueVerdict::Taken) {
+      changed = true;
+      Log("took in " + in.why + " from " + shown);
+    } else {
+      Log("skipped " + shown + ": " + in.why);
+    }
+    if (!platform::DeleteFile(path)) Log("cannot remove " + dir + shown);
+  }
+  return changed;
+}
+
+}  // namespace game

@@ -1,0 +1,32 @@
+#pragma once
+// Taking in league files from the mailer's secure inbound: only files whose names start with
+// "raptoets-" (any case; the mailer may add to the name on a clash), only plain files, each
+// read once (at most kLeagueFileMax bytes are looked at) and then removed, whatever it held.
+#include <string>
+#include <string_view>
+
+#include "game/league_file.h"
+#include "game/league_setting.h"
+#include "game/league_state.h"
+
+namespace game {
+
+enum class LeagueVerdict { Taken, Refused, OtherLeague, UnknownSender, FromItself, NotNewer };
+
+struct LeagueIntake {
+  LeagueVerdict verdict = LeagueVerdict::Refused;
+  std::string why;  // for the log, harmless
+};
+
+// Text from another board made harmless for the screen and for our own files: every control
+// code and DEL become '?', the backtick (a colour code) an apostrophe.
+std::string LeagueHarmless(std::string_view s);
+// Judges one file's bytes against the setting and what is kept; only a file that is Taken
+// changes kept: its board's entry is replaced, names made harmless.
+LeagueIntake TakeInLeagueBytes(std::string_view bytes, const LeagueSetting& s, LeagueKept& kept);
+// Whether a name in the inbound is one of ours: "raptoets-" and letters, digits, '.', '-', '_'.
+bool IsLeagueFileName(std::string_view name);
+// Every league file in the secure inbound judged, logged and removed; true when kept changed.
+bool TakeInInbound(const LeagueSetting& s, LeagueKept& kept);
+
+}  // namespace game

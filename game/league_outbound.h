@@ -1,0 +1,26 @@
+#pragma once
+// Sending a league file: the mailer's binkley-style outbound, never a connection of our own.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "game/ftn_address.h"
+#include "game/league_setting.h"
+
+namespace game {
+
+// A busy flag older than this is left over from a mailer that died: seconds.
+constexpr long long kStaleBusySeconds = 6 * 3600;
+
+// The name of the file for one destination: "raptoets-2-280-464-to-2-280-465-SEQ.rtl", unique
+// to this board, which makes each sequence once.
+std::string LeagueOutName(const FtnAddress& from, const FtnAddress& to, uint64_t seq);
+
+// Writes bytes as a new file in the destination's outbound, then appends "^PATH" (sent, then
+// deleted by the mailer) to its flow file NNNNnnnn.flo while holding its busy flag
+// NNNNnnnn.bsy. False, logged, when the flag is another's (the file is then not left behind)
+// or the outbound cannot be written.
+bool SendLeagueFile(const LeagueSetting& s, const FtnAddress& to, uint64_t seq,
+                    std::string_view bytes);
+
+}  // namespace game

@@ -1,0 +1,98 @@
+// The league's screens, in the title screen's playfield (columns 2 to 79, rows 6 to 18) in the
+// top 10's yellow on black: a title, the column heads, a rule and ten rows of player, board and
+// score. Player and board names come from other boards: they are shown, never obeyed.
+#include "game/league_screen.h"
+
+#include <string>
+#include <string_view>
+
+#include <bixo/door/console/door_delay.h>
+#include <bixo/door/console/key_input.h>
+#include <bixo/door/console/output_channel.h>
+#include <bixo/door/console/screen_control.h>
+#include "game/league.h"
+#include "game/score_table.h"
+
+namespace game {
+
+using namespace door::console;
+
+namespace {
+
+// The league's texts on screen.
+struct LeagueTexts {
+  std::string_view hint, title, name, board, score;
+};
+
+constexpr LeagueTexts kTexts = {"C: de top 10 van de competitie", "Top 10 van de competitie ",
+                                "Naam", "BBS", "Score"};
+
+constexpr uint8_t kHintColumn = 2, kHintRow = 20;
+constexpr uint8_t kNameColumn = 4, kBoardColumn = 31, kScoreColumn = 63;
+constexpr size_t kNameWidth = 26, kBoardWidth = 30;
+constexpr uint32_t kLocalMs = 2500, kLeagueMs = 5000, kKeyLookMs = 100;
+
+// Writes text at (x, y).
+void WriteAt(uint8_t x, uint8_t y, std::string_view text) {
+  DoorGotoXY(x, y);
+  Write(text);
+}
+
+// Another board's text at (x, y), cut or padded to width.
+void StoredAt(uint8_t x, uint8_t y, std::string s, size_t width) {
+  s.resize(width, ' ');
+  DoorGotoXY(x, y);
+  WriteStoredText(s);
+}
+
+// Waits ms like DoorDelay; true when C is typed meanwhile. Any other key is put back for the
+// menu, and the rest of the time is waited out.
+bool WaitForLeagueKey(uint32_t ms) {
+  for (uint32_t waited = 0; waited < ms; waited += kKeyLookMs) {
+    if (DoorKeyPressed()) {
+      uint8_t key = DoorReadKey();
+      if (key == 'c' || key == 'C') return true;
+      UnreadKey(key);
+      DoorDelay(uint16_t(ms - waited));
+      return false;
+    }
+    DoorDelay(uint16_t(kKeyLookMs));
+  }
+  return false;
+}
+
+}  // namespace
+
+// The local table with the hint beside the menu.
+void ShowTopTenWithLeague() {
+  TakeInLeague();
+  TopTenWidths drawn = DrawTopTen();
+  WriteAt(kHintColumn, kHintRow, kTexts.hint);
+  const bool wanted = WaitForLeagueKey(kLocalMs);
+  BlankTopTen(drawn);
+  WriteAt(kHintColumn, kHintRow, std::string(kTexts.hint.size(), ' '));
+  if (wanted) ShowLeagueTopTen();
+}
+
+// Title, heads, rule and rows; the whole playfield inside the frame blanked afterwards.
+void ShowLeagueTopTen() {
+  std::vector<LeagueRow> rows = LeagueTopTen();
+  DoorTextColor(14);
+  DoorGotoXY(kNameColumn, 6);
+  Write(kTexts.title);
+  WriteStoredText(league.setting.league);
+  WriteAt(kNameColumn, 7, kTexts.name);
+  WriteAt(kBoardColumn, 7, kTexts.board);
+  WriteAt(kScoreColumn, 7, kTexts.score);
+  WriteAt(kNameColumn - 1, 8, std::string(kScoreColumn + 13 - kNameColumn, '\xC4'));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const uint8_t row = uint8_t(9 + i);
+    StoredAt(kNameColumn, row, rows[i].name, kNameWidth);
+    StoredAt(kBoardColumn, row, rows[i].board, kBoardWidth);
+    WriteAt(kScoreColumn, row, std::to_string(rows[i].score));
+  }
+  DoorDelay(uint16_t(kLeagueMs));
+  for (uint8_t row = 6; row <= 18; ++row) WriteAt(2, row, std::string(78, ' '));
+}
+
+}  // namespace game

@@ -1,0 +1,115 @@
+// The league setting's reader: each key in its form, the single keys once, the addresses
+// distinct, and everything the league needs present.
+#include "game/league_setting.h"
+
+#include <algorithm>
+
+namespace game {
+
+namespace {
+
+// A name shown on other boards: 1 to 40 printable characters (no control code, no backtick).
+bool GoodName(std::string_view s) {
+  if (s.empty() || s.size() > 40) return false;
+  for (char c : s)
+    if (uint8_t(c) < 32 || uint8_t(c) == 127 || c == '`') return false;
+  return true;
+}
+
+// s without blanks, tabs and CR at either end.
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+// A full path with no control codes; the trailing slashes dropped.
+bool GoodDir(std::string_view s, std::string& out) {
+  if (s.empty() || s[0] != '/') return false;
+  for (char c : s)
+    if (uint8_t(c) < 32) return false;
+  while (s.size() > 1 && s.back() == '/') s.remove_suffix(1);
+  out = s;
+  return true;
+}
+
+}  // namespace
+
+// Line by line, the first fault ends it.
+bool ParseLeagueSetting(std::string_view text, LeagueSetting& out, std::string& why) {
+  LeagueSetting s;
+  bool haveLeague = false, haveAddress = false, haveBoard = false;
+  int lineNo = 0;
+  auto fail = [&](const std::string& what) {
+    why = lineNo ? "line " + std::to_string(lineNo) + ": " + what : what;
+    return false;
+  };
+  std::vector<FtnAddress> seen;
+  while (!text.empty()) {
+    ++lineNo;
+    size_t end = text.find('\n');
+    std::string_view line = Trim(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (line.empty() || line[0] == '#' || line[0] == ';') continue;
+    size_t blank = line.find_first_of(" \t");
+    std::string_view key = line.substr(0, blank);
+    std::string_view value = blank == std::string_view::npos ? "" : Trim(line.substr(blank));
+    if (key == "league" || key == "board") {
+      bool& have = key == "league" ? haveLeague : haveBoard;
+      if (have) return fail(std::string(key) + " given twice");
+      if (!GoodName(value))
+        return fail(std::string(key) + " needs a name of 1 to 40 printable characters");
+      (key == "league" ? s.league : s.board) = value;
+      have = true;
+    } else if (key == "address" || key == "member" || key == "hub") {
+      auto a = ParseFtnAddress(value);
+      if (!a) return fail(std::string(key) + " needs an address zone:net/node, not \"" +
+                          std::string(value) + "\"");
+      if (key == "address") {
+        if (haveAddress) return fail("address given twice");
+        s.address = *a;
+        haveAddress = true;
+        continue;
+      }
+      if (key == "hub" && s.hub) return fail("hub given twice");
+      if (std::find(seen.begin(), seen.end(), *a) != seen.end())
+        return fail(FormatFtnAddress(*a) + " given twice");
+      seen.push_back(*a);
+      if (key == "hub") s.hub = *a;
+      else s.members.push_back(*a);
+    } else if (key == "outbound" || key == "inbound") {
+      std::string& dir = key == "outbound" ? s.outbound : s.inbound;
+      if (!dir.empty()) return fail(std::string(key) + " given twice");
+      if (!GoodDir(value, dir)) return fail(std::string(key) + " needs a full path");
+    } else {
+      return fail("unknown key \"" + std::string(key) + "\"");
+    }
+  }
+  lineNo = 0;
+  if (!haveLeague) return fail("no league");
+  if (!haveAddress) return fail("no address");
+  if (!haveBoard) return fail("no board");
+  if (s.outbound.empty()) return fail("no outbound");
+  if (s.inbound.empty()) return fail("no inbound");
+  if (s.members.empty() && !s.hub) return fail("no member and no hub");
+  if (std::find(seen.begin(), seen.end(), s.address) != seen.end())
+    return fail("this board's own address is named as another board");
+  if (s.inbound == s.outbound) return fail("the inbound is the outbound");
+  why.clear();
+  out = std::move(s);
+  return true;
+}
+
+// The hub when there is one.
+std::vector<FtnAddress> LeagueDestinations(const LeagueSetting& s) {
+  if (s.hub) return {*s.hub};
+  return s.members;
+}
+
+// A member or the hub.
+bool KnownLeagueSender(const LeagueSetting& s, const FtnAddress& from) {
+  return (s.hub && *s.hub == from) ||
+         std::find(s.members.begin(), s.members.end(), from) != s.members.end();
+}
+
+}  // namespace game

@@ -1,0 +1,44 @@
+#pragma once
+// The league setting: RAPTOETS_LEAGUE names a text file of "key value" lines (blank lines and
+// lines starting with # or ; are left out):
+//
+//   league NAME       the league's name, the same on every board of it
+//   address Z:N/F     this board's FTN address
+//   board NAME        this board's name, as the other boards show it
+//   member Z:N/F      another board of the league, one line each; without a hub the board's
+//                     files go to every member
+//   hub Z:N/F         the board's files go to the hub alone, which passes them on; the
+//                     members' files then come from the hub
+//   outbound DIR      the binkley-style outbound of the board's zone (a full path)
+//   inbound DIR       the mailer's secure inbound (a full path)
+//
+// Nothing else is accepted: a setting with a fault is not used at all.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/ftn_address.h"
+
+namespace game {
+
+constexpr size_t kLeagueSettingMax = 64 * 1024;  // bytes of the setting file read
+
+struct LeagueSetting {
+  std::string league;
+  FtnAddress address;
+  std::string board;
+  std::vector<FtnAddress> members;
+  std::optional<FtnAddress> hub;
+  std::string outbound, inbound;
+};
+
+// The setting in text; false with why ("line 3: ...") when it has a fault. Directories are
+// only checked for their form here (full paths, not the same one).
+bool ParseLeagueSetting(std::string_view text, LeagueSetting& out, std::string& why);
+// Where the board's files go: the hub, else every member.
+std::vector<FtnAddress> LeagueDestinations(const LeagueSetting& s);
+// Whether a file from this address is taken in: a member or the hub.
+bool KnownLeagueSender(const LeagueSetting& s, const FtnAddress& from);
+
+}  // namespace game
