@@ -84,7 +84,7 @@ void ShowLeagueTopTen() {
   WriteAt(kNameColumn, 7, kTexts.name);
   WriteAt(kBoardColumn, 7, kTexts.board);
   WriteAt(kScoreColumn, 7, kTexts.score);
-  WriteAt(kNameColumn - 1, 8, std::string(kScoreColumn + 13 - kNameColumn, '\xC4'));
+  WriteAt(3, 8, std::string(76, '\xC4'));
   for (size_t i = 0; i < rows.size(); ++i) {
     const uint8_t row = uint8_t(9 + i);
     StoredAt(kNameColumn, row, rows[i].name, kNameWidth);
