@@ -22,6 +22,10 @@ constexpr GameTexts kDutch = {
     "Naam                  Score",
     {"Het woordenbestand raptoets.dat ontbreekt of is te kort.",
      "Zonder woorden kan er niet gespeeld worden."},
+    "Cc",
+    "C: de top 10 van de competitie",
+    "Top 10 van de competitie ",
+    {"Naam", "BBS", "Score"},
 };
 
 constexpr GameTexts kEnglish = {
@@ -38,9 +42,14 @@ constexpr GameTexts kEnglish = {
     "Name                  Score",
     {"The word file raptoets-en.dat is missing or too short.",
      "Without words there is no game to play."},
+    "Ll",
+    "L: the league's top 10",
+    "The top 10 of the league ",
+    {"Name", "BBS", "Score"},
 };
 
 static_assert(kEnglish.topTenHeading.size() == kDutch.topTenHeading.size());
+static_assert(kEnglish.leagueTitle.size() == kDutch.leagueTitle.size());
 
 }  // namespace
 

@@ -20,6 +20,10 @@ struct GameTexts {
   std::string_view info[7];         // the information screen, the last one "good luck"
   std::string_view topTenHeading;   // over the names and the scores
   std::string_view noWords[2];      // the word list gives no words
+  // The league's top 10 (league_screen.cpp): the key that shows it from the local top 10 (in
+  // both cases) and its hint there, the title before the league's name (as long in every
+  // language, as the name follows it), and the heads over player, board and score.
+  std::string_view leagueKey, leagueHint, leagueTitle, leagueHeads[3];
 };
 
 // The table of a language.

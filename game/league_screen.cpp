@@ -1,6 +1,7 @@
 // The league's screens, in the title screen's playfield (columns 2 to 79, rows 6 to 18) in the
 // top 10's yellow on black: a title, the column heads, a rule and ten rows of player, board and
-// score. Player and board names come from other boards: they are shown, never obeyed.
+// score, in the session's language (game_texts.h). Player and board names come from other
+// boards: they are shown, never obeyed.
 #include "game/league_screen.h"
 
 #include <string>
@@ -10,6 +11,7 @@
 #include <bixo/door/console/key_input.h>
 #include <bixo/door/console/output_channel.h>
 #include <bixo/door/console/screen_control.h>
+#include "game/game_texts.h"
 #include "game/league.h"
 #include "game/score_table.h"
 
@@ -18,14 +20,6 @@ namespace game {
 using namespace door::console;
 
 namespace {
-
-// The league's texts on screen.
-struct LeagueTexts {
-  std::string_view hint, title, name, board, score;
-};
-
-constexpr LeagueTexts kTexts = {"C: de top 10 van de competitie", "Top 10 van de competitie ",
-                                "Naam", "BBS", "Score"};
 
 constexpr uint8_t kHintColumn = 2, kHintRow = 20;
 constexpr uint8_t kNameColumn = 4, kBoardColumn = 31, kScoreColumn = 63;
@@ -45,13 +39,13 @@ void StoredAt(uint8_t x, uint8_t y, std::string s, size_t width) {
   WriteStoredText(s);
 }
 
-// Waits ms like DoorDelay; true when C is typed meanwhile. Any other key is put back for the
-// menu, and the rest of the time is waited out.
+// Waits ms like DoorDelay; true when the league's key (C in Dutch) is typed meanwhile. Any other
+// key is put back for the menu, and the rest of the time is waited out.
 bool WaitForLeagueKey(uint32_t ms) {
   for (uint32_t waited = 0; waited < ms; waited += kKeyLookMs) {
     if (DoorKeyPressed()) {
       uint8_t key = DoorReadKey();
-      if (key == 'c' || key == 'C') return true;
+      if (key != 0 && Texts().leagueKey.find(char(key)) != std::string_view::npos) return true;
       UnreadKey(key);
       DoorDelay(uint16_t(ms - waited));
       return false;
@@ -67,10 +61,10 @@ bool WaitForLeagueKey(uint32_t ms) {
 void ShowTopTenWithLeague() {
   TakeInLeague();
   TopTenWidths drawn = DrawTopTen();
-  WriteAt(kHintColumn, kHintRow, kTexts.hint);
+  WriteAt(kHintColumn, kHintRow, Texts().leagueHint);
   const bool wanted = WaitForLeagueKey(kLocalMs);
   BlankTopTen(drawn);
-  WriteAt(kHintColumn, kHintRow, std::string(kTexts.hint.size(), ' '));
+  WriteAt(kHintColumn, kHintRow, std::string(Texts().leagueHint.size(), ' '));
   if (wanted) ShowLeagueTopTen();
 }
 
@@ -79,11 +73,11 @@ void ShowLeagueTopTen() {
   std::vector<LeagueRow> rows = LeagueTopTen();
   DoorTextColor(14);
   DoorGotoXY(kNameColumn, 6);
-  Write(kTexts.title);
+  Write(Texts().leagueTitle);
   WriteStoredText(league.setting.league);
-  WriteAt(kNameColumn, 7, kTexts.name);
-  WriteAt(kBoardColumn, 7, kTexts.board);
-  WriteAt(kScoreColumn, 7, kTexts.score);
+  WriteAt(kNameColumn, 7, Texts().leagueHeads[0]);
+  WriteAt(kBoardColumn, 7, Texts().leagueHeads[1]);
+  WriteAt(kScoreColumn, 7, Texts().leagueHeads[2]);
   WriteAt(3, 8, std::string(76, '\xC4'));
   for (size_t i = 0; i < rows.size(); ++i) {
     const uint8_t row = uint8_t(9 + i);

@@ -4,8 +4,8 @@
 // board's name, in the same playfield and colours.
 namespace game {
 
-// What arrived is taken in, the local table shown for two and a half seconds (C shows the
-// league's next), and blanked again.
+// What arrived is taken in, the local table shown for two and a half seconds (its key, C in
+// Dutch, shows the league's next), and blanked again.
 void ShowTopTenWithLeague();
 // The league's top 10 for five seconds, then blanked again.
 void ShowLeagueTopTen();

@@ -14,6 +14,8 @@
 #include <bixo/door/core/library_state.h>
 #include "game/game_play.h"
 #include "game/game_texts.h"
+#include "game/league.h"
+#include "game/league_screen.h"
 #include "game/program_flow.h"
 #include "game/score_table.h"
 #include "platform/screen.h"
@@ -95,6 +97,30 @@ const ScreenCase kScreens[] = {
        game::ShowTopTen();
      },
      [](const GameTexts& t) { return std::vector<Placed>{{30, 6, 79, t.topTenHeading}}; }},
+    {"top 10 with a league",
+     [] {
+       game::league.active = true;
+       game::league.setting.league = "Snelle Typers";
+       game::LoadScoreTable();
+       game::ShowTopTenWithLeague();
+       game::ResetLeague();
+     },
+     [](const GameTexts& t) {
+       return std::vector<Placed>{{30, 6, 79, t.topTenHeading}, {2, 20, 54, t.leagueHint}};
+     }},
+    {"the league's top 10",
+     [] {
+       game::league.active = true;
+       game::league.setting.league = "Snelle Typers";
+       game::ShowLeagueTopTen();
+       game::ResetLeague();
+     },
+     [](const GameTexts& t) {
+       return std::vector<Placed>{{4, 6, 79, t.leagueTitle},
+                                  {4, 7, 30, t.leagueHeads[0]},
+                                  {31, 7, 62, t.leagueHeads[1]},
+                                  {63, 7, 79, t.leagueHeads[2]}};
+     }},
     {"count-down", [] { game::CountDown(); },
      [](const GameTexts&) { return std::vector<Placed>{}; }},
     {"game over",
