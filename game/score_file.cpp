@@ -1,16 +1,16 @@
-// raptoets.sco and its lock file. Every wait for a busy file is a DoorDelay of one tick, so the
-// session guard and the sysop's keys keep working while another node finishes its save.
+// raptoets.sco and its lock file. A busy lock or table is waited for blocked on its lock, the
+// door library's way (door_files.h): the next saver gets the lock the moment the last one lets
+// go, and the session guard and the sysop's keys keep working meanwhile.
 #include "game/score_file.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include <bixo/door/console/door_delay.h>
+#include <bixo/door/console/door_files.h>
 #include <bixo/door/core/library_state.h>
 #include <bixo/door/session/door_log.h>
 #include "game/game_files.h"
 #include "game/score_table.h"
-#include <bixo/platform/clock.h>
 #include <bixo/platform/exit.h>
 #include <bixo/platform/files.h>
 #include <bixo/platform/run_errors.h>
@@ -18,28 +18,6 @@
 namespace game {
 
 namespace {
-
-// Ticks since start, across midnight.
-uint32_t TicksSince(uint32_t start) {
-  return (platform::BiosTicks() + platform::kTicksPerDay - start) % platform::kTicksPerDay;
-}
-
-// Calls open until it gives a descriptor, one tick apart while the file is busy (another
-// holder's lock), for about five seconds; -1 after that, or at once on any other failure, with
-// errno as the last try left it. The count of tries also bounds the loop should the clock stand
-// still.
-template <typename Open>
-int OpenWithRetry(Open open) {
-  uint32_t start = platform::BiosTicks();
-  for (uint32_t tries = 0;; ++tries) {
-    int fd = open();
-    if (fd >= 0 || !platform::LastFailureWasSharing()) return fd;
-    if (TicksSince(start) >= kScoreRetryTicks || tries >= 2 * kScoreRetryTicks) return -1;
-    int e = errno;
-    door::console::DoorDelay(55);
-    errno = e;
-  }
-}
 
 // Ends the game with run-time error code; why (the file and the system's reason) goes to the
 // log and the sysop's screen first.
@@ -66,15 +44,13 @@ void LockScoreFile() {
   auto& s = scoreTable;
   if (s.lockDepth++ > 0) return;
   std::string path = ScoreLockPath();
-  int fd = OpenWithRetry([&] {
-    return platform::OpenFile(path, platform::Access::ReadWrite, platform::Share::Exclusive,
-                              platform::Create::IfMissing);
-  });
-  if (fd < 0) {
+  door::console::DoorFileLock lock;
+  if (!door::console::DoorLockFile(path, lock)) {
     s.lockDepth = 0;
-    FileFailure(platform::kFileAccessDenied, Why("Cannot lock the score table with", path, errno));
+    FileFailure(platform::kFileAccessDenied,
+                Why("Cannot lock the score table with", path, lock.error));
   }
-  s.lockFd = fd;
+  s.lockFd = lock.fd;
 }
 
 // Lets go of the lock when the outermost holder is done.
@@ -92,9 +68,10 @@ bool ScoreFileLocked() { return scoreTable.lockDepth > 0; }
 void ReadScoreRecord(std::array<uint8_t, 440>& record) {
   std::string path = ScoreFilePath();
   if (!platform::FileExists(path)) WriteScoreRecord(record);
-  int fd = OpenWithRetry([&] {
-    return platform::OpenFile(path, platform::Access::Read, platform::Share::DenyWrite);
-  });
+  // Only another program can hold the table while this node holds the lock: a wait on it
+  // in one piece.
+  int fd = platform::OpenFile(path, platform::Access::Read, platform::Share::DenyWrite,
+                              platform::Create::No, door::console::kDoorLockWaitMs);
   if (fd < 0)
     FileFailure(platform::kFileAccessDenied, Why("Cannot open the score table", path, errno));
   std::array<uint8_t, 440> got{};
@@ -119,10 +96,10 @@ void WriteScoreRecord(const std::array<uint8_t, 440>& record) {
   std::string path = ScoreFilePath();
   // Another program holding the old file makes the replacement fail as busy: wait for it as
   // for an open; any other failure (a full disk, a read-only table) is final at once.
-  int ok = OpenWithRetry([&] { return platform::ReplaceFile(path, bytes) ? 0 : -1; });
-  if (ok == 0) return;
+  bool busy = false;
+  if (door::console::DoorReplaceFile(path, bytes, &busy)) return;
   int err = errno;
-  if (platform::LastFailureWasSharing())
+  if (busy)
     FileFailure(platform::kFileAccessDenied, Why("Cannot replace the score table", path, err));
   FileFailure(platform::kDiskWriteError, Why("Cannot write the score table", path, err));
 }

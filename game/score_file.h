@@ -13,20 +13,17 @@ namespace game {
 std::string ScoreFilePath();
 std::string ScoreLockPath();
 
-// Takes the lock, trying again each tick for a few seconds; a run-time error when it stays
-// taken. Nested calls are counted.
+// Takes the lock, waiting about five seconds for another node's; a run-time error when it
+// stays taken. Nested calls are counted.
 void LockScoreFile();
 void UnlockScoreFile();
 bool ScoreFileLocked();
 
 // Reads the first 440 bytes; a missing file is first created from `record`. An existing file
-// that will not open is retried for a few seconds and never replaced; then, like a short
+// that will not open is waited for for a few seconds and never replaced; then, like a short
 // read, it is a run-time error.
 void ReadScoreRecord(std::array<uint8_t, 440>& record);
 // Replaces the file with the record; a run-time error when that fails (the old file stays).
 void WriteScoreRecord(const std::array<uint8_t, 440>& record);
-
-// How long a busy file is tried again: ticks of 55 ms (about five seconds).
-constexpr uint32_t kScoreRetryTicks = 91;
 
 }  // namespace game

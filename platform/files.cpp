@@ -1,6 +1,7 @@
 // DOS file services over POSIX descriptors. Paths go through MapPath. Sharing modes become
-// advisory flock() locks taken without blocking, so a conflict fails the open with EACCES as a
-// DOS sharing violation did:
+// advisory flock() locks; a conflict fails the open with EACCES as a DOS sharing violation did,
+// at once or, when the caller gives a wait, once the holder has kept it that long (the wait
+// blocks on the lock itself: lock_wait.h):
 //   DenyNone              no lock
 //   DenyWrite, read only  shared lock   (readers together; no writer that locks)
 //   DenyWrite, writing    exclusive lock
@@ -16,6 +17,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+
+#include "platform/lock_wait.h"
 
 namespace platform {
 
@@ -34,18 +37,16 @@ int LockFor(Access access, Share share) {
 // Whether the last failure of an open or a replacement was another holder's lock.
 bool lastSharingConflict = false;
 
-// Takes lock on fd without waiting; false with errno EACCES when another open holds a conflict.
-bool TakeLock(int fd, int lock) {
+// Takes lock on fd, waiting up to waitMs for another holder (blocked on the lock itself);
+// false with errno EACCES when another open still holds a conflict.
+bool TakeLock(int fd, int lock, uint32_t waitMs = 0) {
   if (lock == 0) return true;
-  while (flock(fd, lock | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    if (errno == EWOULDBLOCK) {
-      errno = EACCES;
-      lastSharingConflict = true;
-    }
-    return false;
+  if (WaitForLock(fd, lock, waitMs)) return true;
+  if (errno == EWOULDBLOCK) {
+    errno = EACCES;
+    lastSharingConflict = true;
   }
-  return true;
+  return false;
 }
 
 // The path a chain of symbolic links ends at (the path itself when it is no link); a link that
@@ -100,7 +101,8 @@ mode_t NewFileMode() {
 }  // namespace
 
 // Opens a file with a DOS sharing mode; the descriptor, or -1 with errno set.
-int OpenFile(std::string_view path, Access access, Share share, Create create) {
+int OpenFile(std::string_view path, Access access, Share share, Create create,
+             uint32_t waitMs) {
   lastSharingConflict = false;
   std::string mapped = MapPath(path);
   if (mapped.empty()) {
@@ -128,7 +130,7 @@ int OpenFile(std::string_view path, Access access, Share share, Create create) {
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   // Truncate only once the lock is ours: a file that another node holds is not emptied.
-  if (!TakeLock(fd, LockFor(access, share)) ||
+  if (!TakeLock(fd, LockFor(access, share), waitMs) ||
       (create == Create::Truncate && access != Access::Read && ftruncate(fd, 0) != 0)) {
     int e = errno;
     close(fd);
@@ -231,7 +233,7 @@ bool AppendToFile(std::string_view path, std::string_view bytes) {
 //  - The new file has one fixed name beside the old (".NAME.new"): a replacement that dies
 //    half-way leaves it behind only until the next one, which takes it over. While a
 //    replacement writes it, it is locked, so a second one at the same time fails as busy.
-bool ReplaceFile(std::string_view path, std::string_view bytes) {
+bool ReplaceFile(std::string_view path, std::string_view bytes, uint32_t waitMs) {
   lastSharingConflict = false;
   std::string mapped = MapPath(path);
   if (mapped.empty() || mapped.back() == '/') {
@@ -255,7 +257,7 @@ bool ReplaceFile(std::string_view path, std::string_view bytes) {
     mode = st.st_mode & 07777;
     // The permission bits decide for root too: a sysop's read-only table stays as it is.
     if ((mode & 0222) == 0 || access(target.c_str(), W_OK) != 0) return fail(EACCES);
-    if (!TakeLock(old, LOCK_EX)) return fail(errno);
+    if (!TakeLock(old, LOCK_EX, waitMs)) return fail(errno);
   } else if (errno != ENOENT) {
     return fail(errno);
   }
@@ -267,7 +269,7 @@ bool ReplaceFile(std::string_view path, std::string_view bytes) {
   if (fd < 0) return fail(errno);
   struct stat mine, named;
   if (fstat(fd, &mine) != 0 || !S_ISREG(mine.st_mode)) return fail(EINVAL, fd);
-  if (!TakeLock(fd, LOCK_EX)) return fail(errno, fd);
+  if (!TakeLock(fd, LOCK_EX, waitMs)) return fail(errno, fd);
   // Another replacement may have renamed this very file into place before we got the lock.
   if (stat(temp.c_str(), &named) != 0 || named.st_ino != mine.st_ino ||
       named.st_dev != mine.st_dev) {

@@ -2,10 +2,13 @@
 // replacement by rename.
 #include <bixo/door/console/door_files.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <vector>
 
-#include <bixo/door/console/door_delay.h>
+#include <bixo/door/console/key_input.h>
 #include <bixo/door/core/library_state.h>
+#include <bixo/platform/clock.h>
 #include <bixo/platform/files.h>
 
 namespace door::console {
@@ -82,24 +85,51 @@ std::string DoorDataDir(std::string_view package, std::string_view marker) {
   return WithSlash(platform::MapPath(dir));
 }
 
-// Tries the exclusive open once a tick; the count of tries bounds the loop even when the
-// clock stands still.
-bool DoorLockFile(std::string_view path, DoorFileLock& lock) {
-  DoorUnlockFile(lock);
-  lock.busy = false;
+namespace {
+
+constexpr uint32_t kSliceMs = 55;
+constexpr unsigned kMostTries = 2 * kDoorLockWaitMs / kSliceMs;
+
+// Calls attempt(waitMs) until it succeeds, fails for good (for anything but another holder's
+// lock: a lock file that cannot be made would keep the caller waiting for the same failure),
+// or kDoorLockWaitMs have passed (busy). Each attempt blocks on the lock for at most one tick;
+// between them the key poll runs, and with it the session guard and the sysop's keys. The
+// count of tries bounds the loop should the clock stand still.
+template <typename Attempt>
+bool WaitForSharing(Attempt attempt, bool& busy, int& error) {
+  busy = false;
+  const uint64_t start = platform::MonotonicMs();
   for (unsigned tries = 0;; ++tries) {
-    lock.fd = platform::OpenFile(path, platform::Access::ReadWrite, platform::Share::Exclusive,
-                                 platform::Create::IfMissing);
-    if (lock.fd >= 0) return true;
-    // Only another node's lock is worth waiting for; a lock file that cannot be made or
-    // opened would keep the caller five seconds for the same failure.
+    uint64_t spent = platform::MonotonicMs() - start;
+    uint32_t slice = spent >= kDoorLockWaitMs ? 0 : uint32_t(kDoorLockWaitMs - spent);
+    if (slice > kSliceMs) slice = kSliceMs;
+    if (attempt(slice)) return true;
+    error = errno;
     if (!platform::LastFailureWasSharing()) return false;
-    if (tries >= kDoorLockTicks) {
-      lock.busy = true;
+    if (slice == 0 || tries >= kMostTries) {
+      busy = true;
       return false;
     }
-    DoorDelay(55);
+    if (core::Lib.DoorStarted) DoorKeyPressed();
   }
+}
+
+}  // namespace
+
+// The exclusive open, waited for in slices.
+bool DoorLockFile(std::string_view path, DoorFileLock& lock) {
+  DoorUnlockFile(lock);
+  lock.error = 0;
+  bool ok = WaitForSharing(
+      [&](uint32_t waitMs) {
+        lock.fd = platform::OpenFile(path, platform::Access::ReadWrite,
+                                     platform::Share::Exclusive, platform::Create::IfMissing,
+                                     waitMs);
+        return lock.fd >= 0;
+      },
+      lock.busy, lock.error);
+  errno = lock.error;
+  return ok;
 }
 
 // Closing the lock file lets go of the lock.
@@ -115,9 +145,17 @@ std::optional<std::string> DoorReadFile(std::string_view path, size_t max) {
   return std::string(bytes->begin(), bytes->end());
 }
 
-// The platform's safe replacement: written beside, synced, renamed over.
-bool DoorReplaceFile(std::string_view path, std::string_view bytes) {
-  return platform::ReplaceFile(path, bytes);
+// The platform's safe replacement (written beside, synced, renamed over), waited for in slices
+// while another holds the old file.
+bool DoorReplaceFile(std::string_view path, std::string_view bytes, bool* busy) {
+  bool wasBusy = false;
+  int error = 0;
+  bool ok = WaitForSharing(
+      [&](uint32_t waitMs) { return platform::ReplaceFile(path, bytes, waitMs); }, wasBusy,
+      error);
+  if (busy) *busy = wasBusy;
+  if (!ok) errno = error;
+  return ok;
 }
 
 }  // namespace door::console

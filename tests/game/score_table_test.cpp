@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include <bixo/door/console/door_files.h>
 #include <bixo/door/console/screen_control.h>
 #include <bixo/door/console/output_channel.h>
 #include <bixo/door/core/library_state.h>
@@ -165,11 +166,11 @@ TEST_P(BusyFile, IsTriedForFiveSecondsAndNeverReplaced) {
   int held = platform::OpenFile(PathOf(GetParam()), platform::Access::ReadWrite,
                                 platform::Share::Exclusive, platform::Create::IfMissing);
   ASSERT_GE(held, 0);
-  uint32_t start = platform::BiosTicks();
+  uint64_t start = platform::MonotonicMs();
   EXPECT_EQ(testenv::RunUntilHalt([&] { Finish("Nieuw", 500); }), 5);
-  uint32_t waited = platform::BiosTicks() - start;
-  EXPECT_GE(waited, game::kScoreRetryTicks);
-  EXPECT_LE(waited, game::kScoreRetryTicks + 2);
+  uint64_t waited = platform::MonotonicMs() - start;
+  EXPECT_GE(waited, door::console::kDoorLockWaitMs);
+  EXPECT_LE(waited, door::console::kDoorLockWaitMs + 2 * 55);
   platform::CloseFile(held);
   EXPECT_EQ(ReadFile("raptoets.sco"), table);
 }

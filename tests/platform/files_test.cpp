@@ -3,6 +3,7 @@
 #include <bixo/platform/files.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -84,6 +85,84 @@ TEST_F(Files, SharingModesBetweenTwoOpens) {
     EXPECT_GE(again, 0);
     platform::CloseFile(again);
   }
+}
+
+// Whether /proc/locks shows process pid blocked in the queue of a flock() lock.
+bool WaitsInTheLockQueue(pid_t pid) {
+  std::ifstream in("/proc/locks");
+  std::string line;
+  const std::string who = " " + std::to_string(pid) + " ";
+  while (std::getline(in, line))
+    if (line.find("-> FLOCK") != std::string::npos && line.find(who) != std::string::npos)
+      return true;
+  return false;
+}
+
+// A waiting open is a waiter in the kernel's queue of the lock (not a process that looks again
+// now and then), and the holder's release hands the lock over at once, long before its wait
+// would have run out.
+TEST_F(Files, AWaitingOpenBlocksOnTheLockAndGetsItWhenLetGo) {
+  for (Share share : {Share::Exclusive, Share::DenyWrite}) {
+    int held = platform::OpenFile(Dos(), Access::ReadWrite, Share::Exclusive);
+    ASSERT_GE(held, 0);
+    int done[2];
+    ASSERT_EQ(pipe(done), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(done[0]);
+      close(held);  // the lock belongs to the open file, which the fork shares
+      int fd = platform::OpenFile(Dos(), Access::Read, share, Create::No, 600000);
+      char got = fd >= 0 ? 'y' : 'n';
+      _exit(write(done[1], &got, 1) == 1 && fd >= 0 ? 0 : 1);
+    }
+    close(done[1]);
+    bool queued = false;
+    for (int i = 0; i < 10000 && !queued; ++i) {
+      queued = WaitsInTheLockQueue(child);
+      if (!queued) poll(nullptr, 0, 1);
+    }
+    EXPECT_TRUE(queued) << "the waiting open is not in the lock's queue";
+    pollfd p{done[0], POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 0), 0) << "the open did not wait for the holder";
+    platform::CloseFile(held);
+    EXPECT_EQ(poll(&p, 1, 60000), 1) << "the release did not hand the lock over";
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    close(done[0]);
+  }
+}
+
+// A lock still held when the wait runs out is a sharing conflict, as without a wait, and the
+// timer that ended the wait leaves no signal behind for the program's next system call.
+TEST_F(Files, AWaitThatRunsOutIsASharingConflict) {
+  int held = platform::OpenFile(Dos(), Access::ReadWrite, Share::Exclusive);
+  ASSERT_GE(held, 0);
+  EXPECT_EQ(platform::OpenFile(Dos(), Access::ReadWrite, Share::Exclusive, Create::No, 20), -1);
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_TRUE(platform::LastFailureWasSharing());
+  EXPECT_FALSE(platform::ReplaceFile(Dos(), "lost", 20));
+  EXPECT_TRUE(platform::LastFailureWasSharing());
+  sigset_t pending;
+  sigpending(&pending);
+  EXPECT_FALSE(sigismember(&pending, SIGRTMIN));
+  platform::CloseFile(held);
+  EXPECT_EQ(Read("/Bbs/ExitInfo.bbs"), "session");
+}
+
+// A lock that can never be taken is no reason to wait: a missing directory or a directory in
+// the file's place fails at once, however long the caller would wait.
+TEST_F(Files, ALockThatCanNeverBeTakenFailsAtOnce) {
+  EXPECT_EQ(platform::OpenFile(root + "/nodir/x.lck", Access::ReadWrite, Share::Exclusive,
+                               Create::IfMissing, 600000),
+            -1);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_FALSE(platform::LastFailureWasSharing());
+  EXPECT_EQ(platform::OpenFile(root + "/Bbs", Access::ReadWrite, Share::Exclusive,
+                               Create::IfMissing, 600000),
+            -1);
+  EXPECT_FALSE(platform::LastFailureWasSharing());
 }
 
 TEST_F(Files, TruncateDoesNotEmptyAFileOthersHold) {

@@ -3,8 +3,9 @@
 // components collapse, and a drive letter such as C: maps through the setting BIXO_DRIVE_C (and
 // so on) or is dropped when unset. Every component is matched without regard to case; a new
 // file is created under the name as given, in the directory found. Sharing modes are advisory
-// locks (flock), taken without waiting: DenyWrite readers share a lock, DenyWrite writers and
-// Exclusive opens take it alone, DenyNone takes none. A conflict fails the open with EACCES.
+// locks (flock): DenyWrite readers share a lock, DenyWrite writers and Exclusive opens take it
+// alone, DenyNone takes none. A conflict fails the open with EACCES, at once or after a wait
+// that the caller names, blocked on the lock so the holder's release hands it straight over.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -21,9 +22,12 @@ enum class Access { Read, Write, ReadWrite };
 enum class Share { DenyNone, DenyWrite, Exclusive };
 enum class Create { No, IfMissing, Truncate };
 
-// Opens a file; the descriptor, or -1 (errno set). A lock that another holds makes it fail.
-// Only a plain file opens: a directory fails with EISDIR, a FIFO, device or socket with EINVAL.
-int OpenFile(std::string_view path, Access access, Share share, Create create = Create::No);
+// Opens a file; the descriptor, or -1 (errno set). A lock that another holds makes it fail, at
+// once or when it is still held after waitMs milliseconds (fake clock: tried again once after
+// the clock moved on by waitMs). Only a plain file opens: a directory fails with EISDIR, a
+// FIFO, device or socket with EINVAL.
+int OpenFile(std::string_view path, Access access, Share share, Create create = Create::No,
+             uint32_t waitMs = 0);
 // Opens a terminal or other device read/write (never as the controlling terminal); -1 if not.
 int OpenDevice(std::string_view path);
 // Whether fd is a plain file (not a FIFO, device or socket).
@@ -43,9 +47,10 @@ bool AppendToFile(std::string_view path, std::string_view bytes);
 // Replaces a file's contents safely: a new file beside it (".NAME.new", taken over by the next
 // replacement should this one die), synced, renamed over the old one. A symbolic link stays and
 // the file it points to is replaced. Fails (EACCES) while another open holds a lock on the old
-// file or another replacement of it runs, and when the old file is read-only; a directory or
-// other non-plain file in its place is never replaced.
-bool ReplaceFile(std::string_view path, std::string_view bytes);
+// file or another replacement of it runs (after waiting up to waitMs for them, as OpenFile
+// does), and when the old file is read-only; a directory or other non-plain file in its place
+// is never replaced.
+bool ReplaceFile(std::string_view path, std::string_view bytes, uint32_t waitMs = 0);
 // Whether the last OpenFile or ReplaceFile failed on another holder's lock (a sharing conflict,
 // worth trying again), rather than for good (no such directory, read-only, no room).
 bool LastFailureWasSharing();

@@ -6,8 +6,10 @@
 // directory for both. A door that changes such a file holds a lock file beside it
 // for the whole read-change-write, and replaces the file whole, so a node that reads it without
 // the lock still sees either the old file or the new one, never a part. Waiting for another
-// node's lock is a DoorDelay, so the session guard and the sysop's keys keep running.
+// node's lock blocks on the lock itself, so savers are served one after another as fast as the
+// file allows, in slices of a tick between which the session guard and the sysop's keys run.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,22 +35,24 @@ std::string DoorDataDir(std::string_view package, std::string_view marker);
 struct DoorFileLock {
   int fd = -1;
   bool busy = false;  // the last DoorLockFile gave up because another node held the lock
+  int error = 0;      // the system's reason the last DoorLockFile failed (errno)
   bool Held() const { return fd >= 0; }
 };
 
-// Takes the lock file at path (created when missing) alone, trying again each tick for about
-// five seconds; false when another node still holds it then (busy set), or at once when the
-// lock file cannot be made or opened (a missing or read-only directory).
+// Takes the lock file at path (created when missing) alone, waiting for another node's lock
+// for about five seconds; false when another node still holds it then (busy set), or at once
+// when the lock file cannot be made or opened (a missing or read-only directory); errno and
+// error tell why.
 bool DoorLockFile(std::string_view path, DoorFileLock& lock);
 void DoorUnlockFile(DoorFileLock& lock);
 
 // The first max bytes of the file at path; nullopt when it is missing or cannot be read.
 std::optional<std::string> DoorReadFile(std::string_view path, size_t max);
-// Replaces the file at path by bytes at once (a new file renamed over it); false on failure,
-// the old file then untouched.
-bool DoorReplaceFile(std::string_view path, std::string_view bytes);
-
-// How long DoorLockFile tries: ticks of 55 ms.
-constexpr unsigned kDoorLockTicks = 91;
+// Replaces the file at path by bytes at once (a new file renamed over it), waiting as
+// DoorLockFile does while another holds the old file; false on failure (errno set, *busy when
+// it was another's lock), the old file then untouched.
+bool DoorReplaceFile(std::string_view path, std::string_view bytes, bool* busy = nullptr);
+// How long DoorLockFile and DoorReplaceFile wait for another holder.
+constexpr uint32_t kDoorLockWaitMs = 5000;
 
 }  // namespace door::console

@@ -1,0 +1,192 @@
+// The two storms. Each lays out a BBS tree and a door directory of its own under TMPDIR, starts
+// the stand-in, brings every caller to the point before its save, lets them all save in the same
+// second and collects the outcome. Timings are what the callers saw: a save (its lock wait
+// included) runs from the end of the game-over banner's 2.5 s (45 ticks) to the menu's return.
+#include "tests/support/save_storms.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/cp437.h"
+#include "tests/support/temp_dir.h"
+#include "tools/lib/standin_nodes.h"
+
+namespace testsupport {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kBannerMs = 45 * 54.9254;  // DoorDelay(2500): 45 ticks of the PC timer
+constexpr int kMostKeys = 4;                // keys typed ahead: 0 to 4, 10 points each
+constexpr double kKeyMs = 20 * 54.9254;     // a key's ten bonus points, 100 ms (2 ticks) apart
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+// A door directory with a copy of the program (and a word list), and a BBS tree beside it.
+struct Setup {
+  testenv::TempDir tmp{"bixo_storm."};
+  std::string root = tmp.path + "bbs";
+  std::string progDir = tmp.path + "prog/";
+  std::string program;
+  std::string failure;
+  Setup(const std::string& build, const std::string& door, const std::string& words) {
+    program = progDir + door;
+    fs::create_directories(progDir);
+    std::error_code ec;
+    fs::copy_file(build + "/" + door, program, fs::copy_options::overwrite_existing, ec);
+    if (ec) failure = "cannot copy " + build + "/" + door;
+    if (!words.empty()) std::ofstream(progDir + "raptoets.dat", std::ios::binary) << words;
+    if (!tools::LayOutSystem(root)) failure = "cannot lay out a BBS in " + root;
+  }
+  // The BBS's log and every log in the door's directory.
+  std::string Logs() const {
+    std::string all = ReadAll(tools::LogPath(root));
+    for (auto& e : fs::directory_iterator(progDir))
+      if (e.path().extension() == ".log") all += ReadAll(e.path().string());
+    return all;
+  }
+};
+
+bool StartCrowd(Crowd& crowd, const std::string& build, const Setup& s, int callers,
+                StormResult& r) {
+  r.callers = callers;
+  if (!s.failure.empty()) r.failure = s.failure;
+  else if (!crowd.Start(build + "/bbs_standin", s.root, s.program, callers, "Saver"))
+    r.failure = "the stand-in did not start";
+  else if (!crowd.Connect(callers)) r.failure = "not every caller could connect";
+  return r.failure.empty();
+}
+
+}  // namespace
+
+StormResult ScoreStorm(const std::string& build, int doors) {
+  StormResult r;
+  // Every line that the game can pick (2 to n-1) is empty: a key typed ahead finishes such a
+  // word at once for its ten bonus points, and with no key left the game is over.
+  std::string words = "x\r\n";
+  for (int i = 0; i < 8; ++i) words += "\r\n";
+  words += "x\r\n";
+  Setup s(build, "raptoets", words);
+  Crowd crowd;
+  if (!StartCrowd(crowd, build, s, doors, r)) return r;
+  if (!crowd.WaitAll("Start spel", 120000)) {
+    r.failure = "not every caller reached the menu";
+    return r;
+  }
+  crowd.MarkAll();
+  // Caller i types "1" and i % 5 keys; the ones with fewer keys start later by the time a key
+  // takes, so every game ends in the same second.
+  std::vector<int> keys(static_cast<size_t>(doors));
+  std::vector<double> bannerAt(size_t(doors), -1), menuAt(size_t(doors), -1);
+  std::vector<size_t> bannerPos(size_t(doors), std::string::npos);
+  const std::string half = platform::Cp437ToUtf8(0xDC), full = platform::Cp437ToUtf8(0xDB);
+  const std::string banner = half + full + full + full + full + full + half + " " + half;
+  const double t0 = double(SteadyMs());
+  std::vector<bool> sent(size_t(doors), false);
+  const double until = t0 + kMostKeys * kKeyMs + 60000;
+  size_t done = 0;
+  while (done < size_t(doors) && double(SteadyMs()) < until) {
+    double now = double(SteadyMs());
+    for (size_t i = 0; i < size_t(doors); ++i) {
+      keys[i] = int(i % (kMostKeys + 1));
+      if (!sent[i] && now >= t0 + (kMostKeys - keys[i]) * kKeyMs) {
+        crowd.Send(i, "1" + std::string(size_t(keys[i]), 'x'));
+        sent[i] = true;
+      }
+    }
+    crowd.Pump(5);
+    now = double(SteadyMs());
+    for (size_t i = 0; i < size_t(doors); ++i) {
+      CrowdCaller& c = crowd.callers[i];
+      if (bannerAt[i] < 0 && (bannerPos[i] = c.seen.find(banner, c.mark)) != std::string::npos)
+        bannerAt[i] = now;
+      if (bannerAt[i] >= 0 && menuAt[i] < 0 &&
+          c.seen.find("Start spel", bannerPos[i]) != std::string::npos) {
+        menuAt[i] = now;
+        ++done;
+      }
+    }
+  }
+  if (done < size_t(doors)) {
+    r.failure = std::to_string(size_t(doors) - done) + " games did not come back to the menu";
+  }
+  double first = 1e18, last = 0;
+  for (size_t i = 0; i < size_t(doors); ++i) {
+    if (bannerAt[i] < 0 || menuAt[i] < 0) continue;
+    first = std::min(first, bannerAt[i]);
+    last = std::max(last, bannerAt[i]);
+    r.longestSaveMs = std::max(r.longestSaveMs, menuAt[i] - bannerAt[i] - kBannerMs);
+  }
+  if (last > 0) r.startSpreadMs = last - first;
+  for (size_t i = 0; i < size_t(doors); ++i) crowd.Send(i, "4");
+  if (!crowd.WaitAllExited(60000) && r.failure.empty()) r.failure = "not every door ended";
+  r.exitCodes = crowd.exitCodes;
+  std::vector<TableEntry> all;
+  for (size_t i = 0; i < size_t(doors); ++i) {
+    std::string name = crowd.NameOf(crowd.callers[i].node);
+    r.scoreOf[name] = 10 * keys[i];
+    all.push_back({name, 10 * keys[i]});
+  }
+  std::stable_sort(all.begin(), all.end(),
+                   [](const TableEntry& a, const TableEntry& b) { return a.score > b.score; });
+  all.resize(std::min<size_t>(all.size(), 10));
+  r.tenBest = all;
+  r.table = ReadScoreTable(s.progDir + "raptoets.sco");
+  crowd.Stop();
+  r.log = s.Logs();
+  return r;
+}
+
+StormResult WallStorm(const std::string& build, int callers) {
+  StormResult r;
+  Setup s(build, "oneliners", "");
+  Crowd crowd;
+  if (!StartCrowd(crowd, build, s, callers, r)) return r;
+  if (!crowd.WaitAll("Leave a line? (Y/N)", 120000)) {
+    r.failure = "not every caller reached the question";
+    return r;
+  }
+  crowd.MarkAll();
+  for (size_t i = 0; i < size_t(callers); ++i) {
+    r.lines.push_back("Line of caller " + std::to_string(i));
+    crowd.Send(i, "Y" + r.lines.back() + "\r");
+  }
+  const double t0 = double(SteadyMs());
+  std::vector<double> doneAt(size_t(callers), -1);
+  size_t done = 0;
+  while (done < size_t(callers) && double(SteadyMs()) < t0 + 60000) {
+    crowd.Pump(5);
+    double now = double(SteadyMs());
+    for (size_t i = 0; i < size_t(callers); ++i)
+      if (doneAt[i] < 0 && crowd.callers[i].seen.find("Press any key to go back", crowd.callers[i].mark) !=
+                               std::string::npos) {
+        doneAt[i] = now;
+        ++done;
+      }
+  }
+  if (done < size_t(callers)) r.failure = std::to_string(size_t(callers) - done) + " callers never saw the end";
+  for (double at : doneAt) r.longestSaveMs = std::max(r.longestSaveMs, at - t0);
+  for (size_t i = 0; i < size_t(callers); ++i) {
+    const std::string& seen = crowd.callers[i].seen;
+    if (seen.find("The wall is busy", crowd.callers[i].mark) != std::string::npos ||
+        seen.find("could not be written", crowd.callers[i].mark) != std::string::npos)
+      ++r.refused;
+    crowd.Send(i, " ");
+  }
+  if (!crowd.WaitAllExited(60000) && r.failure.empty()) r.failure = "not every door ended";
+  r.exitCodes = crowd.exitCodes;
+  crowd.Stop();
+  r.wall = ReadAll(s.progDir + "oneliners.dat");
+  for (const std::string& line : r.lines)
+    if (r.wall.find("\t" + line + "\r\n") == std::string::npos) r.missing.push_back(line);
+  r.log = s.Logs();
+  return r;
+}
+
+}  // namespace testsupport
