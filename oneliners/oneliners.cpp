@@ -24,14 +24,16 @@ using namespace door::console;
 
 namespace {
 
+// The wall is read from its end: a file that a sysop let grow (or another program wrote) may
+// be of any size, and its newest lines are the ones shown and kept.
 constexpr size_t kFileMax = 1 << 20;   // a wall of 200 lines is far smaller
 constexpr uint8_t kNameWidth = 12;
 constexpr uint8_t kQuestionRow = 20, kFieldRow = 21, kFieldCol = 3;
 constexpr uint8_t kEsc = 27, kEnter = 13;
 
-// The wall's entries as they are on disk now (none when there is no file yet).
+// The wall's newest entries as they are on disk now (none when there is no file yet).
 std::vector<WallEntry> LoadWall() {
-  auto file = DoorReadFile(WallPath(), kFileMax);
+  auto file = DoorReadFileTail(WallPath(), kFileMax);
   return file ? ReadWall(*file) : std::vector<WallEntry>{};
 }
 

@@ -145,6 +145,28 @@ std::optional<std::string> DoorReadFile(std::string_view path, size_t max) {
   return std::string(bytes->begin(), bytes->end());
 }
 
+// From the byte before the last max, so a line that begins right at the limit is seen to begin
+// there; everything up to the first LF of what was read belongs to a line cut in two.
+std::optional<std::string> DoorReadFileTail(std::string_view path, size_t max) {
+  int fd = platform::OpenFile(path, platform::Access::Read, platform::Share::DenyNone);
+  if (fd < 0) return std::nullopt;
+  long size = platform::FileSize(fd);
+  size_t total = size < 0 ? 0 : size_t(size);
+  const bool cut = total > max;
+  size_t from = cut ? total - max - 1 : 0;
+  std::string bytes(total - from, '\0');
+  long got = platform::SeekTo(fd, long(from)) ? platform::ReadBytes(fd, bytes.data(), bytes.size())
+                                              : -1;
+  platform::CloseFile(fd);
+  if (got < 0) return std::nullopt;
+  bytes.resize(size_t(got));
+  if (cut) {
+    size_t lf = bytes.find('\n');
+    bytes.erase(0, lf == std::string::npos ? bytes.size() : lf + 1);
+  }
+  return bytes;
+}
+
 // The platform's safe replacement (written beside, synced, renamed over), waited for in slices
 // while another holds the old file.
 bool DoorReplaceFile(std::string_view path, std::string_view bytes, bool* busy) {

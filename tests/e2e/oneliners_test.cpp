@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <set>
+#include <sstream>
 
 #include "tests/e2e/door_rig.h"
 
@@ -110,6 +111,40 @@ TEST(Oneliners, TheSysopsScreenComesBeforeTheWall) {
   s.Type(" ");
   ASSERT_TRUE(s.WaitExit(kWait));
   EXPECT_EQ(s.exitCode(), 0);
+}
+
+// A wall that grew to 60,000 lines (far beyond what one read takes in) is read from its end:
+// the newest fifteen are shown, each whole, and the save keeps the file's newest 199 with the
+// new line.
+TEST(Oneliners, AWallOfAnySizeShowsAndKeepsItsNewestLines) {
+  DoorInstall install("", "oneliners");
+  constexpr int kLines = 60000;
+  {
+    std::ofstream wall(install.progDir + "oneliners.dat", std::ios::binary);
+    for (int i = 1; i <= kLines; ++i) wall << "12-01-26\tOld " << i << "\tLine number " << i << "\r\n";
+  }
+  RemoteSession s(install, Who("Ann Example"));
+  std::string before;
+  LeaveALine(s, "The newest\r", &before);
+  std::istringstream rows(before);
+  std::vector<std::string> shown;
+  for (std::string row; std::getline(rows, row);)
+    if (row.find("Line number ") != std::string::npos) shown.push_back(row);
+  ASSERT_EQ(shown.size(), 15u) << before;
+  for (int i = 0; i < 15; ++i) {
+    const int n = kLines - 14 + i;
+    EXPECT_NE(shown[size_t(i)].find("Old " + std::to_string(n)), std::string::npos) << shown[size_t(i)];
+    EXPECT_NE(shown[size_t(i)].find("Line number " + std::to_string(n)), std::string::npos)
+        << shown[size_t(i)];
+  }
+  std::string expected;
+  for (int i = kLines - 198; i <= kLines; ++i)
+    expected += "12-01-26\tOld " + std::to_string(i) + "\tLine number " + std::to_string(i) + "\r\n";
+  std::string wall = ReadAll(install.progDir + "oneliners.dat");
+  ASSERT_EQ(std::count(wall.begin(), wall.end(), '\n'), 200) << wall.substr(0, 200);
+  EXPECT_EQ(wall.substr(0, expected.size()), expected);
+  EXPECT_NE(wall.find("\tAnn Example\tThe newest\r\n", expected.size()), std::string::npos)
+      << wall.substr(expected.size());
 }
 
 // Whether the cells of columns [from, to) of a row all have the colours of the reference cell.

@@ -1,5 +1,6 @@
 // Where a door's shipped and written files are found: beside the program, in a PREFIX/bin/
-// installation, in a PREFIX/games/ one (Debian's /usr/games with /var/games), or BIXO_DATA_DIR.
+// installation, in a PREFIX/games/ one (Debian's /usr/games with /var/games), or BIXO_DATA_DIR;
+// and the end of a file of lines read whole-lined.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -69,6 +70,29 @@ TEST(DoorFiles, TheDataDirSettingWinsForBoth) {
   EXPECT_EQ(DoorShippedFile("pkg", "w.dat"), tmp.path + "w.dat");
   EXPECT_EQ(DoorDataDir("pkg", "w.dat"), tmp.path);
   unsetenv("BIXO_DATA_DIR");
+}
+
+// The end of a file of lines: a line that the limit cuts is left out whole, one that begins
+// right at the limit is kept, and a file within the limit comes whole.
+TEST(DoorFiles, TheTailOfAFileStartsAtALine) {
+  testenv::TempDir tmp("bixo-doorfiles-");
+  const std::string path = tmp.path + "lines.dat";
+  std::ofstream(path, std::ios::binary) << "first\r\nsecond\nthird\r\n";  // 21 bytes
+  struct {
+    size_t max;
+    const char* tail;
+  } cases[] = {
+      {100, "first\r\nsecond\nthird\r\n"}, {21, "first\r\nsecond\nthird\r\n"},
+      {20, "second\nthird\r\n"},            {14, "second\nthird\r\n"},
+      {13, "third\r\n"},                     {7, "third\r\n"},
+      {6, ""},
+  };
+  for (const auto& c : cases) {
+    auto got = DoorReadFileTail(path, c.max);
+    ASSERT_TRUE(got) << c.max;
+    EXPECT_EQ(*got, c.tail) << c.max;
+  }
+  EXPECT_FALSE(DoorReadFileTail(tmp.path + "missing", 10));
 }
 
 }  // namespace

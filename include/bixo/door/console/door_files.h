@@ -48,6 +48,10 @@ void DoorUnlockFile(DoorFileLock& lock);
 
 // The first max bytes of the file at path; nullopt when it is missing or cannot be read.
 std::optional<std::string> DoorReadFile(std::string_view path, size_t max);
+// The end of a file of lines: its last max bytes at most, from the start of a line (a line cut
+// by the limit is left out whole), so a file of any size gives its newest lines; nullopt when it
+// is missing or cannot be read.
+std::optional<std::string> DoorReadFileTail(std::string_view path, size_t max);
 // Replaces the file at path by bytes at once (a new file renamed over it), waiting as
 // DoorLockFile does while another holds the old file; false on failure (errno set, *busy when
 // it was another's lock), the old file then untouched.
