@@ -51,6 +51,14 @@ DisplayState disp;
 
 constexpr int kStuckTerminalMs = 250;  // a full terminal queue waited for at most this long
 constexpr char kRestore[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+// What a program run from the door may leave switched on, switched off: mouse reporting in
+// each of its forms and encodings, focus reports, bracketed paste, application cursor keys and
+// keypad, another cursor shape; and what would move the door's drawing: a scrolling region,
+// origin mode, no autowrap, insert mode, a graphics character set.
+constexpr char kProgramModesOff[] =
+    "\x1b[?9l\x1b[?1000l\x1b[?1001l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l"
+    "\x1b[?1016l\x1b[?1004l\x1b[?2004l\x1b[?1l\x1b>\x1b[0 q"
+    "\x1b[r\x1b[?6l\x1b[?7h\x1b[4l\x1b(B\x0f";
 
 // The last screen printed at the end: per cell at most an SGR of 13 bytes and 3 of UTF-8,
 // per row a reset and a line end.
@@ -262,10 +270,13 @@ void DisplaySuspend() {
   WriteAll(kRestore, sizeof kRestore - 1);
 }
 
-// Takes the terminal back after a Suspend; the next flush draws the whole screen.
+// Takes the terminal back after a Suspend; the next flush draws the whole screen. The program
+// may have left modes set that change what the keys send or how the screen draws: they go back
+// to the terminal's defaults first.
 void DisplayResume() {
   if (!disp.suspended) return;
   disp.suspended = false;
+  WriteAll(kProgramModesOff, sizeof kProgramModesOff - 1);
   DisplayOpen(disp.fd);
 }
 

@@ -41,8 +41,9 @@ TEST_P(LastScreen, ThePrintedScreenCarriesOnlyWellFormedColours) {
   caller.name = "Last Screen";
   RemoteSession s(install, caller, "utf8", c.env);
   ASSERT_TRUE(s.started());
-  if (c.waitForMenu)
+  if (c.waitForMenu) {
     ASSERT_TRUE(s.WaitFor([&] { return MenuShown(s.sysopScreen); }, 20000)) << s.sysopScreen.Dump();
+  }
   if (c.end) c.end(s);
   ASSERT_TRUE(s.WaitExit(15000));
   s.Pump(100);

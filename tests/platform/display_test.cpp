@@ -302,6 +302,36 @@ TEST_F(DisplayTest, SuspendHandsTheTerminalOverAndResumeDrawsEverythingAgain) {
   EXPECT_EQ(RowText(0).substr(0, 14), "door screen   ");
 }
 
+// A program that switched on mouse reporting, bracketed paste, application cursor keys and
+// keypad, a bar cursor and a scrolling region leaves none of it behind once the door has the
+// terminal again: the keys send what they sent before and the screen is drawn where it belongs.
+TEST_F(DisplayTest, ResumePutsBackTheModesAProgramLeft) {
+  ASSERT_TRUE(DisplayOpen(slave));
+  ConsoleWrite("door screen");
+  DisplayFlush();
+  Drain();
+  const std::string plainKeys = emu->InputModeProbe();
+  ASSERT_EQ(plainKeys, "\x1b[A1p");
+  DisplaySuspend();
+  Drain();
+  emu->Feed("\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[?2004h\x1b[?1h\x1b=\x1b[5 q\x1b[5;10r\x1b[?6h");
+  ASSERT_NE(emu->InputModeProbe(), plainKeys);
+  ASSERT_EQ(emu->mouseMode, 2);
+  ASSERT_EQ(emu->cursorShape, 3);
+  DisplayResume();
+  DisplayFlush();
+  Drain();
+  EXPECT_EQ(emu->InputModeProbe(), plainKeys);
+  EXPECT_EQ(emu->mouseMode, 0);
+  EXPECT_EQ(emu->cursorShape, 1);
+  EXPECT_EQ(RowText(0).substr(0, 14), "door screen   ");
+  GotoXY(1, 25);
+  ConsoleWrite("bottom");
+  DisplayFlush();
+  Drain();
+  EXPECT_EQ(RowText(24).substr(0, 6), "bottom");
+}
+
 TEST_F(DisplayTest, LargerTerminalShowsTheScreenTopLeft) {
   TearDown();
   master = slave = -1;

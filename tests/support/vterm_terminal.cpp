@@ -22,6 +22,8 @@ int OnTermProp(VTermProp prop, VTermValue* val, void* user) {
   auto* t = static_cast<VtermTerminal*>(user);
   if (prop == VTERM_PROP_ALTSCREEN) t->altScreen = val->boolean;
   if (prop == VTERM_PROP_CURSORVISIBLE) t->cursorVisible = val->boolean;
+  if (prop == VTERM_PROP_MOUSE) t->mouseMode = val->number;
+  if (prop == VTERM_PROP_CURSORSHAPE) t->cursorShape = val->number;
   return 1;
 }
 
@@ -188,6 +190,22 @@ int VtermTerminal::CursorRow() const {
   VTermPos p;
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
   return p.row;
+}
+
+// The keys and the paste, answered into replies and taken out of them again. (No click: this
+// libvterm keeps reporting clicks once asked to, whatever turns the reports off later; the
+// mouse mode itself is seen in mouseMode.)
+std::string VtermTerminal::InputModeProbe() {
+  const std::string before = std::move(replies);
+  replies.clear();
+  vterm_keyboard_key(vt_, VTERM_KEY_UP, VTERM_MOD_NONE);
+  vterm_keyboard_key(vt_, VTERM_KEY_KP_1, VTERM_MOD_NONE);
+  vterm_keyboard_start_paste(vt_);
+  vterm_keyboard_unichar(vt_, 'p', VTERM_MOD_NONE);
+  vterm_keyboard_end_paste(vt_);
+  std::string sent = std::move(replies);
+  replies = before;
+  return sent;
 }
 
 std::string DiffRows(const VtermTerminal& a, const VtermTerminal& b, int first, int last) {

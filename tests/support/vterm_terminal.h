@@ -11,6 +11,7 @@
 //   term.Row(row), term.Text(first, last)  // rows as UTF-8, blanks kept
 //   term.CursorCol(), term.CursorRow()
 //   term.altScreen, term.cursorVisible, term.bells, term.replies (what it answers to queries)
+//   term.mouseMode, term.cursorShape, term.InputModeProbe() (the modes a program may leave)
 //   DiffRows(a, b, first, last)            // "" when two terminals look alike
 //   CompareWithLocalScreen(term)           // "" when every cell equals platform::screen
 //
@@ -67,6 +68,12 @@ class VtermTerminal {
   int cols() const { return cols_; }
   bool altScreen = false;
   bool cursorVisible = true;
+  int mouseMode = 0;     // VTERM_PROP_MOUSE: 0 none, 1 clicks, 2 drags, 3 every move
+  int cursorShape = 1;   // VTERM_PROP_CURSORSHAPE: 1 block, 2 underline, 3 bar
+  // What the terminal sends for the up arrow, the keypad's 1 and a paste of "p": each changes
+  // with an input mode a program may leave set (application cursor keys, application keypad,
+  // bracketed paste). Replies stay as they were.
+  std::string InputModeProbe();
   int bells = 0;
   std::string replies;  // bytes the terminal sends back (answers to queries)
 
