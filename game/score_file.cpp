@@ -28,7 +28,7 @@ namespace {
 
 // "what path: the system's reason for err".
 std::string Why(const char* what, const std::string& path, int err) {
-  return std::string(what) + " " + path + ": " + std::strerror(err);
+  return std::string(what) + " " + path + ": " + platform::FailureReason(path, err);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/lock_wait.h"
 
@@ -304,6 +305,21 @@ bool FileExists(std::string_view path) {
   std::string mapped = MapPath(path);
   struct stat st;
   return !mapped.empty() && stat(mapped.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// Why path could not be used (see the header).
+std::string FailureReason(std::string_view path, int err) {
+  std::string mapped = MapPath(path);
+  struct stat st;
+  if (mapped.empty() || stat(mapped.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+    return std::strerror(err);
+  const char* kind = S_ISDIR(st.st_mode)    ? "a directory"
+                     : S_ISFIFO(st.st_mode) ? "a FIFO"
+                     : S_ISCHR(st.st_mode)  ? "a character device"
+                     : S_ISBLK(st.st_mode)  ? "a block device"
+                     : S_ISSOCK(st.st_mode) ? "a socket"
+                                            : "something else";
+  return std::string("it is ") + kind + ", not a plain file";
 }
 
 // Whether anything exists by that name.

@@ -5,11 +5,15 @@
 // which also matches names without regard to case.
 #include "door/session/ra_files.h"
 
+#include <cerrno>
+
 #include <bixo/door/console/output_channel.h>
 #include <bixo/door/core/clock_text.h>
 #include <bixo/door/core/library_state.h>
 #include "door/core/ra_paths.h"
 #include "door/session/node_files.h"
+#include <bixo/door/session/door_log.h>
+#include <bixo/platform/files.h>
 #include <bixo/platform/exit.h>
 #include <bixo/platform/run_errors.h>
 #include <bixo/util/text_helpers.h>
@@ -129,7 +133,18 @@ void WriteExitInfo() {
 // Takes the COM port from the fourth line of DORINFO1.DEF, then finds the caller's node.
 void ReadDorInfo() {
   std::string dir = ra.RaConfig.MultiLine() ? Lib.StartDir : SystemDirOrStart();
-  if (auto lines = ReadTextLines(dir + "DorInfo1.Def", 4, 80)) {
+  const std::string path = dir + "DorInfo1.Def";
+  auto lines = ReadTextLines(path, 4, 80);
+  const int err = errno;
+  // One that is there but cannot be read leaves the port unknown, and the driver's message
+  // that follows would not say why: the file and the reason come first, and go to the log.
+  if (!lines && platform::EntryExists(path)) {
+    const std::string why = "Cannot read DORINFO1.DEF " + platform::MapPath(path) + ": " +
+                            platform::FailureReason(path, err);
+    console::WriteLn(why);
+    WriteLog(why);
+  }
+  if (lines) {
     // "COM2" gives 2; a fourth line too short or without a digit there leaves the port at 0.
     if (lines->size() >= 4) {
       const std::string& l = (*lines)[3];

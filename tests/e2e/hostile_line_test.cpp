@@ -135,6 +135,47 @@ TEST(HostileFiles, AnEndlessUseronIsNotRead) {
   EXPECT_NE(s.ExitInfoNow().TimeOfCreation(), kUnwrittenTime) << "EXITINFO.BBS not written back";
 }
 
+// A DORINFO1.DEF that never ends (/dev/zero in its place) gives no port: the door cannot open
+// the line and ends with the driver's message, after a line that names the file and says what
+// is wrong with it, which the log keeps.
+TEST(HostileFiles, AnEndlessDorInfoIsNamedWithTheReason) {
+  DoorInstall install(kOnlyAb);
+  tools::CallerSetup caller = Caller("Zero Caller");
+  const std::string dorInfo = tools::NodeDir(install.root, caller.node) + "DORINFO1.DEF";
+  std::filesystem::create_directories(tools::NodeDir(install.root, caller.node));
+  ASSERT_EQ(symlink("/dev/zero", dorInfo.c_str()), 0);
+  RemoteSession s(install, caller);
+  ASSERT_TRUE(s.started());
+  ASSERT_TRUE(s.WaitExit(10000));
+  const std::string why = "Cannot read DORINFO1.DEF " + dorInfo + ": it is a character device, not a plain file";
+  std::string shown = s.sysopScreen.Dump();
+  std::erase(shown, '\n');
+  EXPECT_NE(shown.find(why), std::string::npos) << s.sysopScreen.Dump();
+  EXPECT_NE(shown.find("Unable to initialize fossil driver!!"), std::string::npos) << s.sysopScreen.Dump();
+  EXPECT_NE(install.Log().find(why), std::string::npos) << install.Log();
+}
+
+// raptoets.sco that is a FIFO: the top 10 cannot be read, and the door says which file it is
+// and that it is no plain file, on the sysop's screen and in the log, rather than the system's
+// "Invalid argument".
+TEST(HostileFiles, AFifoScoreFileIsNamedWithTheReason) {
+  DoorInstall install(kOnlyAb);
+  const std::string score = install.progDir + "raptoets.sco";
+  std::filesystem::remove(score);
+  ASSERT_EQ(mkfifo(score.c_str(), 0644), 0);
+  RemoteSession s(install, Caller("Fifo Caller"));
+  ASSERT_TRUE(s.started());
+  ASSERT_TRUE(s.WaitFor([&] { return MenuShown(s.callerScreen); }, 20000));
+  s.Type("2");
+  ASSERT_TRUE(s.WaitExit(10000));
+  const std::string why = "Cannot open the score table " + score + ": it is a FIFO, not a plain file";
+  std::string shown = s.sysopScreen.Dump();
+  std::erase(shown, '\n');
+  EXPECT_NE(shown.find(why), std::string::npos) << s.sysopScreen.Dump();
+  EXPECT_NE(install.Log().find(why), std::string::npos) << install.Log();
+  EXPECT_NE(s.ExitInfoNow().TimeOfCreation(), kUnwrittenTime) << "EXITINFO.BBS not written back";
+}
+
 // A name in the top 10 that asks the viewer's terminal for its cursor position: the caller's
 // terminal is sent "?" in place of ESC, so it answers nothing and one "2" is one top 10.
 TEST(HostileFiles, ANameThatAsksTheTerminalIsShownNotSent) {

@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BrokenLockCase{"ADirectory",
                        [](const std::string& d) { mkdir((d + "/raptoets.lck").c_str(), 0755); },
-                       "Is a directory"},
+                       "it is a directory, not a plain file"},
         BrokenLockCase{"ALinkIntoNowhere",
                        [](const std::string& d) {
                          symlink("weg/raptoets.lck", (d + "/raptoets.lck").c_str());

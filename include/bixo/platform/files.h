@@ -55,6 +55,10 @@ bool ReplaceFile(std::string_view path, std::string_view bytes, uint32_t waitMs 
 // worth trying again), rather than for good (no such directory, read-only, no room).
 bool LastFailureWasSharing();
 
+// Why a file could not be used, for a person: for an entry that is there but is no plain file,
+// what it is ("it is a FIFO, not a plain file"); otherwise the system's message for err.
+std::string FailureReason(std::string_view path, int err);
+
 bool FileExists(std::string_view path);  // an existing file, not a directory
 // Anything by that name: a file with any attributes, a directory, a device or a FIFO.
 bool EntryExists(std::string_view path);

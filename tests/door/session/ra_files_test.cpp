@@ -1,7 +1,9 @@
 // The RemoteAccess drop and configuration files, read from and written to a temporary tree.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <functional>
 #include <random>
 
 #include "door/session/node_files.h"
@@ -184,6 +186,45 @@ INSTANTIATE_TEST_SUITE_P(
                       DorInfoCase{"ThreeLines", "BBS\r\nA\r\nB\r\n", 0},
                       DorInfoCase{"Missing", "", 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A DORINFO1.DEF that is there but no plain file leaves the port at 0, as a missing one does,
+// but the sysop's screen and the log say which file it was and what is wrong with it.
+TEST_F(RaFilesTest, DorInfoThatIsNoPlainFileIsNamedWithTheReason) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    const char* reason;
+  } cases[] = {
+      {"FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
+       "it is a FIFO, not a plain file"},
+      {"/dev/zero", [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); },
+       "it is a character device, not a plain file"},
+      {"directory", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0755), 0); },
+       "it is a directory, not a plain file"},
+  };
+  bbs.Write();
+  bbs.Enter();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bbs.Remove("DORINFO1.DEF");
+    rmdir(bbs.Path("DORINFO1.DEF").c_str());
+    bbs.Remove("RA.LOG");
+    c.make(bbs.Path("DORINFO1.DEF"));
+    RaConfig().SetFlag(door::core::raconfig::MultiLine, true);
+    RaConfig().SetStr(door::core::raconfig::LogFileName, bbs.Path("RA.LOG"));
+    Lib.ComPort = 0;
+    platform::ClrScr();
+    door::session::ReadDorInfo();
+    EXPECT_EQ(Lib.ComPort, 0);
+    const std::string line = "Cannot read DORINFO1.DEF " + bbs.Path("DORINFO1.DEF") + ": " + c.reason;
+    std::string shown = Screen();   // the rows joined: the line wraps at the 80th column
+    std::erase(shown, '\n');
+    EXPECT_NE(shown.find(line), std::string::npos) << Screen();
+    const auto log = bbs.Read("RA.LOG");
+    EXPECT_NE(std::string(log.begin(), log.end()).find(line), std::string::npos);
+  }
+  rmdir(bbs.Path("DORINFO1.DEF").c_str());
+}
 
 // LIMITS.RA as raw records: (level, daily limit, value of one download-limit field).
 std::vector<uint8_t> LimitsFile(const std::vector<std::array<uint16_t, 3>>& recs, door::core::Field download) {
