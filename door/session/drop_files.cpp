@@ -212,7 +212,7 @@ DropFileParse ParseDoor32Sys(const std::vector<std::string>& lines) {
 DropFileParse ParseDoorSys(const std::vector<std::string>& lines) {
   if (lines.empty()) return Problem("the file is empty");
   int port = ComPortOf(lines[0]);
-  if (port < 0) return Problem("line 1 (port) is " + Quoted(lines[0]) + ", not COM0: to COM9:");
+  if (port < 0) return Problem("line 1 (port) is " + Quoted(lines[0]) + ", not COM0: to COM255:");
   if (lines.size() < kDoorSysOldLines)
     return Problem("it has " + std::to_string(lines.size()) +
                    " lines, DOOR.SYS has 52 (31 in its older form)");

@@ -245,6 +245,11 @@ TEST_F(DropFileTest, FieldsLeftEmptyOrOutOfRangeTakeALocalSessionsValues) {
          EXPECT_TRUE(Lib.AnsiMode);
          EXPECT_EQ(ExitInfo().TimeLeft(), 1);
        }},
+      {"door.sys: a port at speed 0 is a local session", DoorSys(52, {{1, "COM2:"}, {2, "0"}}),
+       [] {
+         EXPECT_TRUE(Lib.LocalMode);
+         EXPECT_EQ(door::link::fossil.FossilPort, 255) << "a local session opens no line";
+       }},
       {"door32: garbage speed, security and node; RIP is ANSI",
        Door32({{3, "fast"}, {8, "x"}, {10, "3"}, {11, "-4"}, {6, ""}}),
        [] {
@@ -338,7 +343,7 @@ TEST_F(DropFileTest, BadDropFilesEndWithTheirMessageAndCodeZero) {
       {"DOOR32.SYS", Door32({{9, "-5"}}), "line 9 (minutes left) is -5, below 0"},
       {"DOOR32.SYS", Door32({{9, "lots"}}), "line 9 (minutes left) is \"lots\", not a number"},
       {"DOOR32.SYS", Door32({{6, ""}, {7, " "}}), "lines 6 and 7 give no user name"},
-      {"DOOR.SYS", DoorSys(52, {{1, "PORT1"}}), "line 1 (port) is \"PORT1\", not COM0: to COM9:"},
+      {"DOOR.SYS", DoorSys(52, {{1, "PORT1"}}), "line 1 (port) is \"PORT1\", not COM0: to COM255:"},
       {"DOOR.SYS", DoorSys(20), "it has 20 lines, DOOR.SYS has 52 (31 in its older form)"},
       {"DOOR.SYS", DoorSys(52, {{19, "-1"}}), "the time left (lines 18, 19) is below 0"},
       {"DOOR.SYS", DoorSys(52, {{18, "-60"}, {19, ""}}), "the time left (lines 18, 19) is below 0"},
