@@ -15,6 +15,7 @@
 #include <bixo/platform/clock.h>
 #include <bixo/platform/files.h>
 #include "tests/game/game_fixture.h"
+#include "tests/support/case_names.h"
 #include "tests/support/test_env.h"
 
 namespace gametest {
@@ -354,9 +355,12 @@ TEST_P(NoWords, AMessageAndBackWithoutAGame) {
 
 INSTANTIATE_TEST_SUITE_P(WordFile, NoWords,
                          ::testing::Values("Missing", "Directory", "Empty", "OneLine",
-                                           "OneLineBeforeCtrlZ"));
+                                           "OneLineBeforeCtrlZ"),
+    [](const auto& info) { return std::string(info.param); });
 
 // Two lines are enough: the second is played, every time.
+const char* const kTwoLinesNames[] = {"LineEndAfterTheSecond", "NoLineEndAfterTheSecond",
+                                      "CtrlZAfterTheSecond"};
 class TwoLines : public GamePlay, public ::testing::WithParamInterface<std::string_view> {};
 
 TEST_P(TwoLines, TheSecondLineIsPlayed) {
@@ -376,7 +380,8 @@ TEST_P(TwoLines, TheSecondLineIsPlayed) {
 
 INSTANTIATE_TEST_SUITE_P(WordFile, TwoLines,
                          ::testing::Values("KOP\r\nkat\r\n", "KOP\r\nkat",
-                                           "KOP\r\nkat\r\n\x1A" "hond\r\nEINDE\r\n"));
+                                           "KOP\r\nkat\r\n\x1A" "hond\r\nEINDE\r\n"),
+                         [](const auto& info) { return std::string(kTwoLinesNames[info.index]); });
 
 TEST_F(GamePlay, AWordFileThatGoesAwayMidGameEndsItWithTheScoreKept) {
   WriteWords({"kat"});

@@ -11,6 +11,7 @@
 #include <bixo/platform/clock.h>
 #include "platform/screen.h"
 #include "tests/game/game_fixture.h"
+#include "tests/support/case_names.h"
 #include "tests/support/test_env.h"
 
 namespace gametest {
@@ -132,7 +133,8 @@ TEST_P(OtherKeys, BringTheMenuBackFromTheFirstColour) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Menu, OtherKeys,
-                         ::testing::Values("a", "Z", "5", "0", " ", "\x1B", "x", "X"));
+                         ::testing::Values("a", "Z", "5", "0", " ", "\x1B", "x", "X"),
+                         [](const auto& info) { return "Key_" + testenv::CaseName(info.param); });
 
 TEST_F(ProgramFlow, TopTenFromTheMenuLeavesLevelAndScore) {
   gameState.Level = 3;

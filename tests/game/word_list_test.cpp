@@ -10,6 +10,7 @@
 #include "game/word_list.h"
 #include <bixo/platform/clock.h>
 #include "tests/game/game_fixture.h"
+#include "tests/support/tree_paths.h"
 
 namespace gametest {
 namespace {
@@ -122,12 +123,11 @@ TEST_P(PickSpread, IsEvenForPicksAFixedNumberOfTicksApart) {
   for (auto [row, n] : rows) EXPECT_NEAR(n, 22, 9) << "row " << row;
 }
 
-INSTANTIATE_TEST_SUITE_P(TicksApart, PickSpread, ::testing::Values(1u, 2u, 3u, 6u, 7u));
+INSTANTIATE_TEST_SUITE_P(TicksApart, PickSpread, ::testing::Values(1u, 2u, 3u, 6u, 7u),
+                         [](const auto& info) { return "Ticks" + std::to_string(info.param); });
 
 TEST(ShippedWordList, DutchWordsOneALineWithDosLineEnds) {
-  const char* src = std::getenv("RAPTOETS_SOURCE_DIR");
-  ASSERT_NE(src, nullptr);
-  std::ifstream in(std::string(src) + "/demo/raptoets.dat", std::ios::binary);
+  std::ifstream in(testenv::SourceDir() + "/demo/raptoets.dat", std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   std::string data = ss.str();

@@ -22,6 +22,11 @@ namespace consoletest {
 
 enum class Caller { Plain, Ansi, Avatar };
 
+// The caller's kind as a word, for test names.
+inline const char* CallerName(Caller c) {
+  return c == Caller::Ansi ? "Ansi" : c == Caller::Avatar ? "Avatar" : "Plain";
+}
+
 inline std::string& Sent() {
   static std::string s;
   return s;

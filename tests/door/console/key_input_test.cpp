@@ -5,6 +5,7 @@
 #include <bixo/platform/clock.h>
 #include "platform/wait.h"
 #include "tests/support/bbs_tree.h"
+#include "tests/support/case_names.h"
 
 using namespace consoletest;
 using namespace door::console;
@@ -63,7 +64,7 @@ struct TranslateCase {
   std::vector<Arrival> line;
   std::string keys;
 };
-// Short names in test listings.
+// How a row shows in a failure message.
 void PrintTo(const TranslateCase& c, std::ostream* os) { *os << c.name; }
 
 
@@ -97,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "\x1b\0;\x1bq"s},
         TranslateCase{"NUL after ESC [", {{0, "\x1b[\0;"s}, {500, "\x1b[\0"s}, {1000, "q"}},
                       "\x1b[\0;\x1b[q"s},
-        TranslateCase{"other controls pass", {{0, "\r\b\t\x02"}}, "\r\b\t\x02"}));
+        TranslateCase{"other controls pass", {{0, "\r\b\t\x02"}}, "\r\b\t\x02"}),
+    testenv::ByName());
 
 TEST_F(ConsoleTest, EscAloneWaitsAboutHundredMilliseconds) {
   StartDoor(Caller::Ansi);
@@ -193,7 +195,7 @@ struct FunctionKeyCase {
   bool locked;
   uint8_t page;          // status line page afterwards
 };
-// Short names in test listings.
+// How a row shows in a failure message.
 void PrintTo(const FunctionKeyCase& c, std::ostream* os) { *os << "scan " + std::to_string(c.scan) + (c.locked ? " locked" : ""); }
 
 
@@ -217,7 +219,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, FunctionKeys,
                                            FunctionKeyCase{66, true, 2},
                                            FunctionKeyCase{67, false, 9},   // F9
                                            FunctionKeyCase{67, true, 2},
-                                           FunctionKeyCase{68, false, 10}));  // F10: off
+                                           FunctionKeyCase{68, false, 10}),
+    [](const auto& info) {
+      return "Scan" + std::to_string(info.param.scan) + (info.param.locked ? "_locked" : "");
+    });  // F10: off
 
 std::vector<uint16_t> hookCalls;
 bool DisconnectAtFour(uint16_t minutes) {

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "console_fixture.h"
+#include "tests/support/case_names.h"
 
 using namespace consoletest;
 using namespace door::console;
@@ -11,10 +12,11 @@ using namespace std::string_literals;
 namespace {
 
 struct CentreCase {
+  const char* name;
   std::string text;
   int column;
 };
-// Short names in test listings.
+// How a row shows in a failure message.
 void PrintTo(const CentreCase& c, std::ostream* os) { *os << Visible(c.text); }
 
 
@@ -27,16 +29,17 @@ TEST_P(Centring, ColumnOfTheVisibleText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Centring,
-    ::testing::Values(CentreCase{"`C:0123456789\r\n", 36},
-                      CentreCase{"`c:0123456789", 36},
-                      CentreCase{"`C:`3:Hello World", 36},       // the colour code takes no room
-                      CentreCase{"`C:Hello World\r\nsecond line", 36},
-                      CentreCase{"`C:" + std::string(80, 'x'), 1},
-                      CentreCase{"`C:" + std::string(81, 'x'), 1},
-                      CentreCase{"`C:" + std::string(79, 'x'), 2},
-                      CentreCase{"`C:", 41},
-                      CentreCase{"C:0123456789", 0},
-                      CentreCase{" `C:0123456789", 0}));
+    ::testing::Values(CentreCase{"LineEndIsNoText", "`C:0123456789\r\n", 36},
+                      CentreCase{"LowerCaseCode", "`c:0123456789", 36},
+                      CentreCase{"ColourCodeTakesNoRoom", "`C:`3:Hello World", 36},
+                      CentreCase{"FirstLineOnly", "`C:Hello World\r\nsecond line", 36},
+                      CentreCase{"FullWidth", "`C:" + std::string(80, 'x'), 1},
+                      CentreCase{"WiderThanTheScreen", "`C:" + std::string(81, 'x'), 1},
+                      CentreCase{"OneShort", "`C:" + std::string(79, 'x'), 2},
+                      CentreCase{"NoText", "`C:", 41},
+                      CentreCase{"NoBacktick", "C:0123456789", 0},
+                      CentreCase{"NotAtTheStart", " `C:0123456789", 0}),
+    testenv::ByName());
 
 TEST_F(ConsoleTest, CentredWriteMovesTheCursorFirst) {
   StartDoor(Caller::Ansi);

@@ -8,6 +8,7 @@
 
 #include "console_fixture.h"
 #include <bixo/door/sysop/status_line.h>
+#include "tests/support/case_names.h"
 #include "tests/support/temp_dir.h"
 #include <bixo/util/text_helpers.h>
 
@@ -22,7 +23,14 @@ struct ColourCase {
   uint8_t remote, text;
   const char* sent;
 };
-// Short names in test listings.
+// A colour in two hex digits, for test names.
+std::string Hex(uint8_t v) {
+  char buf[4];
+  std::snprintf(buf, sizeof buf, "%02X", v);
+  return buf;
+}
+
+// How a row shows in a failure message.
 void PrintTo(const ColourCase& c, std::ostream* os) { *os << "colour " + std::to_string(c.remote) + "->" + std::to_string(c.text); }
 
 
@@ -52,7 +60,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourCase{Caller::Avatar, 0x07, 0x87, "\x16\x02"},
                       ColourCase{Caller::Avatar, 0x07, 0x1E, "\x16\x01\x1e"},
                       ColourCase{Caller::Avatar, 0x07, 0x9E, "\x16\x01\x1e\x16\x02"},
-                      ColourCase{Caller::Avatar, 0x87, 0x07, "\x16\x01\x07"}));
+                      ColourCase{Caller::Avatar, 0x87, 0x07, "\x16\x01\x07"}),
+    [](const auto& info) {
+      const ColourCase& c = info.param;
+      return std::string(CallerName(c.caller)) + "_" + Hex(c.remote) + "_to_" + Hex(c.text);
+    });
 
 TEST_F(ConsoleTest, TextColourSendsOnceAndTakesHighNumbersAsBlink) {
   StartDoor(Caller::Ansi);
@@ -104,7 +116,7 @@ struct MoveCase {
   const char* sent;
   int endX, endY;
 };
-// Short names in test listings.
+// How a row shows in a failure message.
 void PrintTo(const MoveCase& c, std::ostream* os) { *os << "move to " + std::to_string(c.toX) + "," + std::to_string(c.toY); }
 
 
@@ -139,7 +151,12 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{Caller::Avatar, 10, 5, 40, 12, "\x16\x08\x0c\x28", 40, 12},
         MoveCase{Caller::Plain, 20, 5, 10, 5, "\b\b\b\b\b\b\b\b\b\b", 10, 5},
         MoveCase{Caller::Plain, 20, 5, 5, 3, "\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b", 5, 5},
-        MoveCase{Caller::Plain, 20, 5, 4, 7, "\r\n\r\n   ", 4, 7}));
+        MoveCase{Caller::Plain, 20, 5, 4, 7, "\r\n\r\n   ", 4, 7}),
+    [](const auto& info) {
+      const MoveCase& c = info.param;
+      return std::string(CallerName(c.caller)) + "_" + std::to_string(c.fromX) + "_" + std::to_string(c.fromY) +
+             "_to_" + std::to_string(c.toX) + "_" + std::to_string(c.toY);
+    });
 
 TEST_F(ConsoleTest, MovesStayAboveTheStatusLine) {
   StartDoor(Caller::Ansi);

@@ -1,6 +1,7 @@
 // The local screen after ANSI and AVATAR streams written through the output channel, and what
 // the caller receives for the AVATAR commands.
 #include "console_fixture.h"
+#include "tests/support/case_names.h"
 
 using namespace consoletest;
 using namespace door::console;
@@ -15,7 +16,7 @@ struct AnsiCase {
   uint8_t attr;
   const char* row1;                  // start of local row 1, or null
 };
-// Short names in test listings.
+// How a row shows in a failure message.
 void PrintTo(const AnsiCase& c, std::ostream* os) { *os << c.name; }
 
 
@@ -66,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         AnsiCase{"4 is blue without bright and blink", {"\x1b[1;5;44m\x1b[4m"}, 1, 1, 0x11, nullptr},
         AnsiCase{"8 is black on black", {"\x1b[1;5;44m\x1b[8m"}, 1, 1, 0x00, nullptr},
         AnsiCase{"more than 100 parameters", {"\x1b[" + std::string(150, ';') + "1mZ"}, 2, 1, 0x07,
-                 "Z"}));
+                 "Z"}),
+    testenv::ByName());
 
 TEST_F(ConsoleTest, AnsiInsertAndDeleteLines) {
   StartDoor(Caller::Ansi);

@@ -26,6 +26,7 @@
 #include "platform/wait.h"
 #include "tests/door/session/door_fixture.h"
 #include "tests/platform/probe_program.h"
+#include "tests/support/case_names.h"
 #include "tests/support/remote_caller.h"
 
 namespace sessiontest {
@@ -118,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"empty_name", "prog *F *L", "", "prog  ", "prog", {"", ""}},
         // A name in the program word would let the caller choose what runs: nothing runs.
         ParseCase{"name_as_program", "*F", "/bin/sh", "/bin/sh", "", {}},
-        ParseCase{"name_in_program", "/usr/games/*L x", "A evil", "/usr/games/evil x", "", {}}));
+        ParseCase{"name_in_program", "/usr/games/*L x", "A evil", "/usr/games/evil x", "", {}}),
+    testenv::ByName());
 
 // *C falls back to the sysop's SHELL and then to /bin/sh.
 TEST(ShellInterpreter, ComspecThenShellThenBinSh) {
@@ -220,12 +222,14 @@ TEST_F(DoorShellTest, NothingToRunLeavesTheDoorAsItWas) {
   Boot();
   ASSERT_EQ(Start(), -1);
   for (const std::string& command : {bbs.dir + "no-such-program x", std::string("   ")}) {
-    bbs.Put("EXITINFO.BBS", std::vector<uint8_t>(2363, 0));
-    Lib.TimeFrozen = false;
-    EXPECT_EQ(Shell(command), -1) << command;
-    EXPECT_FALSE(Lib.TimeFrozen);
-    EXPECT_EQ(ExitInfo().UserName(), "Sysop Demo");  // written back before, read again after
-    EXPECT_EQ(bbs.Read("EXITINFO.BBS")[exitinfo::UserName.offset + 1], 'S') << command;
+    for (bool frozen : {false, true}) {
+      bbs.Put("EXITINFO.BBS", std::vector<uint8_t>(2363, 0));
+      Lib.TimeFrozen = frozen;
+      EXPECT_EQ(Shell(command), -1) << command;
+      EXPECT_EQ(Lib.TimeFrozen, frozen) << command;
+      EXPECT_EQ(ExitInfo().UserName(), "Sysop Demo");  // written back before, read again after
+      EXPECT_EQ(bbs.Read("EXITINFO.BBS")[exitinfo::UserName.offset + 1], 'S') << command;
+    }
   }
 }
 

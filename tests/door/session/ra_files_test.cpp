@@ -9,6 +9,7 @@
 #include "door/session/node_files.h"
 #include "door/session/ra_files.h"
 #include "tests/door/session/door_fixture.h"
+#include "tests/support/case_names.h"
 #include "tools/lib/bbs_files.h"
 
 namespace sessiontest {
@@ -71,7 +72,8 @@ TEST_P(LookupTest, DropFilesFromNodeOrSystemDirectory) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, LookupTest,
                          ::testing::Values(LookupCase{true, "Node Caller", 3},
-                                           LookupCase{false, "System Caller", 5}));
+                                           LookupCase{false, "System Caller", 5}),
+    [](const auto& info) { return std::string(info.param.multiLine ? "MultiLine" : "SingleLine"); });
 
 // The session record goes back byte for byte: a record full of random bytes, longer than 2363
 // bytes, differs afterwards only in TimeOfCreation; the tail stays.

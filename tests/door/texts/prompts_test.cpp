@@ -11,6 +11,7 @@
 #include <bixo/door/core/ra_records.h>
 #include "platform/screen.h"
 #include "tests/support/bbs_tree.h"
+#include "tests/support/case_names.h"
 #include "tests/support/test_env.h"
 #include "tools/lib/bbs_files.h"
 
@@ -265,7 +266,13 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"00-01-95", 1, 0, "Invalid  "}, DateCase{"12-32-95", 1, 0, "Invalid  "},
                       DateCase{"xx-01-95", 1, 0, "Invalid  "}, DateCase{" 1-05-26", 1, 0, "05- 1-26 "},
                       DateCase{"12-25", 1, 0, "25-12-   "}, DateCase{"", 4, 0, "Invalid  "},
-                      DateCase{"12-25--1", 1, 0, "Invalid  "}));
+                      DateCase{"12-25--1", 1, 0, "Invalid  "}),
+    [](const auto& info) {
+      const DateCase& c = info.param;
+      std::string date = c.date;
+      for (char& ch : date) ch = ch == '-' ? '_' : ch;
+      return testenv::CaseName(date) + "_style" + std::to_string(c.style) + "_caller" + std::to_string(c.callerStyle);
+    });
 
 TEST(FlagText, BitsFromBitZero) {
   EXPECT_EQ(door::texts::FlagText(5), "X-X-----");

@@ -23,6 +23,7 @@
 #include "platform/screen.h"
 #include "tests/door/console/console_fixture.h"
 #include "tests/support/bbs_tree.h"
+#include "tests/support/case_names.h"
 #include "tools/lib/bbs_files.h"
 
 namespace {
@@ -164,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
         // left-aligned; both are cut to the width.
         FieldCase{"...O", "100"}, FieldCase{".....O", "  100"}, FieldCase{"..O", "10"},
         FieldCase{"...A", "Jan"}, FieldCase{"............A", "Jan Jansen  "},
-        FieldCase{"....7", "    "}, FieldCase{"...?", "  2"}));
+        FieldCase{"....7", "    "}, FieldCase{"...?", "  2"}),
+    [](const auto& info) { return "Code_" + testenv::CaseName(info.param.code); });
 
 class SystemFields : public TextCodesTest, public ::testing::WithParamInterface<FieldCase> {};
 
@@ -187,7 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"P", "00"}, FieldCase{"O", "61"}, FieldCase{"R", "2400"},
         FieldCase{"V", "04:30"}, FieldCase{"W", "03"}, FieldCase{"Q", ""},
         FieldCase{"......C", "   321"}, FieldCase{"..G", "Tu"}, FieldCase{"...X", "   "},
-        FieldCase{"....\\", "\x1b[K    "}));
+        FieldCase{"....\\", "\x1b[K    "}),
+    [](const auto& info) { return "Code_" + testenv::CaseName(info.param.code); });
 
 // Files the codes read that are missing or short give "0" or an empty name.
 TEST_F(TextCodesTest, MissingOrShortFilesGiveZeroOrNothing) {
