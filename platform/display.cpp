@@ -262,6 +262,13 @@ void DisplayClose() {
   DisplayRestoreTerminal();
 }
 
+// Forgets every terminal, the open one without restoring it.
+void ResetDisplay() {
+  bool hookAdded = disp.hookAdded;  // the flush hook stays added for the process
+  disp = DisplayState{};
+  disp.hookAdded = hookAdded;
+}
+
 // Leaves the terminal to another program: normal screen, plain colours, cursor shown.
 void DisplaySuspend() {
   if (!disp.active) return;

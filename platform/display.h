@@ -20,6 +20,9 @@ int DisplayCellsCompared();
 // printed on the terminal's normal screen (so it stays above the shell prompt). Safe to call
 // twice.
 void DisplayClose();
+// Tests: no terminal taken over, and none left from an earlier one (the end's report line goes
+// nowhere).
+void ResetDisplay();
 // Only the restore of DisplayClose, async-signal-safe (no flush, no allocation): leaves the
 // alternate screen, resets colours, shows the cursor, prints the cells as they are. For a crash
 // inside the end.

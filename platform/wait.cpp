@@ -60,17 +60,22 @@ void UnwatchFd(int fd) {
 }
 
 // Whether a look at fd less than kQuietForUs ago found it quiet.
-bool LookedQuietJustNow(int fd) {
+bool LookedQuietJustNow(int fd) { return LookedQuietAt(fd, MonotonicUs()); }
+
+// Whether a look at fd less than kQuietForUs before nowUs found it quiet.
+bool LookedQuietAt(int fd, uint64_t nowUs) {
   if (FakeClockActive()) return false;
   for (const WaitState::Quiet& q : waitState.quiet)
-    if (q.fd == fd) return MonotonicUs() - q.atUs < kQuietForUs;
+    if (q.fd == fd) return nowUs - q.atUs < kQuietForUs;
   return false;
 }
 
 // Remembers that a look has just found fd quiet.
-void NoteQuiet(int fd) {
+void NoteQuiet(int fd) { NoteQuietAt(fd, MonotonicUs()); }
+
+// Remembers that a look at nowUs found fd quiet.
+void NoteQuietAt(int fd, uint64_t now) {
   if (fd < 0 || FakeClockActive()) return;
-  const uint64_t now = MonotonicUs();
   for (WaitState::Quiet& q : waitState.quiet)
     if (q.fd == fd) {
       q.atUs = now;

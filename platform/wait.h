@@ -45,6 +45,9 @@ void SleepMs(unsigned ms);
 constexpr uint64_t kQuietForUs = 1000;
 bool LookedQuietJustNow(int fd);  // true: a fresh look would find what the last one found
 void NoteQuiet(int fd);           // a look has just found fd quiet
+// The same two with the time (MonotonicUs) passed in.
+bool LookedQuietAt(int fd, uint64_t nowUs);
+void NoteQuietAt(int fd, uint64_t nowUs);
 
 // The waits made so far: every one is a wake-up of the program.
 uint64_t WaitCount();

@@ -20,11 +20,6 @@ namespace e2e {
 
 namespace fs = std::filesystem;
 
-std::string BuildDir() {
-  const char* b = getenv("RAPTOETS_BUILD_DIR");
-  return b && *b ? b : "build";
-}
-
 uint64_t NowMs() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);

@@ -16,6 +16,7 @@
 
 #include <bixo/door/core/ra_records.h>
 #include "tests/support/temp_dir.h"
+#include "tests/support/tree_paths.h"
 #include "tests/support/vterm_terminal.h"
 #include "tools/lib/standin_nodes.h"
 #include "tools/lib/standin_process.h"
@@ -24,8 +25,7 @@ namespace e2e {
 
 using testsupport::VtermTerminal;
 
-// The build directory (RAPTOETS_BUILD_DIR, else ./build).
-std::string BuildDir();
+using testenv::BuildDir;
 uint64_t NowMs();
 
 struct ScoreEntry {

@@ -89,12 +89,13 @@ bool Written(const door::core::ExitInfoRecord& r) { return r.TimeOfCreation() !=
 // its own three descriptors and the caller's line (same number, same BIXO_COM1) and nothing
 // else; the session record was written for it, and a field it changes is the door's after the
 // run. The sysop's screen is the door's again (what the program drew is gone), the caller's is
-// untouched above the shell's texts, and the minute the program took is not the caller's.
+// untouched above the shell's texts, and the seconds the program took are not the caller's (that
+// a whole minute in the shell is not charged, DoorShellTest shows on the fake clock).
 TEST(Shell, AltJRunsTheInterpreterOnTheConsoleAndGivesTheSessionBack) {
   ShellInstall si;
   RemoteSession s(si.install, Caller(), "utf8",
                   si.Env("peek:" + kTimeOfCreation + ":6,poke:" + std::to_string(kSysopNext) +
-                         ":1,scribble,sleep:62000"));
+                         ":1,scribble,sleep:3000"));
   ASSERT_TRUE(s.started());
   ASSERT_TRUE(s.WaitForSameScreens([&] { return MenuShown(s.callerScreen); }, 20000)) << s.ScreenDiff();
   const std::string callerBefore = s.callerScreen.Text(0, 20);
@@ -104,7 +105,7 @@ TEST(Shell, AltJRunsTheInterpreterOnTheConsoleAndGivesTheSessionBack) {
   const pid_t probe = ProbePid(s, si.report);
   ASSERT_GT(probe, 0);
   ASSERT_TRUE(s.WaitFor([&] { return s.sysopScreen.Contains("PROBE WAS HERE"); }, 5000));
-  ASSERT_TRUE(s.WaitFor([&] { return Has(ReportLines(si.report), "end"); }, 70000));
+  ASSERT_TRUE(s.WaitFor([&] { return Has(ReportLines(si.report), "end"); }, 20000));
   ASSERT_TRUE(s.WaitFor([&] {
     return s.callerScreen.Contains("The sysop is back.") && s.sysopScreen.Contains("The sysop is back.");
   }, 10000));
@@ -146,7 +147,7 @@ TEST(Shell, AltJRunsTheInterpreterOnTheConsoleAndGivesTheSessionBack) {
   door::core::ExitInfoRecord after = s.ExitInfoNow();
   EXPECT_TRUE(Written(after));
   EXPECT_TRUE(after.SysopNext());        // taken over from the record the program changed
-  EXPECT_EQ(after.TimeLeft(), 60);       // more than a minute in the shell, none of it counted
+  EXPECT_EQ(after.TimeLeft(), 60);       // nothing of the time in the shell counted
   EXPECT_EQ(after.ElapsedToday(), 0);
 }
 

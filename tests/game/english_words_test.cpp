@@ -2,7 +2,6 @@
 // what the game can play and what a caller can type.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -11,14 +10,13 @@
 #include "game/game_texts.h"
 #include "game/word_list.h"
 #include "tests/game/game_fixture.h"
+#include "tests/support/tree_paths.h"
 
 namespace gametest {
 namespace {
 
 std::string ShippedEnglishList() {
-  const char* src = std::getenv("RAPTOETS_SOURCE_DIR");
-  if (!src) return "";
-  std::ifstream in(std::string(src) + "/demo/raptoets-en.dat", std::ios::binary);
+  std::ifstream in(testenv::SourceDir() + "/demo/raptoets-en.dat", std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
@@ -28,7 +26,7 @@ class ShippedEnglishWords : public GameTest {};
 
 TEST_F(ShippedEnglishWords, CapitalsOfThreeToFifteenLettersOneALineWithDosLineEnds) {
   const std::string data = ShippedEnglishList();
-  ASSERT_FALSE(data.empty()) << "demo/raptoets-en.dat (RAPTOETS_SOURCE_DIR)";
+  ASSERT_FALSE(data.empty()) << testenv::SourceDir() << "/demo/raptoets-en.dat";
   ASSERT_EQ(data.substr(data.size() - 2), "\r\n");
   std::vector<std::string> lines;
   for (size_t pos = 0; pos < data.size();) {

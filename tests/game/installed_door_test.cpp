@@ -17,6 +17,7 @@
 #include "tests/support/loopback.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
+#include "tests/support/tree_paths.h"
 
 namespace gametest {
 namespace {
@@ -62,11 +63,11 @@ void ExpectWorkingShell(tmuxtest::Session& s) {
 }
 
 TEST(InstalledDoor, PlaysThroughASymlinkAndKeepsItsScoreInTheInstallation) {
-  const char* build = std::getenv("RAPTOETS_BUILD_DIR");
-  if (!build || !fs::exists(std::string(build) + "/raptoets")) GTEST_SKIP() << "no build";
+  const std::string build = testenv::BuildDir();
+  if (!fs::exists(build + "/raptoets")) GTEST_SKIP() << "no build";
   testenv::TempDir tmp("bixo-install-");
   const std::string prefix = tmp.path + "prefix";
-  std::string cmd = "cmake --install '" + std::string(build) + "' --prefix '" + prefix + "' >" +
+  std::string cmd = "cmake --install '" + build + "' --prefix '" + prefix + "' >" +
                     tmp.path + "install.log 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << ReadFile(tmp.path + "install.log");
   for (const char* f : {"bin/raptoets", "share/raptoets/raptoets.dat",
@@ -135,8 +136,7 @@ TEST(InstalledDoor, PlaysThroughASymlinkAndKeepsItsScoreInTheInstallation) {
 // Each way the door can end leaves its last screen (and message) on the terminal, the shell's
 // prompt below it, and the shell working.
 TEST(EndOnTheSysopsTerminal, LastScreenAndMessageAboveAWorkingPrompt) {
-  const char* build = std::getenv("RAPTOETS_BUILD_DIR");
-  std::string program = std::string(build ? build : "build") + "/raptoets";
+  std::string program = testenv::BuildDir() + "/raptoets";
   if (!fs::exists(program)) GTEST_SKIP() << "no program at " << program;
   enum class How { NoBbsFiles, Quit, HangUp, Term, Crash };
   struct Case {

@@ -13,6 +13,7 @@
 #include "platform/cp437.h"
 #include "tests/support/bbs_tree.h"
 #include "tests/support/tmux_session.h"
+#include "tests/support/tree_paths.h"
 
 namespace gametest {
 namespace {
@@ -78,8 +79,7 @@ int PcOf(const tmuxtest::StyledCell& cell) {
 class RealTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* build = std::getenv("RAPTOETS_BUILD_DIR");
-    std::string program = std::string(build ? build : "build") + "/raptoets";
+    std::string program = testenv::BuildDir() + "/raptoets";
     if (!fs::exists(program)) GTEST_SKIP() << "no program at " << program;
     bbs.Write();
     prog = bbs.dir + "prog/";

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/tree_paths.h"
 
 namespace {
 
@@ -165,13 +166,8 @@ std::string Joined(const std::vector<std::string>& lines) {
   return s;
 }
 
-std::string SourceDir() {
-  const char* source = std::getenv("RAPTOETS_SOURCE_DIR");
-  return source ? source : BIXO_SOURCE_DIR;  // run by hand: the tree it was built from
-}
-
 TEST(IncludeLayers, TheTreeKeepsItsLayers) {
-  std::string source = SourceDir();
+  const std::string source = testenv::SourceDir();
   ASSERT_TRUE(fs::exists(fs::path(source) / "door")) << source;
   std::vector<std::string> breaches = LayeringBreaches(source);
   EXPECT_TRUE(breaches.empty()) << Joined(breaches);
@@ -299,7 +295,7 @@ TEST(IncludeLayers, ACopyOfTheTreeWithOneIncludeUp) {
       {"oneliners/wall.cpp", "\"door/session/drop_files.h\"",
        "a door includes door/session/drop_files.h, which is not a public header of the library"},
   };
-  const fs::path source = SourceDir();
+  const fs::path source = testenv::SourceDir();
   for (const Case& c : cases) {
     testenv::TempDir tmp("bixo-layers-copy-");
     const fs::path copy = fs::path(tmp.path) / "tree";

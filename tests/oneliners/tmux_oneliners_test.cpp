@@ -10,6 +10,7 @@
 
 #include "tests/support/bbs_tree.h"
 #include "tests/support/tmux_session.h"
+#include "tests/support/tree_paths.h"
 
 namespace {
 
@@ -19,8 +20,7 @@ namespace fs = std::filesystem;
 constexpr int kBlue = 4;
 
 TEST(OnelinersTerminal, TheSysopEditsALineInTheFieldAndSeesItOnTheWall) {
-  const char* build = std::getenv("RAPTOETS_BUILD_DIR");
-  std::string program = std::string(build ? build : "build") + "/oneliners";
+  std::string program = testenv::BuildDir() + "/oneliners";
   if (!fs::exists(program)) GTEST_SKIP() << "no program at " << program;
   testenv::BbsTree bbs;
   bbs.Write();

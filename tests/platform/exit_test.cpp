@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/signals.h"
@@ -183,6 +184,7 @@ ChildEnd RunChild(const std::function<void()>& body, const std::function<void(pi
   if (pid == 0) {
     close(fds[0]);
     reportFd = fds[1];
+    ResetDisplay();  // a terminal an earlier test closed may have had the pipe's number
     ResetEndOfProgram();
     InstallEndOfProgram();
     exitState.ExitProc = ChildProc;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace probe {
 
 inline std::string ProgramsDir() {
@@ -21,10 +23,10 @@ inline std::string ProbePath() { return ProgramsDir() + "console_probe"; }
 // The program the shell tests run: it records what it was given (see run_probe.cpp).
 inline std::string RunProbePath() { return ProgramsDir() + "run_probe"; }
 
-// A fresh report file path for one run.
+// A fresh report file path for one run, under TMPDIR like every test's files.
 inline std::string ReportPath(const std::string& tag) {
   static int n = 0;
-  return "/tmp/bixo-probe-" + std::to_string(getpid()) + "-" + tag + "-" + std::to_string(n++);
+  return testenv::TempRoot() + "/bixo-probe-" + std::to_string(getpid()) + "-" + tag + "-" + std::to_string(n++);
 }
 
 // The lines of a run probe's report ("key value" each), and the values of one key.

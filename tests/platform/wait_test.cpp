@@ -180,6 +180,24 @@ TEST(RealWait, AQuietLookNeverHidesInputAWaitHasSeen) {
   platform::ResetWait();
 }
 
+// A quiet look holds for kQuietForUs and not a microsecond longer: a loop that polls without
+// waiting sees a key that came meanwhile at its next look after that. The times are passed in.
+TEST(RealWait, AQuietLookExpires) {
+  platform::ResetWait();
+  platform::UseRealClock();
+  const uint64_t t = platform::MonotonicUs();
+  platform::NoteQuietAt(7, t);
+  EXPECT_TRUE(platform::LookedQuietAt(7, t));
+  EXPECT_TRUE(platform::LookedQuietAt(7, t + platform::kQuietForUs - 1));
+  EXPECT_FALSE(platform::LookedQuietAt(7, t + platform::kQuietForUs));
+  EXPECT_FALSE(platform::LookedQuietAt(7, t + 60'000'000));
+  EXPECT_FALSE(platform::LookedQuietAt(8, t)) << "another descriptor was never looked at";
+  // A later look starts the moment again.
+  platform::NoteQuietAt(7, t + 5000);
+  EXPECT_TRUE(platform::LookedQuietAt(7, t + 5000 + platform::kQuietForUs - 1));
+  platform::ResetWait();
+}
+
 TEST_F(Waiting, WithTheFakeClockEveryLookIsMade) {
   platform::NoteQuiet(5);
   EXPECT_FALSE(platform::LookedQuietJustNow(5));

@@ -1,20 +1,17 @@
-// ctest hands every test the build and source directories; both must arrive (a property value
-// with a ";" in it once lost the second one).
+// The tests find the tree they were built from and its build wherever they run from: both
+// directories are compiled in.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
+
+#include "tests/support/tree_paths.h"
 
 namespace {
 
 TEST(BuildEnvironment, SourceAndBuildDirectoriesReachTheTests) {
-  const char* build = std::getenv("RAPTOETS_BUILD_DIR");
-  const char* source = std::getenv("RAPTOETS_SOURCE_DIR");
-  if (!build && !source) GTEST_SKIP() << "not started by ctest";
-  ASSERT_NE(build, nullptr);
-  ASSERT_NE(source, nullptr);
-  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(source) / "CMakeLists.txt")) << source;
-  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(build) / "CMakeCache.txt")) << build;
+  const std::filesystem::path source = testenv::SourceDir(), build = testenv::BuildDir();
+  EXPECT_TRUE(std::filesystem::exists(source / "CMakeLists.txt")) << source;
+  EXPECT_TRUE(std::filesystem::exists(build / "CMakeCache.txt")) << build;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "tests/support/bbs_tree.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
+#include "tests/support/tree_paths.h"
 #include "tools/lib/bbs_files.h"
 
 namespace {
@@ -29,12 +30,9 @@ std::vector<uint8_t> ReadAll(const fs::path& p) {
 class DemoRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* build = std::getenv("RAPTOETS_BUILD_DIR");
-    const char* source = std::getenv("RAPTOETS_SOURCE_DIR");
-    if (!build || !source) GTEST_SKIP() << "run through ctest (RAPTOETS_BUILD_DIR, RAPTOETS_SOURCE_DIR)";
-    program = fs::path(build) / "raptoets";
+    program = fs::path(testenv::BuildDir()) / "raptoets";
     dir = testenv::MakeTempDir("bixo-demo-");
-    fs::copy(fs::path(source) / "demo" / "bbs", dir, fs::copy_options::recursive);
+    fs::copy(fs::path(testenv::SourceDir()) / "demo" / "bbs", dir, fs::copy_options::recursive);
   }
   void TearDown() override {
     std::error_code ec;
@@ -114,11 +112,9 @@ namespace {
 
 // The committed demo BBS is what the generator writes today (make_demo_bbs --portable).
 TEST(DemoTree, CommittedTreeMatchesGenerator) {
-  const char* source = std::getenv("RAPTOETS_SOURCE_DIR");
-  if (!source) GTEST_SKIP() << "run through ctest (RAPTOETS_SOURCE_DIR)";
   fs::path gen = testenv::MakeTempDir("bixo-gen-");
   ASSERT_TRUE(tools::WriteBbsTree(gen.string(), tools::DemoLayout("")));
-  fs::path committed = fs::path(source) / "demo" / "bbs";
+  fs::path committed = fs::path(testenv::SourceDir()) / "demo" / "bbs";
   std::vector<std::string> names, committedNames;
   for (const auto& e : fs::directory_iterator(gen)) names.push_back(e.path().filename());
   for (const auto& e : fs::directory_iterator(committed)) committedNames.push_back(e.path().filename());

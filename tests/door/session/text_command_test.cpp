@@ -2,6 +2,7 @@
 // directly, only when CONFIG.RA allows it, with the caller's name as one argument whatever it
 // holds; the door's screen is the same afterwards.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -34,7 +35,10 @@ TEST_F(DoorFixture, CommandCodeRunsTheProgramThroughTheShell) {
   const std::string report = bbs.dir + "probe-report";
   setenv("PROBE_REPORT", report.c_str(), 1);
   setenv("PROBE_DO", "", 1);
-  const std::string probe = probe::RunProbePath();
+  // The code's text has room for 80 characters: the probe by a name in the BBS tree (under
+  // TMPDIR), so where the tree is checked out does not matter.
+  const std::string probe = bbs.dir + "p";
+  ASSERT_EQ(symlink(probe::RunProbePath().c_str(), probe.c_str()), 0);
   door::console::Write("before");
 
   // Not allowed by CONFIG.RA: the code is dropped and its text shown.

@@ -78,6 +78,7 @@ struct VariantCase {
   std::vector<std::string> files;   // each file holds its own path as text
   std::string ask;                  // the name asked for
   std::string shown;                // "" when nothing is found
+  bool ansiToo = false;             // an AVATAR caller whose terminal takes ANSI as well
 };
 
 class Variants : public FileDisplayTest, public ::testing::WithParamInterface<VariantCase> {};
@@ -85,6 +86,7 @@ class Variants : public FileDisplayTest, public ::testing::WithParamInterface<Va
 TEST_P(Variants, PickTheFileForTheCaller) {
   const VariantCase& c = GetParam();
   Start(c.caller, c.rip);
+  if (c.ansiToo) Lib.AnsiMode = true;
   for (const std::string& f : c.files) bbs.Put(f, "<" + f + ">");
   const uint8_t result = DoorShowFile(c.ask, "", false);
   EXPECT_EQ(Sent(), c.shown.empty() ? "" : "<" + c.shown + ">");
@@ -105,6 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {"lang/NEWS.ANS", "lang/NEWS.AVT"}, "NEWS", "lang/NEWS.AVT"},
         VariantCase{"AvatarCallerSkipsAns", Caller::Avatar, false,
                     {"lang/NEWS.ANS", "prog/NEWS.ASC"}, "NEWS", "prog/NEWS.ASC"},
+        VariantCase{"AvatarAndAnsiCallerGetsAvtBeforeAns", Caller::Avatar, false,
+                    {"lang/NEWS.ANS", "lang/NEWS.AVT"}, "NEWS", "lang/NEWS.AVT", true},
+        VariantCase{"AvatarAndAnsiCallerGetsAnsBeforeAsc", Caller::Avatar, false,
+                    {"lang/NEWS.ASC", "lang/NEWS.ANS"}, "NEWS", "lang/NEWS.ANS", true},
         VariantCase{"RipCallerGetsRip", Caller::Ansi, true,
                     {"lang/NEWS.ANS", "lang/NEWS.RIP"}, "NEWS", "lang/NEWS.RIP"},
         VariantCase{"RipWithoutAnsiKeepsRip", Caller::Plain, true,
