@@ -175,7 +175,7 @@ TEST(IncludeLayers, TheTreeKeepsItsLayers) {
 
 // <bixo/bixo.h> is the whole public surface: it includes every public header there is.
 TEST(IncludeLayers, TheUmbrellaIncludesEveryPublicHeader) {
-  const fs::path pub = fs::path(SourceDir()) / "include/bixo";
+  const fs::path pub = fs::path(testenv::SourceDir()) / "include/bixo";
   std::ifstream in(pub / "bixo.h");
   std::string umbrella((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_FALSE(umbrella.empty());
