@@ -24,11 +24,13 @@
 #include "platform/cp437.h"
 #include "tests/e2e/door_rig.h"
 #include "tests/support/loopback.h"
+#include "tests/support/tree_paths.h"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
+using testenv::SourceDir;
 
 constexpr const char* kOnlyAb = "ab\r\nab\r\nab\r\nab\r\nab\r\n";
 // The paths the shipped examples use, replaced by the test's own.
@@ -37,11 +39,6 @@ constexpr const char* kShippedDropFile = "/etc/raptoets/DOOR32.SYS";
 
 const std::string kHalf = platform::Cp437ToUtf8(0xDC), kFull = platform::Cp437ToUtf8(0xDB);
 const std::string kBlock = kHalf + kFull + kFull + kFull + kFull + kFull + kHalf + " " + kHalf;
-
-std::string SourceDir() {
-  const char* s = getenv("RAPTOETS_SOURCE_DIR");
-  return s && *s ? s : ".";
-}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
