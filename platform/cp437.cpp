@@ -1,7 +1,7 @@
 // Code page 437: one table of the 256 glyphs as Unicode code points. Byte 00h shows as a blank,
 // 01h-1Fh and 7Fh as the PC's symbols (smileys, card suits, arrows, the house), FFh as a
 // no-break space.
-#include "platform/cp437.h"
+#include <bixo/platform/cp437.h>
 
 namespace platform {
 

@@ -21,7 +21,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/cp437.h"
+#include <bixo/platform/cp437.h>
 #include "platform/screen.h"
 #include "platform/signals.h"
 #include "platform/wait.h"

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/cp437.h"
+#include <bixo/platform/cp437.h>
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
 

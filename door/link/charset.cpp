@@ -5,7 +5,7 @@
 // attr, 08h row col, 0Ah/0Bh five bytes, 0Ch three, 0Dh four, ^V^Y length pattern count).
 #include "door/link/charset.h"
 
-#include "platform/cp437.h"
+#include <bixo/platform/cp437.h>
 
 namespace door::link {
 

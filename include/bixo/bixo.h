@@ -4,6 +4,7 @@
 #include <bixo/version.h>
 
 #include <bixo/platform/clock.h>
+#include <bixo/platform/cp437.h>
 #include <bixo/platform/exit.h>
 #include <bixo/platform/files.h>
 #include <bixo/platform/run_errors.h>

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/cp437.h"
+#include <bixo/platform/cp437.h>
 #include "tests/e2e/door_rig.h"
 #include "tools/lib/standin_process.h"
 

@@ -22,7 +22,7 @@
 #include <set>
 #include <thread>
 
-#include "platform/cp437.h"
+#include <bixo/platform/cp437.h>
 #include "tests/e2e/door_rig.h"
 #include "tests/support/loopback.h"
 #include "tools/lib/standin_dropfiles.h"

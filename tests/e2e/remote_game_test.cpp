@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/cp437.h"
+#include <bixo/platform/cp437.h>
 #include "tests/e2e/door_rig.h"
 
 namespace e2e {

@@ -3,7 +3,7 @@
 // same. Going out, the input taken as CP437 text comes back whole through the decoder, and the
 // AVATAR-aware encoder never turns a parameter byte into several.
 #include "door/link/charset.h"
-#include "platform/cp437.h"
+#include <bixo/platform/cp437.h>
 #include "tests/door/link/utf8_decoding.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <thread>
 
-#include "platform/cp437.h"
+#include <bixo/platform/cp437.h>
 #include "tests/support/bbs_tree.h"
 #include "tests/support/tmux_session.h"
 #include "tests/support/tree_paths.h"

@@ -8,6 +8,7 @@
 
 #include "game/game_play.h"
 #include "game/word_list.h"
+#include <bixo/door/core/ra_records.h>
 #include <bixo/platform/clock.h>
 #include "tests/game/game_fixture.h"
 #include "tests/support/tree_paths.h"
@@ -49,7 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"CrLf", "aap\r\nnoot\r\nmies\r\n", {"aap", "noot", "mies"}},
         LinesCase{"NoLineEndAtTheEnd", "aap\r\nnoot\r\nmies", {"aap", "noot", "mies"}},
         LinesCase{"CrAlone", "aap\rnoot\rmies\r", {"aap", "noot", "mies"}},
-        LinesCase{"LfAloneIsNoLineEnd", "aap\nnoot\r\nmies\r\n", {"aap\nnoot", "mies"}},
+        LinesCase{"LfAloneEndsALine", "aap\nnoot\r\nmies\r\n", {"aap", "noot", "mies"}},
+        LinesCase{"LfOnly", "aap\nnoot\n\nmies", {"aap", "noot", "", "mies"}},
+        LinesCase{"LfCrIsTwoLineEnds", "aap\n\rnoot\n", {"aap", "", "noot"}},
         LinesCase{"CrCrLfIsAnEmptyLine", "aap\r\r\nnoot", {"aap", "", "noot"}},
         LinesCase{"EmptyLines", "\r\n\r\nmies\r\n", {"", "", "mies"}},
         LinesCase{"CtrlZEndsTheData", "aap\r\nnoot\r\n\x1Amies\r\n", {"aap", "noot"}},
@@ -58,8 +61,42 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"OnlyTheFirst25Characters",
                   "abcdefghijklmnopqrstuvwxyz0123456789\r\nkort\r\n",
                   {"abcdefghijklmnopqrstuvwxy", "kort"}},
-        LinesCase{"NulAndHighBytesAreCharacters", "a\0b\r\n\x82\xFF\r\n"sv, {"a\0b"s, "\x82\xFF"}}),
+        LinesCase{"NulAndHighBytesAreCharacters", "a\0b\r\n\x82\xFF\r\n"sv, {"a\0b"s, "\x82\xFF"}},
+        // A file of well-formed UTF-8 with letters outside ASCII is read as UTF-8, letters
+        // counted as letters; one stray byte anywhere leaves the whole file CP437.
+        LinesCase{"Utf8LettersBecomeCp437", "woorden\ncaf\xC3\xA9\nna\xC3\xAF" "ef\n\xC3\x85r\n",
+                  {"woorden", "caf\x82", "na\x8B" "ef", "\x8Fr"}},
+        LinesCase{"Utf8ByteOrderMarkLeftOut", "\xEF\xBB\xBFwoorden\r\n\xC3\xA9\xC3\xA9n\r\n",
+                  {"woorden", "\x82\x82n"}},
+        LinesCase{"Utf8KeepsTwentyFiveLetters",
+                  "x\n\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+                  "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+                  "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\n",
+                  {"x", std::string(25, '\x82')}},
+        LinesCase{"AStrayByteKeepsItCp437", "caf\xC3\xA9\r\n\x82t\r\n", {"caf\xC3\xA9", "\x82t"}},
+        LinesCase{"AnOverlongFormIsNoUtf8", "x\r\n\xC0\xA9\r\n", {"x", "\xC0\xA9"}},
+        LinesCase{"ACutSequenceIsNoUtf8", "x\r\ncaf\xC3", {"x", "caf\xC3"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A letter with no CP437 glyph is played as its base letter (other scripts as '?'), and the
+// log names it once, however often its word comes.
+TEST_F(GameTest, ALetterWithoutAGlyphIsPlayedAsItsBaseLetterAndLogged) {
+  door::core::RaConfig().SetLogFileName(PathOf("RA.LOG"));
+  WriteWordFile("woorden\nK\xC5\x91r\xC3\xB6s\n\xCE\xBB\xD0\x96\xC3\xA9\n");
+  std::string line;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(game::ReadWordLine(2, line));
+    EXPECT_EQ(line, "Kor\x94s");
+    ASSERT_TRUE(game::ReadWordLine(3, line));
+    EXPECT_EQ(line, "?\x3F\x82");
+  }
+  std::string log = ReadFile("RA.LOG");
+  const std::string said = "Word list " + PathOf("raptoets.dat") + ": U+0151 has no CP437 glyph; it is played as o";
+  EXPECT_NE(log.find(said), std::string::npos) << log;
+  EXPECT_EQ(log.find(said), log.rfind(said)) << log;
+  EXPECT_NE(log.find("U+03BB has no CP437 glyph; it is played as ?"), std::string::npos) << log;
+  EXPECT_NE(log.find("U+0416 has no CP437 glyph; it is played as ?"), std::string::npos) << log;
+}
 
 TEST_F(GameTest, AMissingWordFileCannotBeCounted) {
   int32_t n = 0;

@@ -1,5 +1,5 @@
 // Code page 437 glyphs: the table against known glyphs, and the way back.
-#include "platform/cp437.h"
+#include <bixo/platform/cp437.h>
 
 #include <gtest/gtest.h>
 

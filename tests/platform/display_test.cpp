@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/cp437.h"
+#include <bixo/platform/cp437.h>
 #include "platform/screen.h"
 #include "tests/support/vterm_terminal.h"
 

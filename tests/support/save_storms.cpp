@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/cp437.h"
+#include <bixo/platform/cp437.h>
 #include "tests/support/temp_dir.h"
 #include "tools/lib/standin_nodes.h"
 

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include <bixo/door/console/screen_control.h>
-#include "platform/cp437.h"
+#include <bixo/platform/cp437.h>
 #include "platform/screen.h"
 
 namespace testsupport {

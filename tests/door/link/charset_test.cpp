@@ -4,7 +4,7 @@
 #include <bixo/door/core/library_state.h>
 #include "door/link/charset.h"
 #include "door/link/fossil.h"
-#include "platform/cp437.h"
+#include <bixo/platform/cp437.h>
 #include "tests/door/link/line_fixture.h"
 
 namespace door::link {

@@ -7,7 +7,7 @@
 #include "door/link/charset.h"
 #include "door/link/fossil.h"
 #include "door/link/telnet.h"
-#include "platform/cp437.h"
+#include <bixo/platform/cp437.h>
 #include "tests/door/link/line_fixture.h"
 #include "tests/door/link/utf8_decoding.h"
 
