@@ -21,7 +21,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "platform/cp437.h"
+#include <bixo/platform/cp437.h>
 #include "tests/e2e/door_rig.h"
 #include "tests/support/loopback.h"
 #include "tests/support/tree_paths.h"
