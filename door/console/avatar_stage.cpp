@@ -144,6 +144,13 @@ bool Complete(Seq s) {
   return IsVCommand(s2) && L == kCommands[s2].length;
 }
 
+// Whether a complete command repeats or fills with a control character, which the caller's
+// terminal may take as a command of its own (an ESC, say): foreign text may not do that.
+bool RepeatsControl(Seq s) {
+  if (B(s, 0) == kCtrlY) return B(s, 1) < 0x20;
+  return B(s, 0) == kCtrlV && B(s, 1) == 0x0D && B(s, 3) < 0x20;
+}
+
 }  // namespace
 
 // One byte into the AVATAR stage; returns the bytes that go on to the text-code expander.
@@ -166,6 +173,7 @@ std::string AvatarStage(uint8_t c) {
   std::string cmd;
   cmd.swap(seq);
   uint8_t s1 = B(cmd, 0);
+  if (output.ForeignText && RepeatsControl(cmd)) return {};
   if (s1 == kCtrlL) {
     stages.AvatarInsertMode = false;
     platform::screen.TextAttr = 3;

@@ -158,4 +158,31 @@ void UnreadKey(uint8_t key) {
   r.buf[--r.readIndex] = key;
 }
 
+namespace {
+
+// Takes the first key of the ring that is one of wanted out of it, keeping the others in
+// order; an extended key (NUL and its scan code) is never taken, nor its scan code.
+bool TakeFromRing(KeyRing& r, std::string_view wanted) {
+  for (int i = 0; i < r.Pending(); ++i) {
+    const uint8_t at = uint8_t(r.readIndex + i);
+    if (r.buf[at] == 0) {
+      ++i;
+      continue;
+    }
+    if (wanted.find(char(r.buf[at])) == std::string_view::npos) continue;
+    for (uint8_t j = at; uint8_t(j + 1) != r.writeIndex; ++j) r.buf[j] = r.buf[uint8_t(j + 1)];
+    --r.writeIndex;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// Polls once, then takes the first waiting key that is one of wanted, from either ring.
+bool TakeWaitingKey(std::string_view wanted) {
+  DoorKeyPressed();
+  return TakeFromRing(keys.LocalKeyRing, wanted) || TakeFromRing(keys.RemoteKeyRing, wanted);
+}
+
 }  // namespace door::console

@@ -1,10 +1,17 @@
 // Messages that other lines of the BBS leave for this node in NODE<n>.RA (in the semaphore
-// directory, or the RemoteAccess system directory). Each is shown at a screen clear, then
-// deleted. Another caller wrote the text, so it is shown as foreign text: its colours and
-// fields work, but nothing in it can make this node wait, run a command, open a file or hang up.
+// directory, or the RemoteAccess system directory). Each is shown at a screen clear, then the
+// screen is cleared again. Another caller wrote the text, so it is shown as foreign text: its
+// colours and fields work, but nothing in it can make this node wait, run a command, open a
+// file, hang up or make the caller's terminal answer. No message can hold a node: the file is
+// deleted before it is shown (one the caller stops, or the door ends in the middle of, is gone
+// all the same), a clear inside a message only clears, what one message sends is bounded and
+// the caller can stop it with S.
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "door/console/foreign_text.h"
+#include "door/link/fossil.h"
 #include <bixo/door/console/key_input.h>
 #include <bixo/door/console/output_channel.h>
 #include <bixo/door/console/screen_control.h>
@@ -19,6 +26,9 @@ namespace {
 
 constexpr size_t kMaxLine = 255;
 constexpr long kMaxFile = 1 << 20;   // a message file is a few lines; more is not read
+// What one message may send: two screens of the densest colour art, ten of plain text.
+constexpr uint64_t kMaxMessageOutput = 32 * 1024;
+constexpr const char* kMessageStopKeys = "sS";
 
 // NODE<n>.RA in the semaphore directory, or in the system directory when none is set.
 std::string NodeMessagePath() {
@@ -50,31 +60,72 @@ std::vector<std::string> TextLines(const std::string& data) {
   return lines;
 }
 
-}  // namespace
-
-// Shows this node's waiting message file, deletes it and clears the screen again.
-void ShowNodeMessages() {
-  if (!core::RaConfig().MultiLine()) return;
-  std::string path = platform::MapPath(NodeMessagePath());
+// The file's bytes (at most kMaxFile); false when it cannot be opened.
+bool ReadMessageFile(const std::string& path, std::string& data) {
   int fd = platform::OpenFile(path, platform::Access::Read, platform::Share::DenyWrite);
-  if (fd < 0) return;
-  std::string data;
+  if (fd < 0) return false;
   char buf[4096];
   long n;
   while (long(data.size()) < kMaxFile && (n = platform::ReadBytes(fd, buf, sizeof buf)) > 0)
     data.append(buf, size_t(n));
-
   platform::CloseFile(fd);
-  const bool wasForeign = output.ForeignText;
-  output.ForeignText = true;
-  for (const std::string& line : TextLines(data)) {
-    Write(line);
-    WriteLn();
+  return true;
+}
+
+// Shows one message as foreign text, with its own stop keys and output bound; the channel's
+// settings come back afterwards, also when the door ends in the middle.
+void ShowMessage(const std::string& data) {
+  struct Settings {
+    bool foreign = output.ForeignText;
+    ForeignTextState state = foreignText;
+    ~Settings() {
+      output.ForeignText = foreign;
+      foreignText = state;
+    }
+  };
+  bool stopped = false;
+  {
+    Settings saved;
+    output.ForeignText = true;
+    foreignText.sendLimit = link::fossil.CharsSent + kMaxMessageOutput;
+    foreignText.stopKeys = kMessageStopKeys;
+    foreignText.stopped = false;
+    for (const std::string& line : TextLines(data)) {
+      if (foreignText.stopped || link::fossil.CharsSent >= foreignText.sendLimit) break;
+      Write(line);
+      WriteLn();
+    }
+    stopped = foreignText.stopped;
   }
-  output.ForeignText = wasForeign;
-  // Only a message that is gone may lead to the next clear; one that cannot be deleted would
-  // be shown again and again.
-  if (platform::DeleteFile(path)) DoorClrScr();
+  // What the line still holds of a message the caller stopped is thrown away; the clear after
+  // the message puts both screens right.
+  if (stopped && !core::Lib.LocalMode) link::PurgeOutput();
+}
+
+}  // namespace
+
+// Shows this node's waiting message files one after the other, each followed by a clear.
+void ShowNodeMessages() {
+  if (screenControl.showingNodeMessages || !core::RaConfig().MultiLine()) return;
+  struct Showing {
+    Showing() { screenControl.showingNodeMessages = true; }
+    ~Showing() { screenControl.showingNodeMessages = false; }
+  } showing;
+  for (;;) {
+    const std::string path = platform::MapPath(NodeMessagePath());
+    std::string data;
+    if (!ReadMessageFile(path, data)) return;
+    const bool deleted = platform::DeleteFile(path);
+    if (!deleted) {
+      // One that cannot be deleted is shown once, not at every clear.
+      const size_t id = std::hash<std::string>{}(data) | 1;
+      if (screenControl.shownUndeletable == id) return;
+      screenControl.shownUndeletable = id;
+    }
+    ShowMessage(data);
+    DoorClrScr();   // clears only: messages are being shown
+    if (!deleted) return;
+  }
 }
 
 }  // namespace door::console

@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "door/console/console_hooks.h"
+#include "door/console/foreign_text.h"
 #include <bixo/door/console/door_delay.h>
 #include <bixo/door/console/key_input.h>
 #include <bixo/door/console/screen_control.h>
@@ -92,6 +93,7 @@ void ExpandCodes(std::string& s, char ctl) {
 void ResetOutputState() {
   RemoveDoorOutput();
   output = OutputState{};
+  ResetForeignText();
 }
 
 // The start column of a centred unit, 0 when the unit is not centred.
@@ -116,16 +118,53 @@ int CentringColumn(std::string_view unit) {
   return n <= 80 ? 41 - n / 2 : 1;
 }
 
+namespace {
+
+// Whether foreign text was stopped or has used up the output it may make.
+bool ForeignSpent() {
+  return output.ForeignText &&
+         (foreignText.stopped ||
+          (foreignText.sendLimit != 0 && link::fossil.CharsSent >= foreignText.sendLimit));
+}
+
+// At the start of a unit of foreign text: a stop key among the waiting keys stops it.
+void CheckForeignStopKey() {
+  if (!output.ForeignText || foreignText.stopKeys.empty() || ForeignSpent() || output.closing)
+    return;
+  if (TakeWaitingKey(foreignText.stopKeys)) foreignText.stopped = true;
+}
+
+// What of the joined text may go on: all of the door's own; of foreign text what its filter
+// (started afresh when such a text begins) lets pass.
+void FilterJoined(std::string& joined) {
+  if (output.ForeignText != foreignText.filtering) {
+    foreignText.filter = ForeignFilter{};
+    foreignText.filtering = output.ForeignText;
+  }
+  if (!output.ForeignText) return;
+  std::string out;
+  for (char c : joined) FilterForeignByte(foreignText.filter, uint8_t(c), out);
+  joined.swap(out);
+}
+
+}  // namespace
+
 // One output unit: centring, then every byte to both screens, then one key poll.
 void OutputUnit(std::string_view unitIn) {
   const std::string unit(unitIn);   // the private copy: writes from inside go their own way
   if (int col = CentringColumn(unit)) DoorGotoXY(uint8_t(col), uint8_t(platform::WhereY()));
+  CheckForeignStopKey();
   for (char ch : unit) {
-    if (OutputStopped()) continue;
+    if (OutputStopped() || ForeignSpent()) continue;
     if (StopKeysArmed() && !output.closing) CheckStopKey();
-    std::string passed = AvatarStage(uint8_t(ch));
+    // A caller without AVATAR gets no AVATAR codes of foreign text: their parameter bytes
+    // would reach its terminal raw (an ESC among them, say).
+    std::string passed = output.ForeignText && !core::Lib.AvatarMode
+                             ? std::string(1, ch)
+                             : AvatarStage(uint8_t(ch));
     std::string joined;
     for (char p : passed) joined += HookExpandTextCode(uint8_t(p));
+    FilterJoined(joined);
     if (joined.empty()) continue;
     link::RemoteSend(joined);
     for (char j : joined) AnsiStage(uint8_t(j));

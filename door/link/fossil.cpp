@@ -142,6 +142,7 @@ namespace {
 // One character to the hook and into the transmit buffer, unless muted, local or without carrier.
 void QueueForCaller(uint8_t c) {
   if (door::core::Lib.RemoteMuted) return;
+  ++fossil.CharsSent;
   if (fossil.SendCharHook) fossil.SendCharHook(c);
   if (!PortUsable() || line.lost || door::core::Lib.LocalMode) return;
   QueueByte(c);

@@ -16,6 +16,9 @@ using SendCharHookType = void (*)(uint8_t c);
 struct FossilState {
   uint16_t FossilPort = 255;         // 0 = COM1; 255 = no port
   SendCharHookType SendCharHook = nullptr;
+  // Characters handed to the line for the caller so far (also in a local session, where none
+  // leave): a measure of output that has no place of its own to count it.
+  uint64_t CharsSent = 0;
   // The line a drop file names for one port (DOOR32.SYS: "telnet:N" for its socket), used
   // when BIXO_COM<n> of that port is not set.
   uint16_t DropFilePort = 255;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "door/console/foreign_text.h"
 #include <bixo/door/console/door_delay.h>
 #include <bixo/door/console/key_input.h>
 #include <bixo/door/console/output_channel.h>
@@ -351,10 +352,14 @@ std::string ControlCharacter(CodeCollection& k, uint8_t c) {
 
 }  // namespace
 
-// What a ^F or ^K code yields, fitted to width; no action is taken.
+// What a ^F or ^K code yields, fitted to width; no action is taken. A field holds what callers
+// typed (names, locations, comments), so it passes the foreign-text filter, before the width
+// cuts it and again after, when a cut may have left a sequence unfinished.
 std::string TextCodeExpansion(uint8_t ctl, uint8_t code, uint16_t width) {
   width = std::min(width, kMaxFieldWidth);
-  return Fit(ctl == 0x06 ? CallerField(char(code)) : SystemField(char(code)), width);
+  Expansion e = ctl == 0x06 ? CallerField(char(code)) : SystemField(char(code));
+  e.text = console::SafeForeignText(e.text);
+  return console::SafeForeignText(Fit(e, width));
 }
 
 // One character through the text codes.

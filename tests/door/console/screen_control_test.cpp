@@ -335,4 +335,99 @@ TEST_F(NodeMessages, ShownWithoutWaitingThenDeletedAndCleared) {
   EXPECT_EQ(Sent().find("Hello"), std::string::npos);
 }
 
+// A message whose codes clear the screen (or try anything else): it is shown once, its clears
+// only clear, the file is gone, and one clear after it ends the show.
+struct MessageCase {
+  Caller caller;
+  std::string what;
+  std::string text;
+};
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.what; }
+
+class NodeMessageCodes : public NodeMessages, public ::testing::WithParamInterface<MessageCase> {};
+
+TEST_P(NodeMessageCodes, ShownOnceWhateverTheCode) {
+  const MessageCase& c = GetParam();
+  StartDoor(c.caller);
+  auto& cfg = door::core::RaConfig();
+  cfg.SetU8(door::core::raconfig::MultiLine, 1);
+  cfg.SetStr(door::core::raconfig::SemaphoreDir, dir_.string());
+  door::core::Lib.NodeNumber = 1;
+  { std::ofstream(dir_ / "NODE1.RA", std::ios::binary) << "Hoi " << c.text << " allemaal\r\n"; }
+  EXPECT_EQ(testenv::RunUntilHalt([] { DoorClrScr(); }), -1);
+  EXPECT_FALSE(fs::exists(dir_ / "NODE1.RA"));
+  const std::string& sent = Sent();
+  size_t shown = 0;
+  for (size_t at = 0; (at = sent.find("allemaal", at)) != std::string::npos; ++at) ++shown;
+  EXPECT_EQ(shown, 1u) << Visible(sent);
+  // The clear before the message, one for each code inside it (at most three), the one after.
+  const std::string clear = c.caller == Caller::Ansi ? "\x1b[2J" : "\x16\x01\x03\x0c";
+  size_t clears = 0;
+  for (size_t at = 0; (at = sent.find(clear, at)) != std::string::npos; ++at) ++clears;
+  EXPECT_GE(clears, 2u) << Visible(sent);
+  EXPECT_LE(clears, 5u) << Visible(sent);
+  EXPECT_LT(sent.size(), 2000u);
+}
+
+std::vector<MessageCase> MessageCases() {
+  const std::vector<std::pair<std::string, std::string>> codes = {
+      {"A", "`A14:"}, {"P", "`P3:"},  {"B", "`B1:"},   {"F", "`F14:"},      {"H", "`H:"},
+      {"L", "`L:"},   {"E", "`E:"},   {"S", "`S:"},    {"C", "`C:"},        {"X", "`X10:"},
+      {"Y", "`Y5:"},  {"G", "`G10,5:"}, {"D", "`D45,20:"}, {"U", "`U1:"},   {"SSS", "`S:`S:`S:"},
+      {"FormFeed", "\x0c"}, {"EraseDisplay", "\x1b[2J"},
+      {"AvatarClearArea", std::string("\x16\x0c\x07\x05\x10", 5)},
+      {"AvatarClear", "\x16\x01\x03\x0c"}};
+  std::vector<MessageCase> cases;
+  for (Caller caller : {Caller::Ansi, Caller::Avatar})
+    for (const auto& [name, text] : codes)
+      cases.push_back({caller, (caller == Caller::Ansi ? "Ansi" : "Avatar") + name, text});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, NodeMessageCodes, ::testing::ValuesIn(MessageCases()),
+                         [](const auto& info) { return info.param.what; });
+
+// A message of a megabyte of repeat codes sends a bounded amount; S from the caller stops it
+// at once and keys typed before it stay; a file that cannot be deleted is shown once only.
+TEST_F(NodeMessages, BoundedStoppableAndNeverShownTwice) {
+  StartDoor(Caller::Ansi);
+  auto& cfg = door::core::RaConfig();
+  cfg.SetU8(door::core::raconfig::MultiLine, 1);
+  cfg.SetStr(door::core::raconfig::SemaphoreDir, dir_.string());
+  door::core::Lib.NodeNumber = 3;
+  std::string line;
+  for (int i = 0; i < 25; ++i) line += "`D45,255:";
+  std::string repeats;
+  while (repeats.size() < (1u << 20)) repeats += line + "\r\n";
+  { std::ofstream(dir_ / "NODE3.RA", std::ios::binary) << repeats; }
+  DoorClrScr();
+  EXPECT_FALSE(fs::exists(dir_ / "NODE3.RA"));
+  EXPECT_GT(Sent().size(), 16u * 1024);
+  EXPECT_LT(Sent().size(), 40u * 1024);
+
+  { std::ofstream(dir_ / "NODE3.RA", std::ios::binary) << repeats; }
+  Sent().clear();
+  platform::ScriptKeys("xSy");
+  DoorClrScr();
+  EXPECT_FALSE(fs::exists(dir_ / "NODE3.RA"));
+  EXPECT_LT(Sent().size(), 2000u);
+  EXPECT_EQ(DoorReadKey(), 'x');
+  EXPECT_EQ(DoorReadKey(), 'y');
+  EXPECT_FALSE(DoorKeyPressed());
+
+  // A file in a directory this process may not write opens but does not go away: the first
+  // clear shows it and clears again, the next one only clears. (Root deletes it all the same.)
+  if (geteuid() == 0) GTEST_SKIP() << "root may delete in a read-only directory";
+  { std::ofstream(dir_ / "NODE3.RA", std::ios::binary) << "stays\r\n"; }
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  Sent().clear();
+  DoorClrScr();
+  const std::string first = Sent();
+  Sent().clear();
+  DoorClrScr();
+  fs::permissions(dir_, fs::perms::owner_all);
+  EXPECT_NE(first.find("stays"), std::string::npos) << Visible(first);
+  EXPECT_EQ(Sent().find("stays"), std::string::npos) << Visible(Sent());
+}
+
 }  // namespace

@@ -61,6 +61,9 @@ void FlushKeys();
 void PushKeys(KeyRing& ring, std::string_view s);
 // Puts a key back at the front of the ring it came from (stop keys).
 void UnreadKey(uint8_t key);
+// Polls once, then takes the first waiting key that is one of wanted out of the rings, the
+// keys before and after it kept in order (a stop key that must not cost the keys typed ahead).
+bool TakeWaitingKey(std::string_view wanted);
 
 // Takes at most one byte or escape sequence from the caller into RemoteKeyRing, translated
 // into PC key codes (cursor keys, WordStar control keys). Called by DoorKeyPressed.

@@ -26,7 +26,10 @@ struct OutputState {
   std::string pending;           // bytes of the unit being collected (at most 128)
   bool closing = false;          // the channel is being taken out: units without key polls
   // The text being written comes from another caller: its text codes may colour and fill in
-  // fields but never act on this node (no waits, commands, file display or hang-up).
+  // fields but never act on this node (no waits, commands, file display or hang-up), and what
+  // it sends passes the foreign-text filter (foreign_text.h, a fresh one for each such
+  // text). For a caller without AVATAR its AVATAR codes are not carried out: their bytes would
+  // reach that terminal raw.
   bool ForeignText = false;
 };
 

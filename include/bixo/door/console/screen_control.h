@@ -1,6 +1,7 @@
 #pragma once
 // Colours, cursor moves and clears for both screens: the local screen changes and the caller
 // gets the shortest AVATAR or ANSI code for it (plain characters for a plain caller).
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -9,6 +10,10 @@ namespace door::console {
 struct ScreenControlState {
   uint8_t RemoteAttr = 7;     // what the caller's terminal is known to have
   bool AlwaysClear = true;
+  // Node messages are being shown: a clear inside one only clears.
+  bool showingNodeMessages = false;
+  // The hash of a message file that could not be deleted and has been shown once; 0: none.
+  size_t shownUndeletable = 0;
 };
 
 extern ScreenControlState screenControl;
