@@ -78,6 +78,7 @@ void CheckInactivity() {
   keys.IdleMark = idle;
   InactivityHookType hook = keys.InactivityHook;
   if (hook && hook(uint16_t(idle / platform::kTicksPerMinute))) {
+    link::LimitDrain(link::kEndDrainMs);
     HookWriteLog("Keyboard inactivity timeout. User disconnected.");
     link::SetDTR(false);
     platform::Halt(0);

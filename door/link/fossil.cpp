@@ -198,9 +198,10 @@ void DrainOutput() {
   if (PortUsable()) DrainLine();
 }
 
-// From now on DrainOutput waits no longer than ms.
+// From now on every wait for the caller ends ms from now at the latest.
 void LimitDrain(uint64_t ms) {
-  if (ms < line.drainLimitMs) line.drainLimitMs = ms;
+  const uint64_t at = platform::MonotonicMs() + ms;
+  if (line.endDeadlineMs == 0 || at < line.endDeadlineMs) line.endDeadlineMs = at;
 }
 
 // Throws queued output away; with MODEM.RA's send-break option a break follows.

@@ -45,8 +45,9 @@ bool RemoteCharReady();
 bool CarrierPresent();
 void DrainOutput();
 constexpr uint64_t kEndDrainMs = 3000;  // the drain at an end the sysop or the BBS asked for
-// Bounds every later DrainOutput by ms (an end that the sysop or the BBS asked for: the caller's
-// unread output must not hold the session record back). Never lengthens the bound.
+// An end was asked for (by the sysop, the BBS, the guard): from now on no drain and no write
+// waits for the caller more than ms from this moment, all of them together, so the caller's
+// unread output cannot hold the session record back. Never moves a deadline set before.
 void LimitDrain(uint64_t ms);
 void PurgeOutput();
 void SetDTR(bool on);

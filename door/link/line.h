@@ -70,7 +70,9 @@ struct LineState {
   std::string flight;
   size_t flightSent = 0;
   bool sending = false;
-  uint64_t drainLimitMs = kDrainLimitMs;  // DrainOutput's bound (LimitDrain shortens it)
+  // Set by LimitDrain (an end was asked for): no drain and no write waits for the caller past
+  // this moment (MonotonicMs); 0: none.
+  uint64_t endDeadlineMs = 0;
   uint64_t oldestQueuedMs = 0;    // when the first byte now in tx was queued
   uint64_t stallLimitMs = kDrainLimitMs;  // a write that makes no progress this long is dropped
   uint8_t rx[kReceiveChunk] = {}; // filtered bytes waiting for RemoteReceive

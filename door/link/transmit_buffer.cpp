@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <bixo/door/core/library_state.h>
@@ -43,6 +44,12 @@ ssize_t WriteSome(const uint8_t* p, size_t n) {
   return r;
 }
 
+// The earlier of two deadlines, 0 standing for none.
+uint64_t EarlierDeadline(uint64_t a, uint64_t b) {
+  if (a == 0) return b;
+  return b != 0 && b < a ? b : a;
+}
+
 void Append(std::string_view bytes) {
   if (line.tx.empty()) line.oldestQueuedMs = platform::MonotonicMs();
   line.tx.append(bytes);
@@ -57,6 +64,7 @@ void Append(std::string_view bytes) {
 // call, only the bounded wait for room.
 bool WriteAll(const uint8_t* p, size_t n, uint64_t deadlineMs, size_t* sent) {
   LineState& l = line;
+  deadlineMs = EarlierDeadline(deadlineMs, l.endDeadlineMs);
   uint64_t stallStart = 0;  // when the kernel last took nothing, 0 while it takes bytes
   while (n > 0) {
     if (!l.open || l.lost) return false;
@@ -190,8 +198,10 @@ size_t KernelOutputQueued() {
 // Empties our buffer, then waits until the kernel's queue is empty or carrier is gone; both
 // together take no longer than the drain limit (30 s, a few seconds at a requested end).
 void DrainLine() {
-  const uint64_t limit = line.drainLimitMs;
   uint64_t start = platform::MonotonicMs();
+  uint64_t limit = kDrainLimitMs;
+  if (line.endDeadlineMs != 0)
+    limit = std::min(limit, line.endDeadlineMs > start ? line.endDeadlineMs - start : 0);
   Flush(start + limit);
   for (uint64_t waited = 0; waited < limit; waited += kDrainStepMs) {
     if (!LineAlive() || KernelOutputQueued() == 0) return;

@@ -34,6 +34,8 @@ using core::Lib;
 
 namespace {
 
+// No time left, or less than none (wrapped past 0).
+bool TimeUsedUp(uint16_t left) { return left == 0 || left > 60000; }
 
 // Rewrites page 1's minutes field and wants-chat marker when their values changed.
 void RefreshPageOne() {
@@ -99,14 +101,12 @@ void CheckSession() {
     guard.MinuteTicks = uint16_t(guard.MinuteTicks - platform::kTicksPerMinute);
     ei.SetTimeLeft(uint16_t(ei.TimeLeft() - 1));
     ei.SetElapsedToday(int16_t(ei.ElapsedToday() + 1));
+    // From the farewell text on, a caller who reads slowly or not at all holds the end a few
+    // seconds only: the text's own drain is counted in them.
+    if (TimeUsedUp(ei.TimeLeft())) link::LimitDrain(link::kEndDrainMs);
     if (guard.TimeWarningHook) guard.TimeWarningHook(ei.TimeLeft());
     sysop::DrawStatusLine(uint8_t(ei.StatusLinePage() + 10));
-    uint16_t left = ei.TimeLeft();
-    if (left == 0 || left > 60000) {
-      // The farewell text is out; a caller who does not read it holds the end a few seconds only.
-      link::LimitDrain(link::kEndDrainMs);
-      platform::Halt(0);
-    }
+    if (TimeUsedUp(ei.TimeLeft())) platform::Halt(0);
   }
 
   switch (ei.StatusLinePage()) {
@@ -184,6 +184,7 @@ bool DefaultInactivityHook(uint16_t idleMinutes) {
     return false;
   }
   if (idleMinutes == 4) {
+    link::LimitDrain(link::kEndDrainMs);   // the goodbye is the end: seconds, not half a minute
     console::WriteLn(GetPrompt(66) + "\x07");
     link::DrainOutput();
     return true;

@@ -106,6 +106,8 @@ void HangUp() {
 
 // Alt-L: security 0, the lock-out message, the caller's time taken and the line dropped.
 void LockOut() {
+  // The caller is shown the door within seconds, however slowly the line is read.
+  link::LimitDrain(link::kEndDrainMs);
   core::ExitInfoRecord& ei = ExitInfo();
   ei.SetSecurity(0);
   if (!Lib.LocalMode) link::PurgeOutput();
@@ -115,7 +117,6 @@ void LockOut() {
   if (texts::DoorShowFile("LockOut", "", false) == texts::kShowNoFile)
     console::WriteLn(texts::GetPrompt(37));
   HookWriteLog("User disconnected after lockout message.");
-  link::LimitDrain(link::kEndDrainMs);
   link::DrainOutput();
   // In steps a signed minute count can hold, so a wrapped time above 32767 goes to 0 as well.
   while (ExitInfo().TimeLeft() > 0) {

@@ -1,7 +1,9 @@
 // Text of other callers against the real door: a node message holding any code that clears
 // (or tries to) is shown once and goes, and the door reaches its menu; a node message and a
 // sysop's screen whose fields hold terminal queries make the caller's terminal (libvterm, which
-// answers DSR and DA) answer nothing, so no answer comes back as keys.
+// answers DSR and DA) answer nothing, so no answer comes back as keys; and a time-up while a
+// node message trickles out to a slow reader hands the session record back within seconds.
+#include <signal.h>
 #include <sys/socket.h>
 
 #include <gtest/gtest.h>
@@ -134,6 +136,79 @@ TEST(ForeignQueries, FieldsOfTheRecordMakeTheCallersTerminalAnswerNothing) {
   s.Signal(SIGTERM);
   ASSERT_TRUE(s.WaitExit(kWait));
 }
+
+// How a session is ended while a node message trickles out.
+enum class End { TimeUp, AltQ, AltH, AltL, Sigterm, Sighup };
+const char* const kEndNames[] = {"TimeUp", "AltQ", "AltH", "AltL", "Sigterm", "Sighup"};
+void PrintTo(End e, std::ostream* os) { *os << kEndNames[int(e)]; }
+
+class SlowReader : public ::testing::TestWithParam<End> {};
+
+// Two minutes left, a megabyte of node message going out to a caller who reads 64 bytes every
+// half second. Time up: the sysop's Down arrow takes a minute twice, the second time the guard
+// ends the session as at any minute. Every end hands the session record back within 5 s of the
+// time-limit text (or of the key or the signal).
+TEST_P(SlowReader, EveryEndHandsTheRecordBackWithinSeconds) {
+  DoorInstall install(kOnlyAb);
+  std::string message;
+  while (message.size() < (1u << 20)) message += std::string(70, 'x') + "\r\n";
+  PutMessage(install, message);
+  tools::CallerSetup who = Caller("Slow Caller");
+  who.timeLeft = 2;
+  RemoteSession s(install, who, "utf8", {}, 1);
+  ASSERT_TRUE(s.started());
+  s.callerReads = false;
+  ASSERT_TRUE(s.WaitFor([&] { return s.sysopScreen.Contains("xxxxxxxxxx"); }, kWait))
+      << s.sysopScreen.Text(0, 24);
+  // Reads 64 bytes every half second; the sysop's side is read meanwhile.
+  auto trickle = [&](int ms) {
+    const uint64_t until = NowMs() + uint64_t(ms);
+    while (NowMs() < until && !s.exited()) {
+      char buf[64];
+      ssize_t got = recv(s.lineFd(), buf, sizeof buf, MSG_DONTWAIT);
+      if (got > 0) s.callerBytes.append(buf, size_t(got));
+      s.WaitFor([&] { return s.exited(); }, 500);
+    }
+  };
+  trickle(1000);
+  switch (GetParam()) {
+    case End::TimeUp:
+      s.SysopType("\x1b[B");   // Down: one minute less
+      trickle(1000);
+      s.SysopType("\x1b[B");   // the last one
+      ASSERT_TRUE(s.WaitFor([&] { return s.sysopScreen.Contains("daily time limit exceeded"); },
+                            5000))
+          << s.sysopScreen.Text(0, 24);
+      break;
+    case End::AltQ: s.SysopType("\x1bq"); break;
+    case End::AltH: s.SysopType("\x1bh"); break;
+    case End::AltL: s.SysopType("\x1bl"); break;
+    case End::Sigterm: s.Signal(SIGTERM); break;
+    case End::Sighup: s.Signal(SIGHUP); break;
+  }
+  const uint64_t asked = NowMs();
+  trickle(5000);
+  ASSERT_TRUE(s.exited()) << "still running 5 s after the end was asked for";
+  EXPECT_LT(NowMs() - asked, 5500u);
+  EXPECT_EQ(s.exitCode(), 0);
+  const door::core::ExitInfoRecord back = s.ExitInfoNow();
+  EXPECT_NE(back.TimeOfCreation(), kUnwrittenTime) << "EXITINFO.BBS not written back";
+  if (GetParam() == End::TimeUp || GetParam() == End::AltL) {
+    EXPECT_EQ(back.TimeLeft(), 0);
+  }
+  if (GetParam() == End::AltL) {
+    EXPECT_EQ(back.Security(), 0);
+  }
+}
+
+std::string EndName(const ::testing::TestParamInfo<End>& info) {
+  return kEndNames[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, SlowReader,
+                         ::testing::Values(End::TimeUp, End::AltQ, End::AltH, End::AltL,
+                                           End::Sigterm, End::Sighup),
+                         EndName);
 
 }  // namespace
 }  // namespace e2e

@@ -1,5 +1,6 @@
 // Start-up and shut-down of a door run against real files in a temporary BBS tree.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -7,10 +8,13 @@
 #include <regex>
 
 #include <bixo/door/console/output_channel.h>
+#include <bixo/door/console/screen_control.h>
+#include <bixo/door/core/ra_records.h>
 #include "door/link/fossil.h"
 #include "door/link/line.h"
 #include <bixo/door/session/door_log.h>
 #include "door/session/node_files.h"
+#include "door/session/session_guard.h"
 #include "door/texts/prompts.h"
 #include <bixo/platform/clock.h>
 #include <bixo/platform/files.h>
@@ -314,6 +318,36 @@ TEST_F(LifecycleTest, TheTimeRunsOutWhileOutputWaitsForACallerWhoReadsNothing) {
   EXPECT_LT(ticks, 3u * platform::kTicksPerMinute);
   EXPECT_EQ(ExitInfo().TimeLeft(), 0);
   EXPECT_EQ(bbs.Read("EXITINFO.BBS")[kStamp.offset + 1], '1');
+}
+
+uint32_t timeUpAt = 0;
+void TimingWarningHook(uint16_t minutesLeft) {
+  if (minutesLeft == 0) timeUpAt = platform::BiosTicks();
+  door::session::DefaultTimeWarningHook(minutesLeft);
+}
+
+// The same caller, and a node message of a megabyte on its way when the time runs out: the
+// session record is written back within seconds of the time-limit text (its own drain counts),
+// not after a drain of half a minute and then the end's.
+TEST_F(LifecycleTest, TheEndComesSecondsAfterTheTimeLimitText) {
+  testenv::RemoteCaller caller;
+  ASSERT_TRUE(caller.StartDoor(bbs)) << Screen();
+  ExitInfo().SetTimeLeft(2);
+  door::session::guard.TimeWarningHook = TimingWarningHook;
+  timeUpAt = 0;
+  door::link::line.stallLimitMs = 60 * 60 * 1000;
+  const int smallest = 1;   // the message's bounded output is still far more than this holds
+  setsockopt(door::link::line.outFd, SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest);
+  door::core::RaConfig().SetU8(door::core::raconfig::MultiLine, 1);
+  std::string message;
+  while (message.size() < (1u << 20)) message += std::string(70, 'x') + "\r\n";
+  bbs.Put("NODE1.RA", message);
+  EXPECT_EQ(testenv::RunUntilHalt([] { door::console::DoorClrScr(); }), 0);
+  ASSERT_NE(timeUpAt, 0u);
+  const uint32_t afterText = platform::BiosTicks() - timeUpAt;
+  EXPECT_LE(afterText, 91u) << afterText << " ticks";   // 5 s
+  EXPECT_EQ(bbs.Read("EXITINFO.BBS")[kStamp.offset + 1], '1');
+  EXPECT_FALSE(bbs.Exists("NODE1.RA"));
 }
 
 // EXITINFO.BBS gone by the end of a remote session: the line is already released when the
