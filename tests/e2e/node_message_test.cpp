@@ -1,5 +1,6 @@
 // Text of other callers against the real door: a node message holding any code that clears
-// (or tries to) is shown once and goes, and the door reaches its menu; a node message and a
+// (or tries to) is shown once and goes, and the door reaches its menu; one of a megabyte sends
+// a bounded part of itself; a node message and a
 // sysop's screen whose fields hold terminal queries make the caller's terminal (libvterm, which
 // answers DSR and DA) answer nothing, so no answer comes back as keys; and a time-up while a
 // node message trickles out to a slow reader hands the session record back within seconds.
@@ -82,6 +83,27 @@ std::vector<CodeCase> CodeCases() {
 
 INSTANTIATE_TEST_SUITE_P(Codes, NodeMessageCode, ::testing::ValuesIn(CodeCases()),
                          [](const auto& info) { return info.param.name; });
+
+// A megabyte of repeat codes (25.5 MB of dashes, were it all written): a few screens of it reach
+// the caller, then the menu.
+TEST(NodeMessageBound, AMegabyteOfRepeatCodesSendsAFewScreensThenTheMenu) {
+  DoorInstall install(kOnlyAb);
+  std::string line;
+  for (int i = 0; i < 25; ++i) line += "`D45,255:";
+  std::string message;
+  while (message.size() < (1u << 20)) message += line + "\r\n";
+  PutMessage(install, message);
+  RemoteSession s(install, Caller("Dash Caller"));
+  ASSERT_TRUE(s.started());
+  ASSERT_TRUE(s.WaitFor([&] { return MenuShown(s.callerScreen); }, kWait))
+      << s.callerScreen.Text(0, 24);
+  EXPECT_FALSE(std::filesystem::exists(MessagePath(install)));
+  EXPECT_GT(s.callerBytes.size(), 32000u);
+  EXPECT_LT(s.callerBytes.size(), 64000u);
+  s.Type("4");
+  ASSERT_TRUE(s.WaitExit(kWait));
+  EXPECT_EQ(s.exitCode(), 0);
+}
 
 const std::string kQueries = "\x1b[4;1H\x1b[6n\x1b[c\x1b[>c\x1b]0;Pwned\x07\x1bP$qm\x1b\\";
 
