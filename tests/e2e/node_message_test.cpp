@@ -1,9 +1,9 @@
 // Text of other callers against the real door: a node message holding any code that clears
-// (or tries to) is shown once and goes, and the door reaches its menu; one of a megabyte sends
-// a bounded part of itself; a node message and a
-// sysop's screen whose fields hold terminal queries make the caller's terminal (libvterm, which
-// answers DSR and DA) answer nothing, so no answer comes back as keys; and a time-up while a
-// node message trickles out to a slow reader hands the session record back within seconds.
+// (or tries to) is shown once and goes, and the door reaches its menu; one of a megabyte sends a
+// bounded part of itself; a node message and a sysop's screen whose fields hold terminal queries
+// make the caller's terminal (libvterm, which answers DSR and DA) answer nothing, so no answer
+// comes back as keys; and every end asked for while a node message trickles out to a slow
+// reader hands the session record back within seconds.
 #include <signal.h>
 #include <sys/socket.h>
 
