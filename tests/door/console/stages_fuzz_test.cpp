@@ -3,7 +3,9 @@
 // cursor stays on the screen inside the window, the window comes back whole after every
 // scroll command, and the collecting state stays within its limits. Deterministic: a fixed
 // seed, so a failure repeats.
+#include <cctype>
 #include <random>
+#include <string_view>
 
 #include "console_fixture.h"
 #include <bixo/platform/clock.h>
@@ -38,6 +40,24 @@ void CheckScreenInvariants(const char* where, size_t i) {
   ASSERT_EQ(stages.repeatDepth, 0) << where << " at " << i;
 }
 
+// Another caller's text on an ANSI line: every ESC the caller gets starts a sequence the local
+// stage draws, and no byte asks for an answerback or switches the character set.
+::testing::AssertionResult OnlyDrawnSequences(const std::string& sent) {
+  for (size_t i = 0; i < sent.size(); ++i) {
+    const uint8_t c = uint8_t(sent[i]);
+    if (c == 0x05 || c == 0x0e || c == 0x0f)
+      return ::testing::AssertionFailure() << "control " << int(c) << " in " << Visible(sent);
+    if (c != 0x1b) continue;
+    size_t j = i + 1;
+    bool ok = j < sent.size() && sent[j] == '[';
+    for (++j; ok && j < sent.size() && (std::isdigit(uint8_t(sent[j])) || sent[j] == ';');) ++j;
+    constexpr std::string_view kFinals = "HfABCDJKLMmsu";
+    ok = ok && j < sent.size() && kFinals.find(sent[j]) != std::string_view::npos;
+    if (!ok) return ::testing::AssertionFailure() << "sequence at " << i << " in " << Visible(sent);
+  }
+  return ::testing::AssertionSuccess();
+}
+
 TEST_F(ConsoleTest, RandomOutputThroughBothStages) {
   for (Caller caller : {Caller::Ansi, Caller::Avatar}) {
     StartDoor(caller);
@@ -54,6 +74,9 @@ TEST_F(ConsoleTest, RandomOutputThroughBothStages) {
       i += len;
       CheckScreenInvariants("output", i);
       if (HasFatalFailure()) return;
+      if (caller == Caller::Ansi) {
+        ASSERT_TRUE(OnlyDrawnSequences(Sent())) << "at " << i;
+      }
       Sent().clear();
     }
   }
