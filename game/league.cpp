@@ -85,7 +85,7 @@ bool SendTable(LeagueKept& kept, bool onlyBehind) {
   kept.seq = f.seq;
   kept.own = f.entries;
   for (const FtnAddress& a : to) {
-    if (!SendLeagueFile(league.setting, a, f.seq, bytes)) continue;
+    if (!SendLeagueFile(league.setting, f.from, a, f.seq, bytes)) continue;
     auto s = std::find_if(kept.sent.begin(), kept.sent.end(),
                           [&](const LeagueSent& x) { return x.to == a; });
     if (s != kept.sent.end()) s->seq = f.seq;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <bixo/door/session/door_log.h>
+#include "game/league_outbound.h"
 #include <bixo/platform/files.h>
 
 namespace game {
@@ -13,6 +14,14 @@ namespace {
 constexpr std::string_view kPrefix = "raptoets-";
 
 void Log(const std::string& text) { door::session::WriteLog("League: " + text); }
+
+// On the hub: a member's file, as it came, to every other member.
+void PassOn(const LeagueSetting& s, std::string_view bytes) {
+  LeagueFile f;
+  if (ParseLeagueFile(bytes, f) != LeagueParse::Ok) return;
+  for (const FtnAddress& to : s.members)
+    if (!(to == f.from)) SendLeagueFile(s, f.from, to, f.seq, bytes);
+}
 
 }  // namespace
 
@@ -87,6 +96,7 @@ bool TakeInInbound(const LeagueSetting& s, LeagueKept& kept) {
     if (in.verdict == LeagueVerdict::Taken) {
       changed = true;
       Log("took in " + in.why + " from " + shown);
+      if (LeagueHub(s)) PassOn(s, text);
     } else {
       Log("skipped " + shown + ": " + in.why);
     }

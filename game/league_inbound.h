@@ -27,6 +27,7 @@ LeagueIntake TakeInLeagueBytes(std::string_view bytes, const LeagueSetting& s, L
 // Whether a name in the inbound is one of ours: "raptoets-" and letters, digits, '.', '-', '_'.
 bool IsLeagueFileName(std::string_view name);
 // Every league file in the secure inbound judged, logged and removed; true when kept changed.
+// The hub passes every file it takes in on to the other members.
 bool TakeInInbound(const LeagueSetting& s, LeagueKept& kept);
 
 }  // namespace game

@@ -32,8 +32,8 @@ std::string LeagueOutName(const FtnAddress& from, const FtnAddress& to, uint64_t
 }
 
 // Busy flag, new file, flow line, busy flag away.
-bool SendLeagueFile(const LeagueSetting& s, const FtnAddress& to, uint64_t seq,
-                    std::string_view bytes) {
+bool SendLeagueFile(const LeagueSetting& s, const FtnAddress& from, const FtnAddress& to,
+                    uint64_t seq, std::string_view bytes) {
   const std::string where = FormatFtnAddress(to);
   std::string dir = OutboundDirFor(s.outbound, s.address.zone, to);
   // Another zone's outbound (and a point's directory below it) may not exist yet.
@@ -49,7 +49,7 @@ bool SendLeagueFile(const LeagueSetting& s, const FtnAddress& to, uint64_t seq,
     Log(where + " is busy; the newest top 10 goes at the next chance");
     return false;
   }
-  const std::string file = dir + LeagueOutName(s.address, to, seq);
+  const std::string file = dir + LeagueOutName(from, to, seq);
   bool ok = platform::CreateNewFile(file, bytes);
   if (!ok) {
     Log("cannot write " + file);

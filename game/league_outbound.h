@@ -16,11 +16,12 @@ constexpr long long kStaleBusySeconds = 6 * 3600;
 // to this board, which makes each sequence once.
 std::string LeagueOutName(const FtnAddress& from, const FtnAddress& to, uint64_t seq);
 
-// Writes bytes as a new file in the destination's outbound, then appends "^PATH" (sent, then
-// deleted by the mailer) to its flow file NNNNnnnn.flo while holding its busy flag
-// NNNNnnnn.bsy. False, logged, when the flag is another's (the file is then not left behind)
-// or the outbound cannot be written.
-bool SendLeagueFile(const LeagueSetting& s, const FtnAddress& to, uint64_t seq,
-                    std::string_view bytes);
+// Writes bytes (a file that board `from` made with sequence seq: this board's own, or a
+// member's that the hub passes on) as a new file in the destination's outbound, then appends
+// "^PATH" (sent, then deleted by the mailer) to its flow file NNNNnnnn.flo while holding its
+// busy flag NNNNnnnn.bsy. False, logged, when the flag is another's (the file is then not left
+// behind) or the outbound cannot be written.
+bool SendLeagueFile(const LeagueSetting& s, const FtnAddress& from, const FtnAddress& to,
+                    uint64_t seq, std::string_view bytes);
 
 }  // namespace game

@@ -92,23 +92,29 @@ bool ParseLeagueSetting(std::string_view text, LeagueSetting& out, std::string& 
   if (s.outbound.empty()) return fail("no outbound");
   if (s.inbound.empty()) return fail("no inbound");
   if (s.members.empty() && !s.hub) return fail("no member and no hub");
+  // A hub line with the board's own address makes it the hub; any other use of it is a fault.
+  if (LeagueHub(s)) seen.erase(std::find(seen.begin(), seen.end(), s.address));
   if (std::find(seen.begin(), seen.end(), s.address) != seen.end())
     return fail("this board's own address is named as another board");
+  if (LeagueHub(s) && s.members.empty()) return fail("the hub has no member");
   if (s.inbound == s.outbound) return fail("the inbound is the outbound");
   why.clear();
   out = std::move(s);
   return true;
 }
 
-// The hub when there is one.
+// The hub when there is one, unless it is this board.
 std::vector<FtnAddress> LeagueDestinations(const LeagueSetting& s) {
-  if (s.hub) return {*s.hub};
+  if (s.hub && !LeagueHub(s)) return {*s.hub};
   return s.members;
 }
 
+// A hub line with this board's own address.
+bool LeagueHub(const LeagueSetting& s) { return s.hub && *s.hub == s.address; }
+
 // A member or the hub.
 bool KnownLeagueSender(const LeagueSetting& s, const FtnAddress& from) {
-  return (s.hub && *s.hub == from) ||
+  return (s.hub && !LeagueHub(s) && *s.hub == from) ||
          std::find(s.members.begin(), s.members.end(), from) != s.members.end();
 }
 

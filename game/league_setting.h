@@ -8,7 +8,9 @@
 //   member Z:N/F      another board of the league, one line each; without a hub the board's
 //                     files go to every member
 //   hub Z:N/F         the board's files go to the hub alone, which passes them on; the
-//                     members' files then come from the hub
+//                     members' files then come from the hub. On the hub itself the line
+//                     names its own address: it sends to every member and passes each
+//                     member's file on to the other members
 //   outbound DIR      the binkley-style outbound of the board's zone (a full path)
 //   inbound DIR       the mailer's secure inbound (a full path)
 //
@@ -36,8 +38,10 @@ struct LeagueSetting {
 // The setting in text; false with why ("line 3: ...") when it has a fault. Directories are
 // only checked for their form here (full paths, not the same one).
 bool ParseLeagueSetting(std::string_view text, LeagueSetting& out, std::string& why);
-// Where the board's files go: the hub, else every member.
+// Where the board's files go: the hub, else (on the hub too) every member.
 std::vector<FtnAddress> LeagueDestinations(const LeagueSetting& s);
+// Whether this board is the league's hub.
+bool LeagueHub(const LeagueSetting& s);
 // Whether a file from this address is taken in: a member or the hub.
 bool KnownLeagueSender(const LeagueSetting& s, const FtnAddress& from);
 

@@ -224,6 +224,12 @@ TEST(LeagueSetting, AGoodSettingIsReadWithItsComments) {
   EXPECT_TRUE(game::KnownLeagueSender(s, Addr("2:280/2")));
   EXPECT_TRUE(game::KnownLeagueSender(s, Addr("2:280/9")));
   EXPECT_FALSE(game::KnownLeagueSender(s, Addr("2:280/3")));
+  EXPECT_FALSE(game::LeagueHub(s));
+  // The hub names itself: it sends to its members and takes in only theirs.
+  ASSERT_TRUE(game::ParseLeagueSetting("hub 2:280/1\n" + std::string(kGoodSetting), s, why)) << why;
+  EXPECT_TRUE(game::LeagueHub(s));
+  EXPECT_EQ(game::LeagueDestinations(s), std::vector<FtnAddress>{Addr("2:280/2")});
+  EXPECT_FALSE(game::KnownLeagueSender(s, Addr("2:280/1")));
 }
 
 TEST(LeagueSetting, EveryFaultIsNamed) {
@@ -247,6 +253,8 @@ TEST(LeagueSetting, EveryFaultIsNamed) {
       {without("address 2:280/1"), "no address"},
       {without("board De Zolder"), "no board"},
       {without("member 2:280/2"), "no member and no hub"},
+      {without("member 2:280/2") + "hub 2:280/1\n", "the hub has no member"},
+      {good + "hub 2:280/1\nmember 2:280/1\n", "line 9: 2:280/1 given twice"},
       {without("outbound /ftn/outbound"), "no outbound"},
       {without("inbound /ftn/inbound"), "no inbound"},
       {[&] { std::string s = without("board De Zolder"); return s + "board De \x1B[2JZolder\n"; }(),
@@ -425,6 +433,24 @@ TEST_F(League, WithAHubOnlyTheHubIsSentToAndTheMembersComeThroughIt) {
   game::TakeInLeague();
   ASSERT_EQ(Kept().boards.size(), 1u);
   EXPECT_EQ(Kept().boards[0].name, "De Kelder");
+}
+
+TEST_F(League, TheHubPassesEachMembersFileOnToTheOtherMembers) {
+  Setting("hub 2:280/1\nmember 2:280/2\nmember 2:280/3\n");
+  game::StartLeague();
+  const std::string fromB = game::WriteLeagueFile(FromB(5));
+  Arrive("raptoets-2-280-2-to-2-280-1-5.rtl", fromB);
+  game::TakeInLeague();
+  EXPECT_EQ(Tree("outbound"), (std::vector<std::string>{"01180003.flo", "raptoets-2-280-2-to-2-280-3-5.rtl"}));
+  EXPECT_EQ(ReadFile("outbound/raptoets-2-280-2-to-2-280-3-5.rtl"), fromB);  // as it came
+  // A file it does not take in is not passed on.
+  Arrive("raptoets-2-280-2-to-2-280-1-4.rtl", game::WriteLeagueFile(FromB(4)));
+  game::TakeInLeague();
+  EXPECT_EQ(Flow("/01180003.flo").size(), 1u);
+  // Its own table goes to every member.
+  Game("Jan Jansen", 50);
+  EXPECT_EQ(Flow("/01180002.flo").size(), 1u);
+  EXPECT_EQ(Flow("/01180003.flo").size(), 2u);
 }
 
 TEST_F(League, ABusyDestinationIsLeftAloneAndGetsTheNewestAtTheNextStart) {
