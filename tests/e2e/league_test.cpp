@@ -291,10 +291,19 @@ TEST(League, TwoBoardsWithBinkdShareTheirScores) {
       return player + board + std::to_string(score);
     };
     const std::string anna = row("Anna Alfa", "Board A", scored);
+    const std::string beaRow = row("Bea Bakker", "Board B", 40);
+    // The row (from 0) that shows text among the league's ten, -1 when none does.
+    auto rowOf = [&](const std::string& text) {
+      for (int r = 8; r <= 17; ++r)
+        if (t.RowContains(r, text)) return r;
+      return -1;
+    };
     ASSERT_TRUE(s.WaitForSameScreens([&] {
-      return t.RowContains(5, "Top 10 van de competitie Snelle Typers") && t.RowContains(8, anna);
+      return t.RowContains(5, "Top 10 van de competitie Snelle Typers") && rowOf(anna) >= 0 &&
+             rowOf(beaRow) >= 0;
     }, 5000)) << t.Text(0, 24);
-    EXPECT_TRUE(t.RowContains(9, row("Bea Bakker", "Board B", 40))) << t.Row(9);
+    // Best first, and on a tie the older score (B's, there before the game) first.
+    EXPECT_EQ(rowOf(anna) < rowOf(beaRow), scored > 40) << t.Text(0, 24);
     EXPECT_FALSE(t.Contains("Mallory"));
     ASSERT_TRUE(s.WaitFor([&] { return !t.Contains("competitie") && MenuShown(t); }, 10000));
     s.Type("4");
