@@ -402,6 +402,10 @@ void GreetWith(const std::string& program) {
 }
 
 TEST(DebianPackages, BuiltInstalledPlayedAndPurgedWithoutATrace) {
+#ifdef BIXO_SANITIZED_SUITE
+  GTEST_SKIP() << "dpkg-buildpackage builds the packages without the sanitizers: the plain "
+                  "suite (./test) runs this";
+#endif
   if (geteuid() != 0) GTEST_SKIP() << "installs Debian packages into this machine: run as root";
   for (const char* tool : {"/usr/bin/dpkg", "/usr/bin/apt-get", "/usr/bin/setpriv"})
     if (access(tool, X_OK) != 0) GTEST_SKIP() << tool << " is missing: not a Debian system";

@@ -42,7 +42,8 @@ constexpr int kProgramRank = 9;
 constexpr std::string_view kPublic = "include/bixo/";
 
 // Folders of the tree that hold no layer and that no layer may include. Build trees (any
-// folder with a CMakeCache.txt) and hidden folders are not read either.
+// folder with a CMakeCache.txt, and build*/ at the top, as .gitignore has them: build-deb/
+// holds a copy of the tree for the Debian packages) and hidden folders are not read either.
 constexpr std::string_view kOutside[] = {"tests", "bench", "demo"};
 
 // The source files read: every kind a C or C++ compiler takes or includes.
@@ -51,6 +52,12 @@ constexpr std::string_view kSourceExtensions[] = {".cpp", ".cc", ".cxx", ".c",  
 
 bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
+}
+
+// Whether a folder (rel: its path in the tree) is a build's, not the tree's.
+bool IsBuildFolder(const fs::path& dir, std::string_view rel) {
+  return fs::exists(dir / "CMakeCache.txt") ||
+         (StartsWith(rel, "build") && rel.find('/') == std::string_view::npos);
 }
 
 // The layer whose folder holds path (relative, with '/'), or nullptr.
@@ -132,7 +139,7 @@ std::vector<std::string> LayeringBreaches(const fs::path& root) {
     const std::string rel = fs::relative(it->path(), root).generic_string();
     if (it->is_directory()) {
       if (IsOutside(rel + "/") || it->path().filename().string()[0] == '.' ||
-          fs::exists(it->path() / "CMakeCache.txt"))
+          IsBuildFolder(it->path(), rel))
         it.disable_recursion_pending();
       continue;
     }
@@ -303,7 +310,7 @@ TEST(IncludeLayers, ACopyOfTheTreeWithOneIncludeUp) {
     for (const auto& entry : fs::directory_iterator(source)) {
       std::string name = entry.path().filename().string();
       if (!entry.is_directory() || name[0] == '.' || IsOutside(name + "/") ||
-          fs::exists(entry.path() / "CMakeCache.txt"))
+          IsBuildFolder(entry.path(), name))
         continue;
       fs::copy(entry.path(), copy / name, fs::copy_options::recursive);
     }
