@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/tree_paths.h"
 #include "tests/support/vterm_terminal.h"
 #include "tools/lib/standin_dropfiles.h"
 #include "tools/lib/standin_process.h"
@@ -411,8 +412,7 @@ TEST(DebianPackages, BuiltInstalledPlayedAndPurgedWithoutATrace) {
     if (access(tool, X_OK) != 0) GTEST_SKIP() << tool << " is missing: not a Debian system";
   if (access("/usr/bin/dpkg-buildpackage", X_OK) != 0)
     GTEST_SKIP() << "dpkg-buildpackage is missing (tools/install-deps --tests brings it)";
-  const char* source = getenv("RAPTOETS_SOURCE_DIR");
-  if (!source || !*source) GTEST_SKIP() << "run through ctest (RAPTOETS_SOURCE_DIR)";
+  const std::string source = testenv::SourceDir();
   if (GamesGid() == gid_t(-1)) GTEST_SKIP() << "no group games on this machine";
 
   MachineLock lock;
@@ -426,13 +426,13 @@ TEST(DebianPackages, BuiltInstalledPlayedAndPurgedWithoutATrace) {
 
   testenv::TempDir work("raptoets_debs.");
   const std::string debs = work.path + "debs";
-  Result built = Sh(Quote(std::string(source) + "/tools/build-debs") + " " + Quote(debs));
+  Result built = Sh(Quote(source + "/tools/build-debs") + " " + Quote(debs));
   ASSERT_EQ(built.code, 0) << Tail(built.out);
   RecordProperty("Lintian", Tail(built.out, 2000));
   Result arch = Sh("dpkg-architecture -qDEB_HOST_MULTIARCH");
   ASSERT_EQ(arch.code, 0) << arch.out;
   const std::string libdir = "/usr/lib/" + Trimmed(arch.out);
-  Result version = Sh("dpkg-parsechangelog -l " + Quote(std::string(source) + "/debian/changelog") +
+  Result version = Sh("dpkg-parsechangelog -l " + Quote(source + "/debian/changelog") +
                       " -S Version");
   ASSERT_EQ(version.code, 0) << version.out;
   Result hostArch = Sh("dpkg --print-architecture");
