@@ -464,6 +464,12 @@ TEST(DebianPackages, BuiltInstalledPlayedAndPurgedWithoutATrace) {
   EXPECT_TRUE(fs::exists("/usr/share/games/raptoets/raptoets.dat"));
   EXPECT_TRUE(fs::exists("/usr/share/man/man6/raptoets.6.gz"));
   EXPECT_TRUE(fs::exists("/usr/share/man/man6/oneliners.6.gz"));
+  // The kit in the multiarch library directory, the headers in /usr/include/bixo.
+  for (const std::string& kit : {libdir + "/libbixo.a", libdir + "/cmake/BIXO/BIXOConfig.cmake",
+                                 libdir + "/pkgconfig/bixo.pc", std::string("/usr/include/bixo/bixo.h")})
+    EXPECT_TRUE(fs::exists(kit)) << kit;
+  Result pcLibdir = Sh("pkg-config --variable=libdir bixo");
+  EXPECT_EQ(Trimmed(pcLibdir.out), libdir);
   struct stat state;
   ASSERT_EQ(stat(kStateDir, &state), 0) << kStateDir << " not made";
   EXPECT_EQ(state.st_mode & 07777, 02775u);
