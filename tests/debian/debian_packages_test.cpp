@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/file.h>
@@ -413,7 +414,8 @@ TEST(DebianPackages, BuiltInstalledPlayedAndPurgedWithoutATrace) {
   if (access("/usr/bin/dpkg-buildpackage", X_OK) != 0)
     GTEST_SKIP() << "dpkg-buildpackage is missing (tools/install-deps --tests brings it)";
   const std::string source = testenv::SourceDir();
-  if (GamesGid() == gid_t(-1)) GTEST_SKIP() << "no group games on this machine";
+  if (GamesGid() == gid_t(-1) || !getgrnam("nogroup") || !getpwnam("nobody"))
+    GTEST_SKIP() << "no group games, group nogroup or user nobody on this machine";
 
   MachineLock lock;
   ASSERT_GE(lock.fd, 0) << "cannot take /tmp/raptoets-debian-packages-test.lock";
