@@ -13,11 +13,6 @@
 
 namespace door::console {
 
-// ProgramDir + name, mapped to the file system.
-std::string DoorFilePath(std::string_view name) {
-  return platform::MapPath(core::Lib.ProgramDir + std::string(name));
-}
-
 namespace {
 
 std::string WithSlash(std::string dir) {

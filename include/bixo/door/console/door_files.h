@@ -16,9 +16,6 @@
 
 namespace door::console {
 
-// The Linux path of name in the program's directory.
-std::string DoorFilePath(std::string_view name);
-
 // The Linux path of the file name that the door ships: in BIXO_DATA_DIR, beside the program or
 // in the installation's share directory (PREFIX/share/package/ for a program in PREFIX/bin/,
 // PREFIX/share/games/package/ for one in PREFIX/games/), the first that has it; when none has
