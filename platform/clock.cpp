@@ -3,6 +3,7 @@
 // Fake: one count of milliseconds since the start day's midnight; the date, the time of day,
 // the ticks and the steady clock are all derived from it, so they always agree.
 #include <bixo/platform/clock.h>
+#include "platform/module_state.h"
 
 #include <ctime>
 
@@ -18,6 +19,16 @@ struct ClockState {
 };
 
 ClockState clockState;
+BIXO_STATE(clockState);  // the real clock
+
+// The local time of the last second RealNow broke down: a cache of the real clock, right
+// whatever else runs, so it belongs to the process.
+struct RealTimeCache {
+  time_t secs = -1;
+  tm local{};
+};
+RealTimeCache realTime;
+BIXO_PROCESS_STATE(realTime);
 
 // Days since 1970-01-01 of a proleptic Gregorian date.
 int64_t DaysFromCivil(int64_t y, int m, int d) {
@@ -55,14 +66,12 @@ DateTime RealNow(uint64_t* msOfDay) {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
   // The clock is read many times a wake-up; the local time of one second is worked out once.
-  static time_t cachedSecs = -1;
-  static tm cached{};
   time_t secs = ts.tv_sec;
-  if (secs != cachedSecs) {
-    localtime_r(&secs, &cached);
-    cachedSecs = secs;
+  if (secs != realTime.secs) {
+    localtime_r(&secs, &realTime.local);
+    realTime.secs = secs;
   }
-  const tm& lt = cached;
+  const tm& lt = realTime.local;
   DateTime t;
   t.year = lt.tm_year + 1900;
   t.month = lt.tm_mon + 1;

@@ -25,6 +25,7 @@
 #include "platform/screen.h"
 #include "platform/signals.h"
 #include "platform/wait.h"
+#include "platform/module_state.h"
 
 namespace platform {
 
@@ -48,6 +49,8 @@ struct DisplayState {
   int compared = 0;                 // cells the last flush compared
 };
 DisplayState disp;
+void ResetDisplayState();
+BIXO_STATE_RESET(disp, ResetDisplayState);
 
 constexpr int kStuckTerminalMs = 250;  // a full terminal queue waited for at most this long
 constexpr char kRestore[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
@@ -64,6 +67,12 @@ constexpr char kProgramModesOff[] =
 // per row a reset and a line end.
 constexpr size_t kReprintMax = kScreenRows * (kScreenCols * 16 + 8);
 char reprint[kReprintMax];
+BIXO_PROCESS_STATE(reprint);  // built afresh at every end
+
+// The bytes of one flush. Keeps its room from flush to flush, and is never destroyed: the exit
+// chain's last flush may run after the program's statics are gone.
+std::string* const flushOut = new std::string;
+BIXO_PROCESS_STATE(flushOut);
 
 // PC colour number (blue = 1, red = 4) to the ANSI one (red = 1, blue = 4).
 constexpr int kAnsiColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -195,9 +204,7 @@ void DisplayFlush() {
     QuerySize();
     if (oldCols != disp.cols || oldRows != disp.rows) Invalidate();
   }
-  // Keeps its room from flush to flush, and is never destroyed: the exit chain's last flush
-  // may come after the program's static objects are gone.
-  static std::string& out = *new std::string;
+  std::string& out = *flushOut;
   out.clear();
   if (disp.tooSmall) {
     if (!disp.messageShown) {
@@ -263,11 +270,13 @@ void DisplayClose() {
 }
 
 // Forgets every terminal, the open one without restoring it.
-void ResetDisplay() {
-  bool hookAdded = disp.hookAdded;  // the flush hook stays added for the process
-  disp = DisplayState{};
-  disp.hookAdded = hookAdded;
-}
+void ResetDisplay() { ResetDisplayState(); }
+
+namespace {
+// No terminal, none left from before; the flush hook is added again at the next open (the
+// waits' reset has dropped it).
+void ResetDisplayState() { disp = DisplayState{}; }
+}  // namespace
 
 // Leaves the terminal to another program: normal screen, plain colours, cursor shown.
 void DisplaySuspend() {

@@ -16,10 +16,12 @@
 #include "platform/keyboard.h"
 #include "platform/signals.h"
 #include "platform/terminal_modes.h"
+#include "platform/module_state.h"
 
 namespace platform {
 
 ExitState exitState;
+BIXO_STATE_RESET(exitState, ResetEndOfProgram);
 
 namespace {
 
@@ -30,6 +32,9 @@ struct EndState {
   uintptr_t programBase = 0;  // load address of the program file, so locations are stable
 };
 EndState endState;
+// Only the test hook is the session's: atexit is registered once, the program's place in
+// memory and whether atexit runs are the process's.
+BIXO_STATE_RESET(endState, [] { endState.hook = nullptr; });
 
 // How long the exit chain of a crash end may take. It may wait up to 30 s for the caller's line
 // to drain before it writes the session record back, so the watchdog leaves it twice that.

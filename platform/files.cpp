@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "platform/lock_wait.h"
+#include "platform/module_state.h"
 
 namespace platform {
 
@@ -37,6 +38,7 @@ int LockFor(Access access, Share share) {
 
 // Whether the last failure of an open or a replacement was another holder's lock.
 bool lastSharingConflict = false;
+BIXO_STATE(lastSharingConflict);
 
 // Takes lock on fd, waiting up to waitMs for another holder (blocked on the lock itself);
 // false with errno EACCES when another open still holds a conflict.
@@ -362,6 +364,7 @@ struct ArgumentsState {
   std::vector<std::string> args;
 };
 ArgumentsState arguments;
+BIXO_STATE(arguments);
 }  // namespace
 
 void SetProgramArguments(std::vector<std::string> args) {

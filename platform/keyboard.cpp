@@ -14,6 +14,7 @@
 #include <bixo/platform/exit.h>
 #include "platform/terminal_modes.h"
 #include "platform/wait.h"
+#include "platform/module_state.h"
 
 namespace platform {
 
@@ -29,6 +30,8 @@ struct KeyboardState {
   int suspendedFd = -1;  // the terminal while a program run from the door has it
 };
 KeyboardState kb;
+// The keys and the decoder; the terminal itself follows KeyboardOpen and KeyboardClose.
+BIXO_STATE_RESET(kb, ClearKeyboard);
 
 // The terminal went away: stop reading it (a dead descriptor would end every wait at once).
 void StopReading() {

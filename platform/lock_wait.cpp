@@ -16,6 +16,7 @@
 #include <bixo/platform/clock.h>
 #include <bixo/platform/exit.h>
 #include "platform/wait.h"
+#include "platform/module_state.h"
 
 #ifndef sigev_notify_thread_id
 #define sigev_notify_thread_id _sigev_un._tid
@@ -26,6 +27,7 @@ namespace platform {
 namespace {
 
 bool handlerInstalled = false;
+BIXO_PROCESS_STATE(handlerInstalled);  // a signal handler, installed once for the process
 
 // The signal that ends a blocked flock(): a real-time one of the program's own.
 int LockSignal() { return SIGRTMIN; }

@@ -3,12 +3,20 @@
 // array is indexed 0-based [row][column]. Everything the local console draws lands here; the
 // display (display.cpp) mirrors the cells on the sysop's terminal.
 #include "platform/screen.h"
+#include "platform/module_state.h"
 
 #include <algorithm>
 
 namespace platform {
 
 ScreenState screen;
+BIXO_STATE_RESET(screen, ResetScreen);
+
+namespace {
+// The cell CellAt gives for a place off the screen: nothing shows it, nothing of it is kept.
+Cell offScreen;
+BIXO_PROCESS_STATE(offScreen);
+}  // namespace
 
 namespace {
 
@@ -134,10 +142,9 @@ void ScrollUp() {
 
 // The cell at a 0-based column and row; outside the screen a scratch cell that nothing shows.
 Cell& CellAt(int col, int row) {
-  static Cell scratch;
   if (col < 0 || col >= kScreenCols || row < 0 || row >= kScreenRows) {
-    scratch = Cell{};
-    return scratch;
+    offScreen = Cell{};
+    return offScreen;
   }
   MarkChanged(row, col, col + 1);
   return screen.cells[row][col];

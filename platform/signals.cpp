@@ -16,6 +16,7 @@
 
 #include <bixo/platform/exit.h>
 #include <bixo/platform/run_errors.h>
+#include "platform/module_state.h"
 
 namespace platform {
 
@@ -28,9 +29,19 @@ struct SignalState {
   volatile sig_atomic_t windowChanged = 0;
 };
 SignalState sigs;
+// What has come in is the session's; the handlers, the wake pipe and the window-change handler
+// are installed once for the process.
+BIXO_STATE_RESET(sigs, [] {
+  ClearPendingEndSignal();
+  sigs.windowChanged = 0;
+});
 
 constexpr size_t kAltStackSize = 64 * 1024;
 alignas(16) char altStack[kAltStackSize];
+BIXO_PROCESS_STATE(altStack);  // the crash handlers' stack, given to the kernel once
+
+bool windowHandlerInstalled = false;
+BIXO_PROCESS_STATE(windowHandlerInstalled);
 
 // The instruction that faulted, from the saved context; the data address when unknown.
 uintptr_t FaultLocation(siginfo_t* info, void* context) {
@@ -112,9 +123,8 @@ void InstallSignalHandlers() {
 
 // Installs the SIGWINCH handler once.
 void InstallWindowChangeHandler() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+  if (windowHandlerInstalled) return;
+  windowHandlerInstalled = true;
   struct sigaction winch {};
   winch.sa_handler = OnWindowChange;
   sigemptyset(&winch.sa_mask);

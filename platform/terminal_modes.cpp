@@ -1,6 +1,7 @@
 // The terminal's input modes: one saved termios and the descriptor it belongs to. Restoring
 // touches nothing but that, so it may run in a signal handler.
 #include "platform/terminal_modes.h"
+#include "platform/module_state.h"
 
 #include <signal.h>
 #include <termios.h>
@@ -14,6 +15,7 @@ struct TerminalModes {
   termios saved{};
 };
 TerminalModes modes;
+BIXO_PROCESS_STATE(modes);  // the sysop's terminal as it was before the door: the process's
 }  // namespace
 
 // Sets fd's modes with SIGTTOU blocked, so a door started in the background is not stopped.

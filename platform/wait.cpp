@@ -15,6 +15,7 @@
 #include <bixo/platform/clock.h>
 #include <bixo/platform/exit.h>
 #include "platform/keyboard.h"
+#include "platform/module_state.h"
 
 namespace platform {
 
@@ -39,6 +40,12 @@ struct WaitState {
 };
 
 WaitState waitState;
+BIXO_STATE_RESET(waitState, ResetWait);
+
+// The descriptors of one poll. Keeps its room from wait to wait, and is never destroyed: the
+// exit chain may wait after the program's statics are gone.
+std::vector<pollfd>* const pollFds = new std::vector<pollfd>;
+BIXO_PROCESS_STATE(pollFds);
 
 // Milliseconds until the tick count next changes; exact on the fake clock as well.
 int64_t MsToNextTick() { return MsUntilTicksAfter(BiosTicks(), 1); }
@@ -145,7 +152,7 @@ void WaitForInputOrDue(int writableFd) {
   int64_t timeout = WaitTimeoutMs();
   // Kept from wait to wait (a wait inside a flush hook is over before this one fills it), and
   // never destroyed: the exit chain may wait after the static objects are gone.
-  static std::vector<pollfd>& fds = *new std::vector<pollfd>;
+  std::vector<pollfd>& fds = *pollFds;
   fds.clear();
   auto add = [&](int fd, short events = POLLIN) {
     if (fd < 0) return;

@@ -1,13 +1,16 @@
 // The console's hooks into the layers above it: one installed table and its user pointer. They
 // are wiring, not state, so the console's resets keep them.
 #include "door/console/console_hooks.h"
+#include "platform/module_state.h"
 
 namespace door::console {
 
 namespace {
 
 const ConsoleHooks* hooks = nullptr;
+BIXO_STATE(hooks);
 void* hooksUser = nullptr;
+BIXO_STATE(hooksUser);
 
 }  // namespace
 

@@ -9,10 +9,12 @@
 #include <bixo/platform/clock.h>
 #include <bixo/platform/time_constants.h>
 #include "platform/wait.h"
+#include "platform/module_state.h"
 
 namespace door::console {
 
 DelayState delay;
+BIXO_STATE(delay);
 
 // Back to the values before the start-up check.
 void ResetDelay() { delay = DelayState{}; }

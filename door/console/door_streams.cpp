@@ -7,6 +7,7 @@
 
 #include <bixo/door/console/key_input.h>
 #include <bixo/door/console/output_channel.h>
+#include "platform/module_state.h"
 
 namespace door::console {
 
@@ -73,10 +74,11 @@ struct StreamsState {
 // The one set of door stream buffers of the program. Never destroyed: a door that returns from
 // main takes the buffers out in the exit handler, which runs from atexit after the statics
 // made since start-up are gone.
-StreamsState& Streams() {
-  static StreamsState& s = *new StreamsState;
-  return s;
-}
+StreamsState* const streams = new StreamsState;
+// The buffers are the process's: InstallDoorOutput empties the input side for every session.
+BIXO_PROCESS_STATE(streams);
+
+StreamsState& Streams() { return *streams; }
 
 }  // namespace
 

@@ -15,10 +15,12 @@
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include <bixo/platform/time_constants.h>
+#include "platform/module_state.h"
 
 namespace door::console {
 
 KeyInputState keys;
+BIXO_STATE(keys);
 
 // Both rings empty, no hot keys, no remote sequence open.
 void ResetKeyInput() { keys = KeyInputState{}; }

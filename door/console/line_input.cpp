@@ -12,10 +12,12 @@
 #include <bixo/door/core/library_state.h>
 #include "platform/key_codes.h"
 #include "platform/screen.h"
+#include "platform/module_state.h"
 
 namespace door::console {
 
 LineInputState lineInput;
+BIXO_STATE(lineInput);
 
 // All three settings on.
 void ResetLineInput() { lineInput = LineInputState{}; }

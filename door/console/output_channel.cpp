@@ -14,10 +14,12 @@
 #include <bixo/door/core/library_state.h>
 #include "door/link/fossil.h"
 #include "platform/screen.h"
+#include "platform/module_state.h"
 
 namespace door::console {
 
 OutputState output;
+BIXO_STATE_RESET(output, ResetOutputState);
 
 namespace {
 

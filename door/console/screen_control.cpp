@@ -12,10 +12,12 @@
 #include <bixo/door/core/ra_records.h>
 #include "door/link/fossil.h"
 #include "platform/screen.h"
+#include "platform/module_state.h"
 
 namespace door::console {
 
 ScreenControlState screenControl;
+BIXO_STATE(screenControl);
 
 // The caller's terminal back to light grey on black, clearing wanted always.
 void ResetScreenControlState() { screenControl = ScreenControlState{}; }

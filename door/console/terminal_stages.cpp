@@ -5,10 +5,12 @@
 
 #include <bixo/door/console/screen_control.h>
 #include "platform/screen.h"
+#include "platform/module_state.h"
 
 namespace door::console {
 
 TerminalStagesState stages;
+BIXO_STATE(stages);
 
 // Everything empty or off, as at program start.
 void ResetTerminalStages() { stages = TerminalStagesState{}; }

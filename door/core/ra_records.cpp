@@ -1,10 +1,12 @@
 // The shared records of the RemoteAccess files: one instance, zeroed before DoorStart, and the
 // speed table of LIMITS.RA.
 #include <bixo/door/core/ra_records.h>
+#include "platform/module_state.h"
 
 namespace door::core {
 
 RaFilesState ra;
+BIXO_STATE(ra);
 
 // Zero records: the state before DoorStart.
 void ResetRaFiles() { ra = RaFilesState{}; }

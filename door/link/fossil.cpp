@@ -20,15 +20,19 @@
 #include <bixo/platform/clock.h>
 #include <bixo/platform/exit.h>
 #include "platform/wait.h"
+#include "platform/module_state.h"
 
 namespace door::link {
 
 FossilState fossil;
+BIXO_STATE(fossil);
 
 namespace {
 
 const LinkHooks* linkHooks = nullptr;
+BIXO_STATE(linkHooks);
 void* linkHooksUser = nullptr;
+BIXO_STATE(linkHooksUser);
 
 constexpr uint16_t kStatusRoomInBuffer = 0x2000;  // FOSSIL: THRE, room in the transmit buffer
 constexpr uint16_t kStatusAlwaysSet = 0x0008;     // FOSSIL: AL bit 3 is always set

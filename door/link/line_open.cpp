@@ -24,10 +24,12 @@
 #include <bixo/platform/files.h>
 #include "platform/terminal_modes.h"
 #include "platform/wait.h"
+#include "platform/module_state.h"
 
 namespace door::link {
 
 LineState line;
+BIXO_STATE_RESET(line, ResetLink);  // closes an open line first
 
 namespace {
 

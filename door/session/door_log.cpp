@@ -9,6 +9,7 @@
 #include "door/texts/prompts.h"
 #include <bixo/platform/files.h>
 #include <bixo/util/text_helpers.h>
+#include "platform/module_state.h"
 
 namespace door::session {
 
@@ -20,6 +21,7 @@ struct DoorLogState {
   std::string ownFile;  // the door's own log file; empty: CONFIG.RA's
 };
 DoorLogState doorLog;
+BIXO_STATE(doorLog);
 }  // namespace
 
 // The door's own log file replaces CONFIG.RA's.

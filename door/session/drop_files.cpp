@@ -15,6 +15,7 @@
 #include "door/link/fossil.h"
 #include <bixo/platform/files.h>
 #include <bixo/util/text_helpers.h>
+#include "platform/module_state.h"
 
 namespace door::session {
 
@@ -33,6 +34,7 @@ struct DropFilesState {
   DropFileSession session;
 };
 DropFilesState drop;
+BIXO_STATE(drop);
 
 std::string Trimmed(const std::string& s) { return std::string(util::Trim(s)); }
 

@@ -31,6 +31,7 @@
 #include "door/texts/texts_hooks.h"
 #include <bixo/platform/time_constants.h>
 #include "platform/wait.h"
+#include "platform/module_state.h"
 
 namespace door::session {
 
@@ -56,12 +57,15 @@ void PageStat(uint8_t status, void*) { WritePageStat(status); }
 bool Available(void*) { return SysopAvailable(); }
 void Limits(uint16_t level, void*) { ApplyLimits(level); }
 
+bool polling = false;  // inside WaitToSend's key poll
+BIXO_STATE(polling);
+
 // Output waits for the caller: the door's work goes on meanwhile (one key poll: the guard
 // counts the time and may end the session, the sysop's keys act), then the wait for room, input,
 // an end request or the next thing due, which also brings the sysop's screen up to date. A send from
 // inside that poll only waits.
+
 void WaitToSend(int fd, void*) {
-  static bool polling = false;
   if (!polling) {
     // Reset also when the poll ends the program by unwinding (the tests' end of program).
     struct Polling {
@@ -93,24 +97,10 @@ void InstallLibraryHooks() {
   platform::AddDueHook(console::DelayDueMs);
 }
 
-// Resets every module's state, then wires the layers again.
+// Resets every module's state, the platform's too (all of them are on one list), then wires
+// the layers again.
 void ResetDoorLibrary() {
-  console::ResetDelay();
-  link::ResetLink();
-  core::ResetLibraryState();
-  core::ResetRaFiles();
-  ResetNodeFiles();
-  ResetDropFiles();
-  SetOwnLogFile("");
-  ResetGuardState();
-  texts::ResetPrompts();
-  texts::ResetTextCodes();
-  texts::ResetFileDisplay();
-  console::ResetOutputState();
-  console::ResetScreenControlState();
-  console::ResetTerminalStages();
-  console::ResetKeyInput();
-  console::ResetLineInput();
+  platform::ResetModuleStates();
   InstallLibraryHooks();
 }
 

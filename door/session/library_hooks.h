@@ -8,8 +8,9 @@ namespace door::session {
 // Installs every layer's hooks; InitDoorLibrary and ResetDoorLibrary call it.
 void InstallLibraryHooks();
 
-// Every module of the door library back to its state before InitDoorLibrary (without the
-// sysop's terminal), the hooks installed. The platform's own state is not touched.
+// Every module of the door library, platform included, back to its state before
+// InitDoorLibrary (without the sysop's terminal, on the real clock), the hooks installed: every
+// state on platform/module_state.h's list that has a reset.
 void ResetDoorLibrary();
 
 }  // namespace door::session

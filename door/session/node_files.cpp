@@ -14,6 +14,7 @@
 #include <bixo/platform/exit.h>
 #include <bixo/platform/run_errors.h>
 #include <bixo/util/text_helpers.h>
+#include "platform/module_state.h"
 
 namespace door::session {
 
@@ -28,6 +29,7 @@ using core::SystemDirOrStart;
 using core::UserOnRecordType;
 
 NodeFilesState nodeFiles;
+BIXO_STATE(nodeFiles);
 
 namespace {
 

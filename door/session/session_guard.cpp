@@ -25,6 +25,7 @@
 #include <bixo/platform/time_constants.h>
 #include "platform/wait.h"
 #include <bixo/util/text_helpers.h>
+#include "platform/module_state.h"
 
 namespace door::session {
 
@@ -70,6 +71,7 @@ void RefreshPageFour() {
 }  // namespace
 
 GuardState guard;
+BIXO_STATE(guard);
 
 // Puts the guard back to its start: clock not started, no minutes counted, no hooks.
 void ResetGuardState() { guard = GuardState{}; }

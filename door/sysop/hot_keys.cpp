@@ -27,6 +27,7 @@
 #include "platform/screen.h"
 #include "platform/wait.h"
 #include <bixo/util/text_helpers.h>
+#include "platform/module_state.h"
 
 namespace door::sysop {
 
@@ -66,8 +67,12 @@ void StatusPrompt(std::string_view text) {
   console::WriteAtDirect(0, 24, std::string(80, ' '));
 }
 
+// Seeded once, from the system: where a draw falls never matters to a test.
+std::mt19937 generator{std::random_device{}()};
+BIXO_PROCESS_STATE(generator);
+
+// A number below n, every one as likely.
 uint32_t DrawUniform(uint32_t n) {
-  static std::mt19937 generator{std::random_device{}()};
   return std::uniform_int_distribution<uint32_t>(0, n - 1)(generator);
 }
 

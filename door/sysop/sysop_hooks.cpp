@@ -1,12 +1,15 @@
 // The sysop layer's hooks into the session: one installed table and its user pointer.
 #include "door/sysop/sysop_hooks.h"
+#include "platform/module_state.h"
 
 namespace door::sysop {
 
 namespace {
 
 const SysopHooks* hooks = nullptr;
+BIXO_STATE(hooks);
 void* hooksUser = nullptr;
+BIXO_STATE(hooksUser);
 
 }  // namespace
 

@@ -18,10 +18,12 @@
 #include "platform/screen.h"
 #include <bixo/door/console/door_delay.h>
 #include <bixo/util/text_helpers.h>
+#include "platform/module_state.h"
 
 namespace door::texts {
 
 FileDisplayState fileDisplay;
+BIXO_STATE(fileDisplay);
 
 // No display running.
 void ResetFileDisplay() { fileDisplay = FileDisplayState{}; }

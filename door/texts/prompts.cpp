@@ -17,10 +17,12 @@
 #include "platform/screen.h"
 #include "platform/wait.h"
 #include <bixo/util/text_helpers.h>
+#include "platform/module_state.h"
 
 namespace door::texts {
 
 PromptState prompts;
+BIXO_STATE_RESET(prompts, ResetPrompts);
 
 namespace {
 

@@ -22,10 +22,12 @@
 #include <bixo/platform/files.h>
 #include "platform/screen.h"
 #include <bixo/util/text_helpers.h>
+#include "platform/module_state.h"
 
 namespace door::texts {
 
 TextCodeState textCodes;
+BIXO_STATE(textCodes);
 
 // Settings at their defaults, nothing being collected, no hooks.
 void ResetTextCodes() { textCodes = TextCodeState{}; }

@@ -1,13 +1,16 @@
 // The texts' hooks into the layers above them: one installed table and its user pointer, kept
 // across the resets of the prompt table.
 #include "door/texts/texts_hooks.h"
+#include "platform/module_state.h"
 
 namespace door::texts {
 
 namespace {
 
 const TextsHooks* hooks = nullptr;
+BIXO_STATE(hooks);
 void* hooksUser = nullptr;
+BIXO_STATE(hooksUser);
 
 }  // namespace
 

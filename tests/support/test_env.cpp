@@ -8,8 +8,6 @@
 #include "door/session/library_hooks.h"
 #include <bixo/platform/exit.h>
 #include <bixo/platform/files.h>
-#include "platform/keyboard.h"
-#include "platform/screen.h"
 
 namespace testenv {
 
@@ -23,13 +21,10 @@ platform::DateTime DefaultStart() {
 static void ThrowHalted(int code) { throw Halted{code}; }
 
 void ResetDoor(const platform::DateTime& start) {
-  platform::UseFakeClock(start);
-  platform::ResetEndOfProgram();
-  platform::SetTerminateHook(ThrowHalted);
-  platform::ResetScreen();
-  platform::SetProgramArguments({});
-  platform::ClearKeyboard();
   door::session::ResetDoorLibrary();
+  platform::UseFakeClock(start);
+  platform::SetTerminateHook(ThrowHalted);
+  platform::SetProgramArguments({});
 }
 
 int RunUntilHalt(const std::function<void()>& body) {
