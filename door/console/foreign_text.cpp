@@ -2,9 +2,12 @@
 // ECMA-48 byte stream, passing on only text and the control sequences the local ANSI stage draws.
 #include "door/console/foreign_text.h"
 
+#include "platform/module_state.h"
+
 namespace door::console {
 
 ForeignTextState foreignText;
+BIXO_STATE(foreignText);
 
 // No foreign text seen, no bound.
 void ResetForeignText() { foreignText = ForeignTextState{}; }
