@@ -19,6 +19,7 @@
 #include "door/link/fossil.h"
 #include "game/ftn_address.h"
 #include "game/game_play.h"
+#include "game/game_texts.h"
 #include "game/league.h"
 #include "game/league_file.h"
 #include "game/league_inbound.h"
@@ -668,7 +669,7 @@ TEST_F(League, TheLocalTopTenAsAlwaysThenCShowsTheLeaguesBestTen) {
   EXPECT_EQ(game::ScoreName(3), "");
 }
 
-TEST_F(League, AnotherKeyThanCIsLeftForTheMenu) {
+TEST_F(League, AKeyButTheLeaguesIsLeftForTheMenuInEachLanguage) {
   game::StartLeague();
   int waits = 0;
   onWait = [&] {
@@ -679,6 +680,22 @@ TEST_F(League, AnotherKeyThanCIsLeftForTheMenu) {
   EXPECT_EQ(RowText(6).find("competitie"), std::string::npos);
   ASSERT_TRUE(door::console::DoorKeyPressed());
   EXPECT_EQ(door::console::DoorReadKey(), '3');
+
+  // In English the key is L; a C is then the menu's.
+  game::SetGameLanguage(game::Language::English);
+  for (const char* key : {"c", "L"}) {
+    waits = 0;
+    bool league = false;
+    onWait = [&] {
+      if (waits++ == 0) Type(key);
+      league = league || RowText(6).find("The top 10 of the league") != std::string::npos;
+    };
+    game::ShowTopTenWithLeague();
+    EXPECT_EQ(league, key[0] == 'L') << key;
+    EXPECT_EQ(door::console::DoorKeyPressed(), key[0] == 'c') << key;
+    door::console::FlushKeys();
+  }
+  game::ResetGameLanguage();
 }
 
 TEST_F(League, NamesFromOtherBoardsAreShownNeverObeyed) {
