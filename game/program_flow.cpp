@@ -14,6 +14,7 @@
 #include <bixo/door/core/library_state.h>
 #include <bixo/door/session/door_lifecycle.h>
 #include <bixo/door/sysop/status_line.h>
+#include "game/game_files.h"
 #include "game/game_language.h"
 #include "game/game_play.h"
 #include "game/game_texts.h"
@@ -209,6 +210,8 @@ void ShowFarewell() {
 
 // The program: start the door, its language, lock the status line, title screen, menu.
 void RunRapToets() {
+  // A drop-file session logs where the score table lives, the one directory made writable.
+  door::core::Lib.DataDir = ScoreDir();
   door::session::DoorStart();
   SelectGameLanguage();
   StartLeague();

@@ -4,6 +4,8 @@
 // screen; what a caller types is held to plain characters besides.
 #include "oneliners/oneliners.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 
 #include <bixo/door/console/door_files.h>
@@ -12,8 +14,10 @@
 #include <bixo/door/console/output_channel.h>
 #include <bixo/door/console/screen_control.h>
 #include <bixo/door/core/clock_text.h>
+#include <bixo/door/core/library_state.h>
 #include <bixo/door/core/ra_records.h>
 #include <bixo/door/session/door_lifecycle.h>
+#include <bixo/door/session/door_log.h>
 #include <bixo/door/texts/file_display.h>
 #include "oneliners/wall.h"
 #include <bixo/util/text_helpers.h>
@@ -144,24 +148,39 @@ void Say(uint8_t y, std::string_view text) {
 std::string WallPath() { return DoorDataDir(kPackage, kWallFile) + kWallFile; }
 std::string WallLockPath() { return DoorDataDir(kPackage, kWallFile) + kLockFile; }
 
-// Lock, read the wall as it is now, add, replace it whole, let go.
+// Lock, read the wall as it is now, add, replace it whole, let go. A line that is not saved
+// is told to the caller and, with the file and the system's reason, to the sysop's log.
 bool LeaveLine(const std::string& name, const std::string& text, std::string& message) {
   DoorFileLock lock;
   if (!DoorLockFile(WallLockPath(), lock)) {
     message = lock.busy ? "The wall is busy; your line was not saved."
                         : "The wall could not be written; your line was not saved.";
+    door::session::WriteLog(lock.busy ? "Oneliners: the wall's lock " + WallLockPath() +
+                                            " stayed taken; a line was not saved"
+                                      : "Oneliners: cannot lock the wall with " + WallLockPath() +
+                                            ": " + std::strerror(lock.error) +
+                                            "; a line was not saved");
     return false;
   }
   WallEntry e{door::core::DateString(), name, text};
   std::string file = WriteWall(AddEntry(LoadWall(), e));
-  bool saved = DoorReplaceFile(WallPath(), file);
+  bool busy = false;
+  bool saved = DoorReplaceFile(WallPath(), file, &busy);
+  int err = errno;
   DoorUnlockFile(lock);
-  if (!saved) message = "The wall could not be written; your line was not saved.";
+  if (!saved) {
+    message = "The wall could not be written; your line was not saved.";
+    door::session::WriteLog("Oneliners: cannot write the wall " + WallPath() + ": " +
+                            (busy ? std::string("another program holds it") : std::strerror(err)) +
+                            "; a line was not saved");
+  }
   return saved;
 }
 
 // The door from start to end; the library's exit handler hands the caller back.
 void RunOneliners() {
+  // A drop-file session logs beside the wall, in the directory the sysop made writable.
+  door::core::Lib.DataDir = DoorDataDir(kPackage, kWallFile);
   door::session::DoorStart();
   ShowIntro();
   ShowWall(LoadWall());

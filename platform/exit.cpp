@@ -11,6 +11,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/display.h"
 #include "platform/keyboard.h"
@@ -30,6 +32,7 @@ struct EndState {
   bool atexitRegistered = false;
   bool inAtexit = false;
   uintptr_t programBase = 0;  // load address of the program file, so locations are stable
+  std::vector<std::string> reports;  // lines for below the last screen
 };
 EndState endState;
 // Only the test hook is the session's: atexit is registered once, the program's place in
@@ -78,6 +81,12 @@ void OnWatchdog(int) {
   _exit(exitState.ExitCode);
 }
 
+// The lines asked for below the door's last screen, on the sysop's terminal only.
+void ShowReports() {
+  for (const std::string& line : endState.reports) DisplayReportLine(line.data(), line.size());
+  endState.reports.clear();
+}
+
 // The run-time error line of a run-time error end, below the door's last screen on the sysop's
 // terminal: "Runtime error 216 at 0001:2345." Built in a fixed buffer, for the crash path.
 void ReportRuntimeError() {
@@ -117,6 +126,7 @@ void ReportRuntimeError() {
   exitState.ending = true;
   RunChain();
   DisplayClose();
+  ShowReports();
   ReportRuntimeError();
   KeyboardClose();
   Leave(exitState.ExitCode);
@@ -129,6 +139,7 @@ void AtExit() {
   endState.inAtexit = true;
   RunChain();
   DisplayClose();
+  ShowReports();
   KeyboardClose();
   endState.inAtexit = false;
 }
@@ -190,6 +201,11 @@ void CheckPendingSignals() {
   }
 }
 
+// Kept until the end: shown once the terminal is back, above a run-time error's line.
+void ReportBelowScreen(std::string line) { endState.reports.push_back(std::move(line)); }
+
+std::vector<std::string> ReportsBelowScreen() { return endState.reports; }
+
 // Replaces leaving the process after the chain (tests); nullptr restores the default.
 void SetTerminateHook(TerminateHook hook) { endState.hook = hook; }
 
@@ -197,6 +213,7 @@ void SetTerminateHook(TerminateHook hook) { endState.hook = hook; }
 void ResetEndOfProgram() {
   exitState = ExitState{};
   endState.hook = nullptr;
+  endState.reports.clear();
   ClearPendingEndSignal();
 }
 

@@ -11,6 +11,7 @@
 #include <bixo/door/console/screen_control.h>
 #include <bixo/door/core/library_state.h>
 #include "door/link/fossil.h"
+#include "door/link/line.h"
 #include <bixo/door/session/door_log.h>
 #include "door/session/dos_shell.h"
 #include "door/session/library_hooks.h"
@@ -112,11 +113,33 @@ void InitDoorProgram() {
 // A BBS without CONFIG.RA: a DOOR32.SYS or DOOR.SYS makes the session. The door then keeps its
 // own log; a drop file that is bad ends the door with its reason on the screen and in the log.
 namespace {
+
+// Where a drop-file session came from, for its first log line.
+struct DropStartState {
+  std::string path;
+  const char* kind = "";
+};
+DropStartState dropStart;
+
+// bixo.log where the door's user can write: the door's data directory (the one that holds its
+// shared files, which the sysop made writable), else beside the program; empty when neither
+// takes it. Trying is making the file, which the session's first line needs anyway.
+std::string WritableLogFile() {
+  for (const std::string& dir : {Lib.DataDir, Lib.ProgramDir}) {
+    if (dir.empty()) continue;
+    std::string file = util::AddBackslash(dir) + "bixo.log";
+    if (platform::AppendToFile(platform::MapPath(file), "")) return file;
+  }
+  return {};
+}
+
 void DetectDropFile() {
   DropFileLocation where = FindDropFile();
   if (where.kind == DropFileKind::None) return;
   std::string log = platform::GetEnv("BIXO_LOG");
-  SetOwnLogFile(log.empty() ? Lib.ProgramDir + "bixo.log" : log);
+  if (log.empty()) log = WritableLogFile();
+  if (log.empty()) SetLogToSysopOnly();
+  else SetOwnLogFile(log);
   std::string problem;
   if (!ReadDropFile(where, &problem)) {
     console::WriteLn(" \xFE Bad " + problem);
@@ -124,7 +147,47 @@ void DetectDropFile() {
     platform::Halt(0);
   }
   Lib.BbsKind = where.kind == DropFileKind::DoorSys ? BbsKindType::DoorSys : BbsKindType::Door32Sys;
+  dropStart.path = where.path;
+  dropStart.kind = where.kind == DropFileKind::DoorSys ? "DOOR.SYS" : "DOOR32.SYS";
 }
+
+// "DOOR32.SYS /srv/bbs/node1/door32.sys: node 1, line COM1 telnet:5 (from the drop file)":
+// the file the session came from and the line the door opens for it.
+std::string DropSessionLine() {
+  std::string text = std::string(dropStart.kind) + " " + dropStart.path + ": node " +
+                     util::NumStr(Lib.NodeNumber) + ", ";
+  if (Lib.LocalMode || ExitInfo().UserName().empty()) return text + "local, no line";
+  const std::string port = util::NumStr(Lib.ComPort);
+  const std::string setting = "BIXO_COM" + port;
+  std::string source = !platform::GetEnv(setting).empty()   ? "from " + setting
+                       : !link::fossil.DropFileLine.empty() ? "from the drop file"
+                                                            : "no " + setting + " set";
+  return text + "line COM" + port + " " + link::LineSettingFor(uint16_t(Lib.ComPort - 1)) +
+         " (" + source + ")";
+}
+
+// The drop file named on the command line, when one is: CONFIG.RA wins over it.
+std::string DropFileArgument() {
+  std::vector<std::string> args = platform::ProgramArguments();
+  if (!args.empty() && args[0] == "--") args.erase(args.begin());
+  return args.size() == 1 ? args[0] : std::string();
+}
+
+// " ■ Looked for ..." under the no-BBS message: what was looked for, and where. A CONFIG.RA
+// that was there decides, so then no drop file was looked for.
+std::string LookedFor(const std::string& raDir, bool configThere) {
+  std::string text = " \xFE Looked for ";
+  if (Lib.OptionString.find("NORA") == std::string::npos) {
+    text += "CONFIG.RA in " + Lib.StartDir;
+    text += raDir.empty() ? " (RA not set)" : " and in RA, " + raDir;
+  } else {
+    text += "no CONFIG.RA (NORA)";
+  }
+  if (configThere) return text + " (there, but not usable), no drop file";
+  if (Lib.OptionString.find("NODROP") != std::string::npos) return text + ", no drop file (NODROP)";
+  return text + ", then DOOR32.SYS or DOOR.SYS in " + DropFileSearchPlace();
+}
+
 }  // namespace
 
 // Refuses to run without a RemoteAccess configuration of version 0200h or later, or, where no
@@ -140,6 +203,10 @@ void DetectBbs() {
     if (found) {
       Lib.BbsKind = BbsKindType::RemoteAccess;
       ReadRaConfig();
+      std::string named = DropFileArgument();
+      if (!named.empty() && Lib.ConfigLoaded)
+        WriteLog("CONFIG.RA found: the drop file " + named +
+                 " named on the command line is not read");
     }
   }
   // A CONFIG.RA that is there decides, even one too old or that will not open.
@@ -149,6 +216,7 @@ void DetectBbs() {
   if (Lib.BbsKind == BbsKindType::None) {
     console::WriteLn(Lib.ConfigLoaded ? " \xFE Incompatible Remote Access version"
                                       : " \xFE No BBS system detected, halting !");
+    if (!Lib.ConfigLoaded) console::WriteLn(LookedFor(platform::GetEnv("RA"), found));
     platform::Halt(0);
   }
 }
@@ -196,6 +264,7 @@ void DoorStart() {
   Lib.ShellBeginText = util::Cap("\r\n" + texts::GetPrompt(72) + "\r\n");
   Lib.ShellEndText = util::Cap("\r\n" + texts::GetPrompt(73) + "\r\n");
   Lib.LocalMode = ExitInfo().BaudRate() == 0;
+  if (Lib.BbsKind != BbsKindType::RemoteAccess) WriteLog(DropSessionLine());
   OpenRemoteLink();
   console::InstallDoorOutput();
   CheckSession();

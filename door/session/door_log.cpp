@@ -7,6 +7,7 @@
 #include <bixo/door/core/library_state.h>
 #include <bixo/door/core/ra_records.h>
 #include "door/texts/prompts.h"
+#include <bixo/platform/exit.h>
 #include <bixo/platform/files.h>
 #include <bixo/util/text_helpers.h>
 #include "platform/module_state.h"
@@ -19,13 +20,23 @@ using core::RaConfig;
 namespace {
 struct DoorLogState {
   std::string ownFile;  // the door's own log file; empty: CONFIG.RA's
+  bool sysopOnly = false;  // no file takes the log: below the last screen instead
 };
 DoorLogState doorLog;
 BIXO_STATE(doorLog);
 }  // namespace
 
 // The door's own log file replaces CONFIG.RA's.
-void SetOwnLogFile(std::string path) { doorLog.ownFile = std::move(path); }
+void SetOwnLogFile(std::string path) {
+  doorLog.ownFile = std::move(path);
+  doorLog.sysopOnly = false;
+}
+
+// The lines go to the sysop's terminal at the end.
+void SetLogToSysopOnly() {
+  doorLog.ownFile.clear();
+  doorLog.sysopOnly = true;
+}
 
 // Builds "> dd-Mmm HH:MM:SS RAnn text" (or "> HH:MM:SS  text" in the short style) and appends it.
 int WriteLog(std::string_view text) {
@@ -42,6 +53,10 @@ int WriteLog(std::string_view text) {
   else
     line += "RA" + util::PadLeft(util::NumStr(Lib.NodeNumber), 2, '0') + " ";
   line.append(text.substr(0, util::kLenStringMax));
+  if (doorLog.sysopOnly) {
+    platform::ReportBelowScreen(line);
+    return 0;
+  }
   line += "\r\n";
   // A missing log directory just loses the line; nothing else is affected.
   return platform::AppendToFile(platform::MapPath(name), line) ? 0 : 1;

@@ -264,6 +264,15 @@ DropFileLocation FindDropFile() {
   return Locate(Lib.StartDir);
 }
 
+// The argument, else BIXO_DROPFILE, else the current directory: where FindDropFile looks.
+std::string DropFileSearchPlace() {
+  std::vector<std::string> args = platform::ProgramArguments();
+  if (!args.empty() && args[0] == "--") args.erase(args.begin());
+  if (args.size() == 1 && !args[0].empty()) return args[0];
+  if (std::string env = platform::GetEnv("BIXO_DROPFILE"); !env.empty()) return env;
+  return Lib.StartDir;
+}
+
 // Reads the lines, parses them by kind and checks the line's descriptor.
 bool ReadDropFile(const DropFileLocation& where, std::string* problem) {
   const std::string name = std::string(KindName(where.kind)) + " " + where.path;

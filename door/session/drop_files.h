@@ -53,6 +53,8 @@ struct DropFileLocation {
 // otherwise is a DOOR.SYS when its first line names a COM port, else a DOOR32.SYS. Kind None
 // when there is none.
 DropFileLocation FindDropFile();
+// Where FindDropFile looks: the argument, BIXO_DROPFILE or the current directory, as given.
+std::string DropFileSearchPlace();
 
 // Reads and checks the drop file found: true with the session kept for
 // FillSessionFromDropFile; false with a problem (a file that won't read, a bad field, a

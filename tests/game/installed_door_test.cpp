@@ -100,11 +100,15 @@ TEST(InstalledDoor, PlaysThroughASymlinkAndKeepsItsScoreInTheInstallation) {
   fs::create_directories(node);
   std::ofstream(node + "door32.sys", std::ios::binary) << LocalDoor32("Installed Sysop");
 
+  // bin/ read-only, as the BBS's door user finds it: the session logs in the data directory.
+  fs::permissions(prefix + "/bin", fs::perms::owner_write | fs::perms::group_write |
+                                       fs::perms::others_write, fs::perm_options::remove);
+
   tmuxtest::Session s;
   ASSERT_TRUE(tmuxtest::Start(s, "PS1='PROMPT$ ' exec /bin/sh"));
   ASSERT_TRUE(tmuxtest::WaitForText(s, "PROMPT$"));
-  tmuxtest::SendKeys(s, "cd '" + node + "' && env -u RA -u BIXOOPT -u BIXO_DATA_DIR " + tmp.path +
-                            "links/raptoets; echo END-$?");
+  tmuxtest::SendKeys(s, "cd '" + node + "' && env -u RA -u BIXOOPT -u BIXO_DATA_DIR -u BIXO_LOG " +
+                            tmp.path + "links/raptoets; echo END-$?");
   tmuxtest::SendKey(s, "Enter");
   PlayOneWordAndQuit(s, words);
   ASSERT_TRUE(tmuxtest::WaitForText(s, "END-0\nPROMPT$")) << tmuxtest::Capture(s);
@@ -114,6 +118,11 @@ TEST(InstalledDoor, PlaysThroughASymlinkAndKeepsItsScoreInTheInstallation) {
   EXPECT_EQ(uint8_t(sco[360]), 12);
   EXPECT_FALSE(fs::exists(prefix + "/bin/raptoets.sco"));
   EXPECT_EQ(ReadFile(node + "door32.sys"), LocalDoor32("Installed Sysop")) << "written back";
+  std::string log = ReadFile(prefix + "/var/games/raptoets/bixo.log");
+  EXPECT_NE(log.find("DOOR32.SYS " + node + "door32.sys: node 1, local, no line"),
+            std::string::npos)
+      << log;
+  EXPECT_FALSE(fs::exists(prefix + "/bin/bixo.log"));
 
   // The second door keeps its wall in the same writable directory.
   if (!fs::exists(prefix + "/bin/oneliners")) return;
@@ -131,6 +140,7 @@ TEST(InstalledDoor, PlaysThroughASymlinkAndKeepsItsScoreInTheInstallation) {
   EXPECT_NE(ReadFile(prefix + "/var/games/raptoets/oneliners.dat").find("\tInstalled wall\r\n"),
             std::string::npos);
   EXPECT_FALSE(fs::exists(prefix + "/bin/oneliners.dat"));
+  fs::permissions(prefix + "/bin", fs::perms::owner_write, fs::perm_options::add);
 }
 
 // Each way the door can end leaves its last screen (and message) on the terminal, the shell's

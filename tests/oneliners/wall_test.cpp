@@ -9,6 +9,7 @@
 
 #include <bixo/door/console/door_files.h>
 #include <bixo/door/core/library_state.h>
+#include <bixo/door/core/ra_records.h>
 #include <bixo/door/session/door_lifecycle.h>
 #include "oneliners/oneliners.h"
 #include "oneliners/wall.h"
@@ -95,7 +96,9 @@ class LeaveLineTest : public ::testing::Test {
     door::session::InitDoorLibrary();
     bbs.Write();
     bbs.Enter();
+    door::core::RaConfig().SetLogFileName(bbs.dir + "WALL.LOG");
   }
+  std::string Log() const { return bbs.ReadText("WALL.LOG"); }
   testenv::BbsTree bbs;
 };
 
@@ -119,6 +122,10 @@ TEST_F(LeaveLineTest, ALockKeptByAnotherNodeSavesNothing) {
   EXPECT_FALSE(LeaveLine("Bob", "second", message));
   EXPECT_EQ(message, "The wall is busy; your line was not saved.");
   EXPECT_GE(platform::MonotonicMs() - start, 4900u);
+  EXPECT_NE(Log().find("Oneliners: the wall's lock " + WallLockPath() +
+                       " stayed taken; a line was not saved"),
+            std::string::npos)
+      << Log();
   door::console::DoorUnlockFile(other);
   auto file = door::console::DoorReadFile(WallPath(), 4096);
   EXPECT_EQ(*file, "12-22-26\tAnn\tfirst\r\n");
@@ -135,6 +142,10 @@ TEST_F(LeaveLineTest, AWallWithoutItsDirectoryIsReportedAtOnce) {
   unsetenv("BIXO_DATA_DIR");
   EXPECT_EQ(message, "The wall could not be written; your line was not saved.");
   EXPECT_LT(platform::MonotonicMs() - start, 100u);
+  EXPECT_NE(Log().find("Oneliners: cannot lock the wall with " + bbs.dir +
+                       "no-such-dir/oneliners.lck: No such file or directory"),
+            std::string::npos)
+      << Log();
 }
 
 TEST_F(LeaveLineTest, AWallThatCannotBeWrittenIsReported) {
@@ -143,6 +154,9 @@ TEST_F(LeaveLineTest, AWallThatCannotBeWrittenIsReported) {
   std::string message;
   EXPECT_FALSE(LeaveLine("Ann", "first", message));
   EXPECT_EQ(message, "The wall could not be written; your line was not saved.");
+  EXPECT_NE(Log().find("Oneliners: cannot write the wall " + WallPath() + ": Is a directory"),
+            std::string::npos)
+      << Log();
 }
 
 // Where a caller's line lands for the layouts a sysop may have: the wall and its lock always

@@ -10,6 +10,8 @@
 // instruction. Locations are offsets in the program file, split into two 16-bit halves.
 // SIGINT (only possible without a terminal in raw mode) ends the door like SIGTERM.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace platform {
 
@@ -34,6 +36,12 @@ void InstallEndOfProgram();
 [[noreturn]] void Halt(int code = 0);
 // Ends the program with a run-time error code (location: the caller's address).
 [[noreturn]] void RunError(int code);
+
+// A line for the sysop's terminal below the door's last screen, shown when the program ends
+// (nothing of it reaches a caller's line).
+void ReportBelowScreen(std::string line);
+// The lines kept for below the screen so far (tests).
+std::vector<std::string> ReportsBelowScreen();
 
 // SIGHUP or SIGTERM arrived: end through the chain with exit code 0. Called by waits and polls.
 // Does nothing while the chain runs (an exit procedure may wait, for example for the line to

@@ -93,10 +93,13 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, StartFailureTest,
     ::testing::Values(
         StartFailure{"NoConfig", [](testenv::BbsTree& b) { b.Remove("CONFIG.RA"); },
-                     {" \xFE No BBS system detected, halting !"}, false},
+                     {" \xFE No BBS system detected, halting !", " \xFE Looked for CONFIG.RA in "},
+                     false},
         StartFailure{"NoraInOption",
                      [](testenv::BbsTree&) { setenv("BIXOOPT", "fast,nOrAx", 1); },
-                     {" \xFE No BBS system detected, halting !"}, false},
+                     {" \xFE No BBS system detected, halting !",
+                      " \xFE Looked for no CONFIG.RA (NORA), then DOOR32.SYS or DOOR.SYS"},
+                     false},
         StartFailure{"ConfigUnreadable",
                      [](testenv::BbsTree& b) {
                        // Another node holds it exclusively: it exists but will not open.

@@ -312,6 +312,102 @@ TEST_F(DropFileTest, Door32SocketIsTheLineSpeakingTelnetUnlessBixoCom1SaysOtherw
   unsetenv("BIXO_COM1");
 }
 
+// ---- the session's log ----------------------------------------------------------------------
+
+// Without BIXO_LOG the log is bixo.log in the door's data directory, else beside the program,
+// else the sysop's terminal alone; its first line names the drop file and the line opened.
+TEST_F(DropFileTest, TheLogGoesWhereTheDoorCanWriteAndNamesTheFileAndTheLine) {
+  struct Case {
+    const char* name;
+    const char* dataDir;      // relative to the tree; nullptr: the door names none
+    const char* logFile;      // where the lines land; nullptr: the sysop's terminal
+  };
+  const Case cases[] = {
+      {"the data directory", "data/", "data/bixo.log"},
+      {"no data directory named", nullptr, "prog/bixo.log"},
+      {"a data directory that is missing", "gone/", "prog/bixo.log"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testenv::ResetDoor();
+    testenv::BbsTree tree;
+    std::system(("mkdir -p '" + tree.dir + "data'").c_str());
+    tree.Put("DOOR.SYS", DoorSys());
+    door::session::InitDoorLibrary();
+    tree.Enter();
+    if (c.dataDir) Lib.DataDir = tree.dir + c.dataDir;
+    ASSERT_EQ(Start(), -1) << Screen();
+    EXPECT_EQ(End(), 0);
+    std::string log = tree.ReadText(c.logFile);
+    EXPECT_NE(log.find("DOOR.SYS " + tree.dir + "DOOR.SYS: node "), std::string::npos) << log;
+    EXPECT_NE(log.find("local, no line"), std::string::npos) << log;
+    if (std::string(c.logFile) != "prog/bixo.log") {
+      EXPECT_FALSE(tree.Exists("prog/bixo.log"));
+    }
+  }
+  // Neither can take it: the lines wait for the sysop's terminal, below the last screen.
+  testenv::ResetDoor();
+  testenv::BbsTree tree;
+  tree.Put("DOOR.SYS", DoorSys());
+  door::session::InitDoorLibrary();
+  tree.Enter();
+  Lib.DataDir = tree.dir + "gone/";
+  Lib.ProgramDir = tree.dir + "also-gone/";
+  ASSERT_EQ(Start(), -1) << Screen();
+  std::vector<std::string> shown = platform::ReportsBelowScreen();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("DOOR.SYS " + tree.dir + "DOOR.SYS: node "), std::string::npos);
+  EXPECT_EQ(End(), 0);
+}
+
+// A remote session names its line: the drop file's socket, or the serial device that DOOR.SYS
+// means when BIXO_COM1 is not set (said before the door opens it).
+TEST_F(DropFileTest, TheLogNamesTheLineTheSessionOpens) {
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  fds = {sv[0], sv[1]};
+  unsetenv("BIXO_COM1");
+  {
+    testenv::ResetDoor();
+    testenv::BbsTree tree;
+    tree.Put("DOOR32.SYS", Door32({{1, "2"}, {2, std::to_string(sv[0])}, {3, "38400"}}));
+    door::session::InitDoorLibrary();
+    tree.Enter();
+    ASSERT_EQ(Start(), -1) << Screen();
+    EXPECT_EQ(End(), 0);
+    EXPECT_NE(tree.ReadText("prog/bixo.log").find(", line COM1 telnet:" + std::to_string(sv[0]) +
+                                                   " (from the drop file)"),
+              std::string::npos)
+        << tree.ReadText("prog/bixo.log");
+  }
+  testenv::ResetDoor();
+  testenv::BbsTree tree;
+  tree.Put("DOOR.SYS", DoorSys(52, {{1, "COM1:"}, {2, "19200"}}));
+  door::session::InitDoorLibrary();
+  tree.Enter();
+  Start();
+  EXPECT_NE(tree.ReadText("prog/bixo.log").find(", line COM1 /dev/ttyS0 (no BIXO_COM1 set)"),
+            std::string::npos)
+      << tree.ReadText("prog/bixo.log");
+}
+
+// A CONFIG.RA wins over a drop file named on the command line, and its log says so.
+TEST_F(DropFileTest, ConfigRaOverANamedDropFileIsLogged) {
+  bbs.Write();
+  bbs.Put("DOOR32.SYS", Door32());
+  platform::SetProgramArguments({bbs.dir + "DOOR32.SYS"});
+  door::session::InitDoorLibrary();
+  bbs.Enter();
+  ASSERT_EQ(Start(), -1) << Screen();
+  EXPECT_EQ(Lib.BbsKind, door::core::BbsKindType::RemoteAccess);
+  EXPECT_EQ(End(), 0);
+  EXPECT_NE(bbs.ReadText("RA.LOG").find("CONFIG.RA found: the drop file " + bbs.dir +
+                                        "DOOR32.SYS named on the command line is not read"),
+            std::string::npos)
+      << bbs.ReadText("RA.LOG");
+  platform::SetProgramArguments({});
+}
+
 // ---- bad drop files -----------------------------------------------------------------------
 
 TEST_F(DropFileTest, BadDropFilesEndWithTheirMessageAndCodeZero) {

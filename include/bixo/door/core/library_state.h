@@ -15,6 +15,9 @@ struct LibraryState {
   std::string StartDirRaw;        // current directory at start, as the system gave it
   std::string StartDir;           // the same with a trailing backslash
   std::string RaSystemDir;        // RemoteAccess system directory, trailing backslash or empty
+  // The door's data directory (its DoorDataDir), set by the door before DoorStart: a
+  // drop-file session keeps its log there. Empty: none.
+  std::string DataDir;
   std::string ExitInfoPath;
   uint8_t ComPort = 0;
   uint8_t NodeNumber = 1;
