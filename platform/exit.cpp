@@ -35,9 +35,12 @@ struct EndState {
   std::vector<std::string> reports;  // lines for below the last screen
 };
 EndState endState;
-// Only the test hook is the session's: atexit is registered once, the program's place in
-// memory and whether atexit runs are the process's.
-BIXO_STATE_RESET(endState, [] { endState.hook = nullptr; });
+// Only the test hook and the lines for below the screen are the session's: atexit is
+// registered once, the program's place in memory and whether atexit runs are the process's.
+BIXO_STATE_RESET(endState, [] {
+  endState.hook = nullptr;
+  endState.reports.clear();
+});
 
 // How long the exit chain of a crash end may take. It may wait up to 30 s for the caller's line
 // to drain before it writes the session record back, so the watchdog leaves it twice that.

@@ -15,8 +15,8 @@
 
 #include <bixo/platform/clock.h>
 #include <bixo/platform/exit.h>
-#include "platform/wait.h"
 #include "platform/module_state.h"
+#include "platform/wait.h"
 
 #ifndef sigev_notify_thread_id
 #define sigev_notify_thread_id _sigev_un._tid

@@ -26,6 +26,7 @@
 #include <bixo/platform/exit.h>
 #include <bixo/platform/files.h>
 #include "platform/keyboard.h"
+#include "platform/module_state.h"
 #include "platform/screen.h"
 #include <bixo/util/text_helpers.h>
 
@@ -120,6 +121,7 @@ struct DropStartState {
   const char* kind = "";
 };
 DropStartState dropStart;
+BIXO_STATE(dropStart);
 
 // bixo.log where the door's user can write: the door's data directory (the one that holds its
 // shared files, which the sysop made writable), else beside the program; empty when neither
