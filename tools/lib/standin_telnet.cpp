@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 
 namespace tools {
 
@@ -173,14 +175,33 @@ PromptResult AskKey(int fd, CallerTelnet& t, std::string_view text, int idleMs, 
   }
 }
 
-// Takes the second half of a CR LF / CR NUL that has not arrived yet.
+// Takes the line end that came with the last answer, byte by byte as it arrives within waitMs:
+// the rest of a CR LF / CR NUL, or a whole CR, CR LF or LF typed after a one-key answer; telnet
+// commands on the way go through the machine. The first other byte stays for the door.
 void SwallowLineEnd(int fd, CallerTelnet& t, int waitMs) {
-  if (!t.lastWasCr) return;
-  pollfd p{fd, POLLIN, 0};
-  if (poll(&p, 1, waitMs) <= 0) return;
-  uint8_t b;
-  if (recv(fd, &b, 1, MSG_PEEK) == 1 && (b == '\n' || b == 0)) recv(fd, &b, 1, 0);
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(waitMs);
+  bool afterCr = t.lastWasCr;
   t.lastWasCr = false;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+    pollfd p{fd, POLLIN, 0};
+    int r = poll(&p, 1, int(std::max<int64_t>(0, left.count())));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return;
+    uint8_t b;
+    if (recv(fd, &b, 1, MSG_PEEK) != 1) return;
+    if (t.phase != kData || (t.telnet && b == kIac)) {
+      int c = 0;
+      if (NextData(fd, t, 0, c) != PromptResult::Ok) return;
+      continue;
+    }
+    const bool takes = afterCr ? (b == '\n' || b == 0) : (b == '\r' || b == '\n');
+    if (!takes) return;
+    recv(fd, &b, 1, 0);
+    if (b != '\r') return;
+    afterCr = true;
+  }
 }
 
 }  // namespace tools

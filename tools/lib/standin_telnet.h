@@ -40,8 +40,9 @@ PromptResult AskLine(int fd, CallerTelnet& t, std::string_view text, size_t maxL
 // Writes text, then reads one key (line ends and telnet skipped).
 PromptResult AskKey(int fd, CallerTelnet& t, std::string_view text, int idleMs, char& key);
 
-// After the last answer: takes the LF or NUL that may follow the caller's CR, waiting at most
-// waitMs for it, so the door does not see half a line end.
+// After the last answer: takes the line end that came with it (the LF or NUL after the
+// caller's CR, or the Enter typed after a one-key answer), waiting at most waitMs for it, so
+// the door's first read never gets the stand-in's line end.
 void SwallowLineEnd(int fd, CallerTelnet& t, int waitMs);
 
 // Writes all bytes to the caller; false when gone.
