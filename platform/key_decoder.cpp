@@ -7,7 +7,7 @@
 #include <string>
 
 #include <bixo/platform/cp437.h>
-#include "platform/key_codes.h"
+#include <bixo/platform/key_codes.h>
 #include "platform/keyboard.h"
 
 namespace platform {

@@ -12,7 +12,7 @@
 #include <bixo/door/core/library_state.h>
 #include "door/link/fossil.h"
 #include <bixo/platform/exit.h>
-#include "platform/key_codes.h"
+#include <bixo/platform/key_codes.h>
 #include "platform/keyboard.h"
 #include <bixo/platform/time_constants.h>
 #include "platform/module_state.h"

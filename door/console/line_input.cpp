@@ -10,7 +10,7 @@
 #include <bixo/door/console/output_channel.h>
 #include <bixo/door/console/screen_control.h>
 #include <bixo/door/core/library_state.h>
-#include "platform/key_codes.h"
+#include <bixo/platform/key_codes.h>
 #include "platform/screen.h"
 #include "platform/module_state.h"
 

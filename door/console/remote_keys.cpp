@@ -6,7 +6,7 @@
 
 #include <bixo/door/console/key_input.h>
 #include "door/link/fossil.h"
-#include "platform/key_codes.h"
+#include <bixo/platform/key_codes.h>
 #include "platform/wait.h"
 
 namespace door::console {

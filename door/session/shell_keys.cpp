@@ -16,7 +16,7 @@
 #include <bixo/door/texts/file_display.h>
 #include "door/texts/prompts.h"
 #include "door/texts/shown_text.h"
-#include "platform/key_codes.h"
+#include <bixo/platform/key_codes.h>
 #include "platform/screen.h"
 #include <bixo/util/text_helpers.h>
 

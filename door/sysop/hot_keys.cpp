@@ -22,7 +22,7 @@
 #include <bixo/door/texts/file_display.h>
 #include "door/texts/prompts.h"
 #include <bixo/platform/exit.h>
-#include "platform/key_codes.h"
+#include <bixo/platform/key_codes.h>
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/wait.h"

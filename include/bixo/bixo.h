@@ -7,9 +7,9 @@
 #include <bixo/platform/cp437.h>
 #include <bixo/platform/exit.h>
 #include <bixo/platform/files.h>
+#include <bixo/platform/key_codes.h>
 #include <bixo/platform/run_errors.h>
 #include <bixo/platform/time_constants.h>
-#include <bixo/util/command_line.h>
 #include <bixo/util/command_line.h>
 #include <bixo/util/text_helpers.h>
 #include <bixo/door/core/clock_text.h>

@@ -1,11 +1,12 @@
 #pragma once
 // PC scan codes of the extended keys the door acts on. An extended key reaches the program as
-// NUL followed by its scan code (platform::BiosKey with ascii 0); ordinary keys are their
-// ASCII bytes. The keyboard's full translation table is in key_decoder.cpp.
+// NUL followed by its scan code (DoorReadKey gives 0, then the code); ordinary keys are their
+// code page 437 bytes. The caller's cursor keys (ANSI or WordStar) arrive as the same codes.
 #include <cstdint>
 
 namespace platform {
 
+// Each key by its name: Shift-Tab, the Alt letters and F-keys the sysop uses, the cursor block.
 constexpr uint8_t kScanShiftTab = 15;
 constexpr uint8_t kScanAltQ = 16;
 constexpr uint8_t kScanAltO = 24;
