@@ -8,6 +8,7 @@
 
 namespace platform {
 
+// A local date and time.
 struct DateTime {
   int year = 2000, month = 1, day = 1;  // year in full, month 1..12, day 1..31
   int dayOfWeek = 6;                    // 0 = Sunday .. 6 = Saturday
@@ -32,7 +33,7 @@ int64_t MsUntilTicksAfter(uint32_t from, uint32_t ticks);
 void UseFakeClock(const DateTime& start);
 void AdvanceFakeClock(uint32_t ticks);  // to the start of the tick that far ahead; crosses midnight
 void AdvanceFakeClockMs(uint64_t ms);    // by milliseconds (fake SleepMs)
-void UseRealClock();
-bool FakeClockActive();
+void UseRealClock();     // the system's clock again
+bool FakeClockActive();  // whether a fake clock is in use
 
 }  // namespace platform

@@ -15,19 +15,21 @@
 
 namespace platform {
 
+// An exit procedure of the chain.
 using ExitProcType = void (*)();
 
+// The chain and how the program ends.
 struct ExitState {
   ExitProcType ExitProc = nullptr;  // head of the chain
   int ExitCode = 0;                 // the program's exit code
   bool runtimeError = false;        // ending through a run-time error
   uint16_t errorSegment = 0;        // the fault location, two 16-bit halves
-  uint16_t errorOffset = 0;
+  uint16_t errorOffset = 0;         // its second half
   bool ending = false;              // the chain has started
   bool endRequested = false;        // SIGHUP, SIGTERM or SIGINT asked for the end
 };
 
-extern ExitState exitState;
+extern ExitState exitState;         // the end of the program
 
 // Hooks the chain into the process: atexit, signal handlers. Called once, first thing in main.
 void InstallEndOfProgram();
@@ -61,6 +63,7 @@ int SignalWakeFd();
 // hook may throw to get back to the test; ResetEndOfProgram arms the chain again.
 using TerminateHook = void (*)(int code);
 void SetTerminateHook(TerminateHook hook);
+// Arms the chain again after an end (tests).
 void ResetEndOfProgram();
 
 }  // namespace platform

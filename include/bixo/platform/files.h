@@ -18,9 +18,9 @@ namespace platform {
 // The Linux path for a DOS or Linux path: existing components matched without regard to case.
 std::string MapPath(std::string_view dosPath);
 
-enum class Access { Read, Write, ReadWrite };
-enum class Share { DenyNone, DenyWrite, Exclusive };
-enum class Create { No, IfMissing, Truncate };
+enum class Access { Read, Write, ReadWrite };      // what an open may do
+enum class Share { DenyNone, DenyWrite, Exclusive };  // what it lets others do meanwhile
+enum class Create { No, IfMissing, Truncate };    // whether it makes the file
 
 // Opens a file; the descriptor, or -1 (errno set). A lock that another holds makes it fail, at
 // once or when it is still held after waitMs milliseconds (fake clock: tried again once after
@@ -34,9 +34,9 @@ int OpenDevice(std::string_view path);
 bool IsRegularFile(int fd);
 long ReadBytes(int fd, void* buf, size_t n);          // bytes read, -1 on error
 bool WriteBytes(int fd, const void* buf, size_t n);   // all of it, or false
-bool SeekTo(int fd, long offset);
-long FileSize(int fd);
-bool CloseFile(int fd);
+bool SeekTo(int fd, long offset);                     // to offset from the start, or false
+long FileSize(int fd);                                // in bytes, -1 on error
+bool CloseFile(int fd);                               // its lock let go; false on error
 
 // Reads at most max bytes of a whole file (read-only, sharing read); nullopt when it won't open.
 std::optional<std::vector<uint8_t>> ReadFileBytes(std::string_view path, size_t max,
@@ -62,9 +62,9 @@ std::string FailureReason(std::string_view path, int err);
 bool FileExists(std::string_view path);  // an existing file, not a directory
 // Anything by that name: a file with any attributes, a directory, a device or a FIFO.
 bool EntryExists(std::string_view path);
-bool DeleteFile(std::string_view path);
+bool DeleteFile(std::string_view path);  // false when it could not be removed
 std::string CurrentDir();               // as the system gives it
-bool ChangeDir(std::string_view path);
+bool ChangeDir(std::string_view path);  // false when it cannot be entered
 std::string ProgramPath();              // full path of the program file
 std::vector<std::string> ProgramArguments();  // the command line after the program's name
 // Tests: ProgramArguments gives these instead of the process's own.

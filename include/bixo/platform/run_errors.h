@@ -4,12 +4,12 @@
 namespace platform {
 
 constexpr int kPathNotFound = 3;             // a directory that cannot be entered
-constexpr int kFileAccessDenied = 5;
-constexpr int kDiskReadError = 100;
-constexpr int kDiskWriteError = 101;
+constexpr int kFileAccessDenied = 5;          // a file that cannot be opened or locked
+constexpr int kDiskReadError = 100;           // a file that cannot be read, or is too short
+constexpr int kDiskWriteError = 101;          // a file that cannot be written
 constexpr int kDivisionByZero = 200;          // also any other arithmetic trap
-constexpr int kInvalidFloatOperation = 207;
-constexpr int kArithmeticOverflow = 215;
+constexpr int kInvalidFloatOperation = 207;   // a floating-point trap
+constexpr int kArithmeticOverflow = 215;      // an integer overflow trap
 constexpr int kGeneralProtectionFault = 216;  // SIGSEGV, SIGBUS, SIGILL
 constexpr int kProgramAborted = 217;          // SIGABRT
 constexpr int kScreenRowOutOfRange = 255;     // a direct write below the screen's last row

@@ -5,20 +5,23 @@
 
 namespace door::console {
 
+// The delay's state: what DetectMultitasker found, and the running DoorDelay.
 struct DelayState {
   bool MultitaskerPresent = false;   // no DESQview on Linux
-  uint16_t MultitaskerVersion = 0;
+  uint16_t MultitaskerVersion = 0;   // 0: none
   uint16_t VideoSegment = 0xB800;    // the colour screen: platform::screen
   // While a DoorDelay sleeps: it ends when the tick count stands TicksLeft past LastTick.
   // What the wait's due hook reads.
   bool Running = false;
-  uint32_t LastTick = 0;
-  uint32_t TicksLeft = 0;
+  uint32_t LastTick = 0;             // the tick count when the wait began
+  uint32_t TicksLeft = 0;            // the ticks it waits
 };
 
-extern DelayState delay;
+extern DelayState delay;            // the one delay state of the program
+// Back to the state before DoorStart (tests).
 void ResetDelay();
 
+// Looks for a multitasker to give time slices to (there is none on Linux: the waits block).
 void DetectMultitasker();
 // Blocks until the keyboard or the line has input or the next thing is due.
 void ReleaseTimeSlice();

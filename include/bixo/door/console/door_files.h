@@ -30,9 +30,10 @@ std::string DoorDataDir(std::string_view package, std::string_view marker);
 
 // An exclusive lock held from DoorLockFile to DoorUnlockFile (or the end of the program).
 struct DoorFileLock {
-  int fd = -1;
+  int fd = -1;        // the lock file, open while the lock is held
   bool busy = false;  // the last DoorLockFile gave up because another node held the lock
   int error = 0;      // the system's reason the last DoorLockFile failed (errno)
+  // Whether the lock is held.
   bool Held() const { return fd >= 0; }
 };
 
@@ -41,6 +42,7 @@ struct DoorFileLock {
 // when the lock file cannot be made or opened (a missing or read-only directory); errno and
 // error tell why.
 bool DoorLockFile(std::string_view path, DoorFileLock& lock);
+// Lets the lock go (nothing when it is not held).
 void DoorUnlockFile(DoorFileLock& lock);
 
 // The first max bytes of the file at path; nullopt when it is missing or cannot be read.

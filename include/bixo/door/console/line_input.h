@@ -16,28 +16,31 @@
 
 namespace door::console {
 
+// A set of key codes, one bit per byte value; sets combine with | (Keys("\r") | KeyRange(1, 2)).
 using KeySet = std::bitset<256>;
 
-// The set of the bytes of members; KeyRange the bytes first..last.
+// The set of the bytes of members.
 KeySet Keys(std::string_view members);
+// The set of the bytes first..last.
 KeySet KeyRange(uint8_t first, uint8_t last);
 
 // Special exit codes.
-constexpr uint8_t kLineExitUp = 1;
-constexpr uint8_t kLineExitDown = 2;
-constexpr uint8_t kLineExitShiftTab = 3;
+constexpr uint8_t kLineExitUp = 1;           // cursor up
+constexpr uint8_t kLineExitDown = 2;         // cursor down
+constexpr uint8_t kLineExitShiftTab = 3;     // Shift-Tab
 constexpr uint8_t kLineExitLeftEdge = 4;     // Left with the cursor at the start of the field
 constexpr uint8_t kLineExitRightEdge = 5;    // Right with the cursor at the end of the text
 constexpr uint8_t kLineExitFieldFull = 6;    // a typed character took the cursor to MaxLen
 constexpr uint8_t kLineExitExtended = 0;     // any other extended key
 
+// The editor's settings, read at every call; a door may change them.
 struct LineInputState {
   bool LineClearFirst = true;    // the first character typed replaces the initial text
   bool LineCursorAtEnd = true;   // the cursor starts after the initial text, else at the start
   bool LineInsertMode = true;    // insert mode at the start, else overwrite
 };
 
-extern LineInputState lineInput;
+extern LineInputState lineInput;    // the settings every DoorLineInput reads
 void ResetLineInput();   // the three settings back on
 
 // Edits text in a field of maxLen (1..255) columns at the cursor, the empty part shown in

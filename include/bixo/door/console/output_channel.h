@@ -16,12 +16,14 @@
 
 namespace door::console {
 
-constexpr size_t kUnitSize = 128;
+constexpr size_t kUnitSize = 128;       // the most bytes of one output unit
 constexpr size_t kInputLineMax = 126;   // the 128-byte buffer less CR LF
 
+// The output channel's state; a door sets BacktickCodes and ForeignText.
 struct OutputState {
-  bool installed = false;
+  bool installed = false;        // DoorStart has put the channel in
   std::string StopKeys;          // empty: output cannot be stopped; NUL first: stopped
+  // Backtick codes (`F14: and so on) in output act, and the line editor refuses the backtick.
   bool BacktickCodes = true;
   std::string pending;           // bytes of the unit being collected (at most 128)
   bool closing = false;          // the channel is being taken out: units without key polls
@@ -33,16 +35,21 @@ struct OutputState {
   bool ForeignText = false;
 };
 
-extern OutputState output;
+extern OutputState output;          // the one output channel of the program
+// Back to the state before DoorStart (tests).
 void ResetOutputState();
 
+// Puts the channel in, std::cout and std::cin included (DoorStart does).
 void InstallDoorOutput();
 void RemoveDoorOutput();         // the standard channels back (exit handler)
 
-// Writes through DoorOutput (or the local writer before it is installed).
+// Writes text (code page 437, "\r\n" for a new line) to the caller and the sysop's screen
+// alike, through DoorOutput (or the local writer before it is installed).
 void Write(std::string_view s);
+// Writes one character as Write does.
 void WriteChar(uint8_t c);
 void WriteNum(int32_t n);        // decimal, no leading blanks or zeros
+// Writes s and a new line (CR LF).
 void WriteLn(std::string_view s = {});
 // Writes text that one caller left for others to see (a name in the top 10): its printable
 // bytes as Write does, but no byte of it acts as a code. A control byte (below 32, and 127)
@@ -56,8 +63,13 @@ void OutputUnit(std::string_view unit);
 // 1 for more than 80); 0 when the unit is not to be centred.
 int CentringColumn(std::string_view unit);
 
+// Arms the stop keys for the output from here on (empty: none); what the caller has not yet
+// received of the output so far is sent first.
 void SetStopKeys(std::string_view keys);
+// Whether a stop key was hit (or, without stop keys, whether any key waits); never waits.
 bool StopKeyHit();
+// Waits for a stop key and returns it; what the line still holds is thrown away and the stop
+// keys are disarmed.
 uint8_t WaitStopKey();
 
 // Reads one line through the merged key input, echoed through DoorOutput (at most 126 chars).

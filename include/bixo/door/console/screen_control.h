@@ -7,8 +7,10 @@
 
 namespace door::console {
 
+// What the screen control knows of the caller's terminal.
 struct ScreenControlState {
   uint8_t RemoteAttr = 7;     // what the caller's terminal is known to have
+  // DoorClrScr clears the caller's screen too; false: only when the caller wants it cleared.
   bool AlwaysClear = true;
   // Node messages are being shown: a clear inside one only clears.
   bool showingNodeMessages = false;
@@ -16,25 +18,40 @@ struct ScreenControlState {
   size_t shownUndeletable = 0;
 };
 
-extern ScreenControlState screenControl;
+extern ScreenControlState screenControl;  // what the caller's terminal shows now
+// Back to the state before DoorStart (tests).
 void ResetScreenControlState();
 
+// The ANSI colour number of each PC colour 0..7.
 constexpr uint8_t AnsiColorMap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// The text colour, one of the 16 PC colours (0 black, 1 blue, 2 green, 3 cyan, 4 red,
+// 5 magenta, 6 brown, 7 light grey, 8 dark grey, ... 14 yellow, 15 white); 16 and above blink.
 void DoorTextColor(uint8_t c);
+// The background colour, one of the PC colours 0..7.
 void DoorTextBackground(uint8_t c);
+// The text colour's bright half off (14 yellow becomes 6 brown).
 void DoorLowVideo();
+// The text colour's bright half on.
 void DoorHighVideo();
+// Brings the caller's terminal to the current colours with the fewest codes.
 void SyncRemoteColor();
+// Moves the cursor to column x, row y (from 1, 1) on both screens, kept within the usable rows.
 void DoorGotoXY(uint8_t x, uint8_t y);
+// Clears both screens (the status line stays), then shows the node messages waiting.
 void DoorClrScr();
+// Clears from the cursor to the end of its row on both screens.
 void DoorClrEol();
+// Writes n copies of c; an AVATAR caller gets the repeat code.
 void DoorRepeatChar(char c, uint8_t n);
+// Shows this node's waiting message file (NODE<n>.RA), deletes it and clears the screen again.
 void ShowNodeMessages();
 
 // 8 header bytes, then the cells (character, attribute) of the area, row by row.
 using SavedScreenArea = std::vector<uint8_t>;
+// The cells of the area (x, y, width, height) of the local screen, with the cursor and colours.
 SavedScreenArea SaveScreenArea(uint8_t x, uint8_t y, uint8_t width, uint8_t height);
+// Puts a saved area back on the local screen (a damaged block is left alone).
 void RestoreScreenArea(SavedScreenArea& block);
 
 // Rows usable for text: 23 while the status line is shown, else 25.

@@ -9,6 +9,7 @@ namespace door::core {
 // Door32Sys, DoorSys: a BBS without CONFIG.RA that left one of today's drop files.
 enum class BbsKindType { None, RemoteAccess, Door32Sys, DoorSys };
 
+// The library's state; a door reads it, and sets StatusLineLocked, TimeFrozen and DataDir.
 struct LibraryState {
   std::string OptionString;       // "bixoopt", upper-cased
   std::string ProgramDir;         // program file's directory, trailing backslash
@@ -18,22 +19,22 @@ struct LibraryState {
   // The door's data directory (its DoorDataDir), set by the door before DoorStart: a
   // drop-file session keeps its log there. Empty: none.
   std::string DataDir;
-  std::string ExitInfoPath;
-  uint8_t ComPort = 0;
-  uint8_t NodeNumber = 1;
-  bool TimeFrozen = false;
-  bool DoorStarted = false;
-  bool StatusLineLocked = false;
-  BbsKindType BbsKind = BbsKindType::None;
-  bool ConfigLoaded = false;
-  bool ExitInfoLoaded = false;
-  bool ExitInfoWritten = false;
-  bool LocalMode = false;
-  bool AnsiMode = true;
-  bool AvatarMode = false;
-  bool RemoteMuted = false;
-  std::string ShellBeginText;
-  std::string ShellEndText;
+  std::string ExitInfoPath;       // where EXITINFO.BBS is read and written back
+  uint8_t ComPort = 0;            // the caller's COM port (DORINFO1.DEF), 0: local
+  uint8_t NodeNumber = 1;         // this node's number
+  bool TimeFrozen = false;        // the caller's minutes do not run down (while the door ends)
+  bool DoorStarted = false;       // DoorStart has run
+  bool StatusLineLocked = false;  // a door sets it: the sysop's keys leave the status line alone
+  BbsKindType BbsKind = BbsKindType::None;  // what kind of BBS started the door
+  bool ConfigLoaded = false;      // CONFIG.RA was read
+  bool ExitInfoLoaded = false;    // EXITINFO.BBS was read
+  bool ExitInfoWritten = false;   // EXITINFO.BBS has been written back
+  bool LocalMode = false;         // a local session: nobody on a line, the sysop plays
+  bool AnsiMode = true;           // the caller's terminal takes ANSI codes
+  bool AvatarMode = false;        // the caller's terminal takes AVATAR codes
+  bool RemoteMuted = false;       // nothing is sent to the caller or read from the line
+  std::string ShellBeginText;     // shown to the caller when the sysop steps out to a shell
+  std::string ShellEndText;       // shown when the sysop is back
   // Why a run-time error ends the door (LogEndCause), for the sysop's screen at the end.
   std::string EndCause;
   // InitDoorLibrary takes over the sysop's terminal (display and keyboard) when set; the test
@@ -43,7 +44,7 @@ struct LibraryState {
   void (*PreviousExitProc)() = nullptr;
 };
 
-extern LibraryState Lib;
+extern LibraryState Lib;            // the library's state
 
 // Back to the values before library initialisation (tests); also clears UseTerminal.
 void ResetLibraryState();

@@ -12,17 +12,18 @@
 
 namespace door::core {
 
+// How a field is stored: a byte, a flag byte, 16 or 32 bits, or a string with its length byte.
 enum class FieldType : uint8_t { U8, Flag, U16, S16, S32, Str };
 
 // One field of a record. A repeated field (one per weekday, per function key) is count fields
 // stride bytes apart; field[i] is the i-th (0-based).
 struct Field {
-  uint16_t offset;
+  uint16_t offset;     // from the start of the record
   FieldType type;
-  const char* name;
+  const char* name;    // as reports show it
   uint8_t cap = 0;     // string[cap]
-  uint8_t count = 1;
-  uint8_t stride = 0;
+  uint8_t count = 1;   // how many, for a repeated field
+  uint8_t stride = 0;  // bytes from one to the next
 
   // The bytes one of them takes.
   constexpr size_t Size() const {
@@ -36,12 +37,13 @@ struct Field {
   }
   // The bytes all of them span.
   constexpr size_t Span() const { return size_t(stride) * (count - 1) + Size(); }
+  // The i-th field of a repeated one.
   constexpr Field operator[](int i) const {
     return Field{uint16_t(offset + stride * i), type, name, cap, 1, 0};
   }
 };
 
-// Shorthands for the tables.
+// Shorthands for the tables: a field of each type at offset o named n, and a repeated one.
 namespace field {
 constexpr Field U8(uint16_t o, const char* n) { return {o, FieldType::U8, n}; }
 constexpr Field Flag(uint16_t o, const char* n) { return {o, FieldType::Flag, n}; }
@@ -215,11 +217,13 @@ inline constexpr Field City = Str(75, 25, "City");
 inline constexpr Field kFields[] = {Name, Alias, Line, City};
 }  // namespace useron
 
+// A record of N bytes as the file holds it.
 template <size_t N>
 struct ByteRecord {
   static constexpr size_t kSize = N;
   std::array<uint8_t, N> bytes{};
 
+  // The typed reads and writes of a field (little-endian), one pair per type.
   uint8_t U8(Field f) const { return bytes[f.offset]; }
   void SetU8(Field f, uint8_t v) { bytes[f.offset] = v; }
   bool Flag(Field f) const { return bytes[f.offset] != 0; }
@@ -261,10 +265,12 @@ struct ByteRecord {
     }
     return "";
   }
+  // Every byte 0.
   void Clear() { bytes.fill(0); }
 };
 
-// EXITINFO.BBS, the caller's session record.
+// EXITINFO.BBS, the caller's session record: each field read by its name (UserName(),
+// TimeLeft() in minutes, ...) and, where the library changes it, set by Set and its name.
 struct ExitInfoRecord : ByteRecord<exitinfo::kSize> {
   uint16_t BaudRate() const { return U16(exitinfo::BaudRate); }
   void SetBaudRate(uint16_t v) { SetU16(exitinfo::BaudRate, v); }
@@ -350,7 +356,7 @@ struct ExitInfoRecord : ByteRecord<exitinfo::kSize> {
   bool RipMode() const { return Flag(exitinfo::RipMode); }
 };
 
-// CONFIG.RA.
+// CONFIG.RA, the BBS's configuration: each field read by its name.
 struct RaConfigRecord : ByteRecord<raconfig::kSize> {
   uint16_t Version() const { return U16(raconfig::Version); }
   std::string PagingStart(int day) const { return Str(raconfig::PagingStart[day]); }  // 0 = Sunday
@@ -374,13 +380,13 @@ struct RaConfigRecord : ByteRecord<raconfig::kSize> {
   std::string SemaphoreDir() const { return Str(raconfig::SemaphoreDir); }
 };
 
-// MODEM.RA.
+// MODEM.RA, the line's configuration: each field read by its name.
 struct ModemConfigRecord : ByteRecord<modemconfig::kSize> {
   bool SendBreakOnPurge() const { return Flag(modemconfig::SendBreakOnPurge); }
   std::string ErrorFreeSuffix() const { return Str(modemconfig::ErrorFreeSuffix); }
 };
 
-// One record of LANGUAGE.RA.
+// One record of LANGUAGE.RA, the caller's language: each field read by its name.
 struct LanguageRecordType : ByteRecord<language::kSize> {
   std::string Name() const { return Str(language::Name); }
   void SetName(std::string_view s) { SetStr(language::Name, s); }
@@ -393,14 +399,16 @@ struct LanguageRecordType : ByteRecord<language::kSize> {
 // every other speed.
 Field DownloadLimitField(uint16_t baud);
 
-// One record of LIMITS.RA.
+// One record of LIMITS.RA: the security level, its daily minutes and its download limit at a
+// speed.
 struct LimitsRecord : ByteRecord<limits::kSize> {
   uint16_t Level() const { return U16(limits::Level); }
   uint16_t DailyLimit() const { return U16(limits::DailyLimit); }
   uint16_t DownloadLimitFor(uint16_t baud) const { return U16(DownloadLimitField(baud)); }
 };
 
-// The caller's entry in USERON.BBS, the list of who is on which line.
+// The caller's entry in USERON.BBS, the list of who is on which line: each field read by its
+// name.
 struct UserOnRecordType : ByteRecord<useron::kSize> {
   std::string Name() const { return Str(useron::Name); }
   std::string Alias() const { return Str(useron::Alias); }
@@ -408,6 +416,7 @@ struct UserOnRecordType : ByteRecord<useron::kSize> {
   std::string City() const { return Str(useron::City); }
 };
 
+// The records DoorStart read, as the session goes.
 struct RaFilesState {
   ExitInfoRecord ExitInfo;
   RaConfigRecord RaConfig;
@@ -415,9 +424,10 @@ struct RaFilesState {
   LanguageRecordType LanguageRecord;
 };
 
-extern RaFilesState ra;
+extern RaFilesState ra;             // the records of this session
+// Every record cleared (tests).
 void ResetRaFiles();
-// Shorthands used all over the library.
+// The session's records: ExitInfo() is the caller's (name, time left, graphics), to read.
 inline ExitInfoRecord& ExitInfo() { return ra.ExitInfo; }
 inline RaConfigRecord& RaConfig() { return ra.RaConfig; }
 inline ModemConfigRecord& ModemConfig() { return ra.ModemConfig; }

@@ -6,14 +6,19 @@
 
 namespace door::sysop {
 
+// How the status line shows whether the sysop can be paged.
 constexpr const char* PageStateNames[2] = {"OFF", "ON"};
 
+// Draws page 1..10, or page 1..10 again even when it is on screen already (11..20); any other
+// value, or the page on screen, leaves the status line alone.
 void DrawStatusLine(uint8_t page);
+// The caller's age in whole years from the session record's birth date; 0 for a malformed date.
 uint8_t CallerAge();
 // The two lines of a page as built (tests), before padding to 80.
 void BuildStatusPage(int page, std::string& line1, std::string& line2);
-// Attributes from CONFIG.RA.
+// The status line's colours from CONFIG.RA, as a PC attribute.
 uint8_t StatusAttr();
+// The colours of its highlighted parts, blinking.
 uint8_t HighlightAttr();
 
 }  // namespace door::sysop

@@ -17,25 +17,29 @@
 namespace door::texts {
 
 // Result codes of DoorShowFile; any other value is the stop key that ended the display.
-constexpr uint8_t kShowDone = 0;
-constexpr uint8_t kShowNoFile = 1;
-constexpr uint8_t kShowStopped = 2;
+constexpr uint8_t kShowDone = 0;      // shown to its end
+constexpr uint8_t kShowNoFile = 1;    // no variant of the file exists
+constexpr uint8_t kShowStopped = 2;   // stopped at the more prompt
 
-constexpr int kMaxDisplayDepth = 8;
-constexpr int kMaxNestedDisplays = 64;
-constexpr size_t kDisplayChunk = 128;
+constexpr int kMaxDisplayDepth = 8;      // displays open inside each other at most
+constexpr int kMaxNestedDisplays = 64;   // files one outermost display opens at most
+constexpr size_t kDisplayChunk = 128;    // bytes read and written at a time
 
+// The displays running now.
 struct FileDisplayState {
   bool FileDisplayActive = false;
   bool FileDisplayPaging = false;
   int depth = 0;
-  int nestedShown = 0;
+  int nestedShown = 0;     // files the outermost display has opened inside it
 };
 
-extern FileDisplayState fileDisplay;
+extern FileDisplayState fileDisplay;  // the displays running now
+// Back to no display running (tests).
 void ResetFileDisplay();
 
-// Shows a text file; a bare name (no "\", "/" or ".") is looked for in its variants.
+// Shows a text file, with paging at the caller's screen length when asked, stopped by one of
+// stopKeys; a bare name (no "\", "/" or ".") is looked for in its variants. Its result is a
+// kShow code or the stop key.
 uint8_t DoorShowFile(std::string_view name, std::string_view stopKeys, bool paging);
 
 // The more prompt's text (prompt 68, at most 80 characters; its first three characters are the

@@ -20,31 +20,35 @@
 
 namespace door::texts {
 
+// What a door's backtick code `U...: runs, with the characters between U and the colon.
 using BacktickHookType = void (*)(const std::string& parameters);
 
+// A text code being collected.
 struct CodeCollection {
   std::string backtick;           // "`" and what follows while a backtick code is collected
-  bool fPending = false;
-  bool kPending = false;
-  uint16_t fieldWidth = 0;
+  bool fPending = false;          // ^F seen, its letter to come
+  bool kPending = false;          // ^K seen, its letter to come
+  uint16_t fieldWidth = 0;        // the width a field is padded to
   std::string fileName;           // the collectors: "x" and the characters, empty when idle
   std::string command;
   std::string colour;
   std::string prompt;
 };
 
+// The text codes' settings, which a door may change, and the collections.
 struct TextCodeState {
-  bool RaTextCodes = true;
-  std::string CodeFileStopKeys = "sS";
-  bool CodeFilePaging = true;
-  std::array<uint8_t, 256> CodePalette{};
-  BacktickHookType BacktickHook = nullptr;
+  bool RaTextCodes = true;        // ^F and ^K codes in output act (false: they show as they are)
+  std::string CodeFileStopKeys = "sS";  // the stop keys of a file a ^K! code shows
+  bool CodeFilePaging = true;     // such a file pages at the caller's screen length
+  std::array<uint8_t, 256> CodePalette{};  // the attributes the backtick code `Pn: picks
+  BacktickHookType BacktickHook = nullptr; // what `U...: runs; nothing when null
   CodeCollection own;             // the door's and the sysop's texts
   CodeCollection foreign;         // the text of another caller being shown
   bool lastForeign = false;
 };
 
-extern TextCodeState textCodes;
+extern TextCodeState textCodes;     // the text codes' settings and collections
+// Back to the settings above and no code collected (tests).
 void ResetTextCodes();
 
 // Field widths above this are cut: an expansion is a LenString.
