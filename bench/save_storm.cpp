@@ -30,8 +30,8 @@ void Report(const char* what, const testsupport::StormResult& r) {
   std::printf("  doors ended: %zu, exit code other than 0: %d\n", r.exitCodes.size(), bad);
   std::printf("  \"Cannot lock\" in the log: %s\n",
               r.log.find("Cannot lock") == std::string::npos ? "no" : "YES");
-  std::printf("  saves began within %.0f ms; the longest save, lock wait included: %.0f ms\n",
-              r.startSpreadMs, r.longestSaveMs);
+  if (r.startSpreadMs >= 0) std::printf("  saves began within %.0f ms\n", r.startSpreadMs);
+  std::printf("  the longest save, lock wait included: %.0f ms\n", r.longestSaveMs);
 }
 
 }  // namespace
