@@ -106,6 +106,11 @@ bool HookWaitToSend(int fd) {
   return true;
 }
 
+// Runs the WorkWhileDraining hook, if there is one.
+void HookWorkWhileDraining() {
+  if (linkHooks && linkHooks->WorkWhileDraining) linkHooks->WorkWhileDraining(linkHooksUser);
+}
+
 // Chooses the port that the next FossilInit opens.
 void SetComPort(uint16_t port) { fossil.FossilPort = port; }
 

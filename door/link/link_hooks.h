@@ -13,6 +13,9 @@ struct LinkHooks {
   // guard, the sysop's keys) and waits until fd takes bytes, input comes, an end request
   // arrives or the next tick is due. Missing: a plain wait for room on fd.
   void (*WaitToSend)(int fd, void* user) = nullptr;
+  // A drain waits for the caller to read what was sent: does the door's own work once (as
+  // WaitToSend does), unless that work is what drains. Missing: nothing.
+  void (*WorkWhileDraining)(void* user) = nullptr;
 };
 
 // Installs the hooks (nullptr: none); user is handed to every call. The table is not copied,
@@ -20,5 +23,6 @@ struct LinkHooks {
 void SetLinkHooks(const LinkHooks* hooks, void* user);
 // The call through the installed hook; false when none is installed.
 bool HookWaitToSend(int fd);
+void HookWorkWhileDraining();
 
 }  // namespace door::link

@@ -12,7 +12,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include <bixo/door/core/library_state.h>
@@ -196,16 +195,16 @@ size_t KernelOutputQueued() {
 }
 
 // Empties our buffer, then waits until the kernel's queue is empty or carrier is gone; both
-// together take no longer than the drain limit (30 s, a few seconds at a requested end).
+// together take no longer than the drain limit (30 s), nor past the end's deadline. The door's
+// work goes on meanwhile: a sysop's key or the guard may end the door, or set that deadline.
 void DrainLine() {
-  uint64_t start = platform::MonotonicMs();
-  uint64_t limit = kDrainLimitMs;
-  if (line.endDeadlineMs != 0)
-    limit = std::min(limit, line.endDeadlineMs > start ? line.endDeadlineMs - start : 0);
-  Flush(start + limit);
-  for (uint64_t waited = 0; waited < limit; waited += kDrainStepMs) {
+  const uint64_t start = platform::MonotonicMs();
+  auto deadline = [&] { return EarlierDeadline(start + kDrainLimitMs, line.endDeadlineMs); };
+  Flush(deadline());
+  for (;;) {
     if (!LineAlive() || KernelOutputQueued() == 0) return;
-    if (platform::MonotonicMs() - start >= limit) return;
+    if (platform::MonotonicMs() >= deadline()) return;
+    if (!platform::exitState.ending) HookWorkWhileDraining();
     platform::SleepMs(kDrainStepMs);
   }
 }

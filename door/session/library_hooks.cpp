@@ -57,27 +57,32 @@ void PageStat(uint8_t status, void*) { WritePageStat(status); }
 bool Available(void*) { return SysopAvailable(); }
 void Limits(uint16_t level, void*) { ApplyLimits(level); }
 
-bool polling = false;  // inside WaitToSend's key poll
-BIXO_STATE(polling);
+// One key poll (the guard counts the time and may end the session, the sysop's keys act),
+// unless one is running already: a send or a drain from inside that poll only waits.
+bool keyPollRunning = false;
+BIXO_STATE(keyPollRunning);
 
-// Output waits for the caller: the door's work goes on meanwhile (one key poll: the guard
-// counts the time and may end the session, the sysop's keys act), then the wait for room, input,
-// an end request or the next thing due, which also brings the sysop's screen up to date. A send from
-// inside that poll only waits.
+void PollKeysOnce() {
+  if (keyPollRunning) return;
+  // Reset also when the poll ends the program by unwinding (the tests' end of program).
+  struct Polling {
+    Polling() { keyPollRunning = true; }
+    ~Polling() { keyPollRunning = false; }
+  } inPoll;
+  console::DoorKeyPressed();
+}
 
+// Output waits for the caller: the door's work goes on meanwhile, then the wait for room, input,
+// an end request or the next thing due, which also brings the sysop's screen up to date.
 void WaitToSend(int fd, void*) {
-  if (!polling) {
-    // Reset also when the poll ends the program by unwinding (the tests' end of program).
-    struct Polling {
-      Polling() { polling = true; }
-      ~Polling() { polling = false; }
-    } inPoll;
-    console::DoorKeyPressed();
-  }
+  PollKeysOnce();
   platform::WaitForInputOrDue(fd);
 }
 
-constexpr link::LinkHooks kLinkHooks{ReportDriverFailure, WaitToSend};
+// A drain waits for the caller: the door's work goes on meanwhile.
+void WorkWhileDraining(void*) { PollKeysOnce(); }
+
+constexpr link::LinkHooks kLinkHooks{ReportDriverFailure, WaitToSend, WorkWhileDraining};
 constexpr console::ConsoleHooks kConsoleHooks{ExpandTextCode, TextCodeExpansion, RunSessionGuard,
                                               ShowStatusLine, Log};
 constexpr texts::TextsHooks kTextsHooks{Log, RunCommandLine};

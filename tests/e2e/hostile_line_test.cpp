@@ -103,6 +103,36 @@ INSTANTIATE_TEST_SUITE_P(Ends, ReadsNothing,
                            }
                          });
 
+// A display begins by waiting until the caller has read what came before it. While it waits for
+// a caller who reads nothing, the sysop's keys and the guard still act: Alt-Q, or the Down arrow
+// taking the last minute, ends the door within seconds, not after the wait's half minute.
+class DisplayWaits : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DisplayWaits, TheSysopsKeysStillEndTheDoor) {
+  const bool timeUp = GetParam();
+  DoorInstall install("", "oneliners");
+  std::ofstream(install.progDir + "ONELINER.ANS", std::ios::binary) << "The sysop's welcome\r\n";
+  tools::CallerSetup who = Caller("Deaf Caller");
+  who.timeLeft = 1;
+  RemoteSession s(install, who, "utf8", {}, 1);
+  ASSERT_TRUE(s.started());
+  s.callerReads = false;
+  // The first clear is on the sysop's screen; the welcome waits behind the caller's line.
+  ASSERT_TRUE(s.WaitFor([&] { return s.consoleBytes.find("\x1b[2J") != std::string::npos; }, 20000));
+  EXPECT_FALSE(s.WaitFor([&] { return s.sysopScreen.Contains("The sysop's welcome"); }, 1500))
+      << "the display did not wait for the caller";
+  s.SysopType(timeUp ? "\x1b[B" : "\x1bq");
+  ASSERT_TRUE(s.WaitExit(5000)) << "still running 5 s after the sysop's key";
+  EXPECT_EQ(s.exitCode(), 0);
+  EXPECT_NE(s.ExitInfoNow().TimeOfCreation(), kUnwrittenTime) << "EXITINFO.BBS not written back";
+  if (timeUp) {
+    EXPECT_EQ(s.ExitInfoNow().TimeLeft(), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, DisplayWaits, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "TimeUp" : "AltQ"; });
+
 // The BBS's log is a FIFO whose reader has gone: the log line of the lost carrier is skipped,
 // and the door still ends and writes the session record back.
 TEST(HostileFiles, AFifoLogIsSkipped) {
