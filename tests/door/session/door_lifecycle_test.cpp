@@ -7,6 +7,7 @@
 #include <functional>
 #include <regex>
 
+#include <bixo/door/console/key_input.h>
 #include <bixo/door/console/output_channel.h>
 #include <bixo/door/console/screen_control.h>
 #include <bixo/door/core/ra_records.h>
@@ -328,6 +329,23 @@ void TimingWarningHook(uint16_t minutesLeft) {
   if (minutesLeft == 0) timeUpAt = platform::BiosTicks();
   door::session::DefaultTimeWarningHook(minutesLeft);
 }
+bool TimingInactivityHook(uint16_t idleMinutes) {
+  if (idleMinutes == 4) timeUpAt = platform::BiosTicks();
+  return door::session::DefaultInactivityHook(idleMinutes);
+}
+
+// A caller who reads nothing, the line's room the least there is, and a megabyte of node
+// message waiting to be shown.
+void FillTheLine(testenv::BbsTree& bbs) {
+  timeUpAt = 0;
+  door::link::line.stallLimitMs = 60 * 60 * 1000;
+  const int smallest = 1;   // the message's bounded output is still far more than this holds
+  setsockopt(door::link::line.outFd, SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest);
+  door::core::RaConfig().SetU8(door::core::raconfig::MultiLine, 1);
+  std::string message;
+  while (message.size() < (1u << 20)) message += std::string(70, 'x') + "\r\n";
+  bbs.Put("NODE1.RA", message);
+}
 
 // The same caller, and a node message of a megabyte on its way when the time runs out: the
 // session record is written back within seconds of the time-limit text (its own drain counts),
@@ -337,20 +355,28 @@ TEST_F(LifecycleTest, TheEndComesSecondsAfterTheTimeLimitText) {
   ASSERT_TRUE(caller.StartDoor(bbs)) << Screen();
   ExitInfo().SetTimeLeft(2);
   door::session::guard.TimeWarningHook = TimingWarningHook;
-  timeUpAt = 0;
-  door::link::line.stallLimitMs = 60 * 60 * 1000;
-  const int smallest = 1;   // the message's bounded output is still far more than this holds
-  setsockopt(door::link::line.outFd, SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest);
-  door::core::RaConfig().SetU8(door::core::raconfig::MultiLine, 1);
-  std::string message;
-  while (message.size() < (1u << 20)) message += std::string(70, 'x') + "\r\n";
-  bbs.Put("NODE1.RA", message);
+  FillTheLine(bbs);
   EXPECT_EQ(testenv::RunUntilHalt([] { door::console::DoorClrScr(); }), 0);
   ASSERT_NE(timeUpAt, 0u);
   const uint32_t afterText = platform::BiosTicks() - timeUpAt;
   EXPECT_LE(afterText, 91u) << afterText << " ticks";   // 5 s
   EXPECT_EQ(bbs.Read("EXITINFO.BBS")[kStamp.offset + 1], '1');
   EXPECT_FALSE(bbs.Exists("NODE1.RA"));
+}
+
+// The same with a caller idle for four minutes: the record is back within seconds of the
+// inactivity goodbye.
+TEST_F(LifecycleTest, TheInactivityEndComesSecondsAfterTheGoodbye) {
+  testenv::RemoteCaller caller;
+  ASSERT_TRUE(caller.StartDoor(bbs)) << Screen();
+  door::console::keys.InactivityHook = TimingInactivityHook;
+  FillTheLine(bbs);
+  EXPECT_EQ(testenv::RunUntilHalt([] { door::console::DoorClrScr(); }), 0);
+  ASSERT_NE(timeUpAt, 0u);
+  const uint32_t afterText = platform::BiosTicks() - timeUpAt;
+  EXPECT_LE(afterText, 91u) << afterText << " ticks";   // 5 s
+  EXPECT_EQ(bbs.Read("EXITINFO.BBS")[kStamp.offset + 1], '1');
+  EXPECT_NE(bbs.ReadText("RA.LOG").find("Keyboard inactivity timeout."), std::string::npos);
 }
 
 // EXITINFO.BBS gone by the end of a remote session: the line is already released when the
