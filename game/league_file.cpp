@@ -26,18 +26,6 @@ const std::array<uint32_t, 256>& CrcTable() {
   return table;
 }
 
-// A decimal number of at most maxDigits digits, no sign, no leading zero but for 0 itself.
-bool ParseDecimal(std::string_view s, size_t maxDigits, uint64_t& out) {
-  if (s.empty() || s.size() > maxDigits || (s.size() > 1 && s[0] == '0')) return false;
-  uint64_t v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + uint64_t(c - '0');
-  }
-  out = v;
-  return true;
-}
-
 // The lines of the body, each without its LF; false when the last one has no LF.
 bool SplitLines(std::string_view body, std::vector<std::string_view>& lines) {
   while (!body.empty()) {
@@ -62,20 +50,45 @@ bool GoodName(std::string_view s, size_t max) {
   return !s.empty() && s.size() <= max && s.find_first_of("\r\n") == std::string_view::npos;
 }
 
-// "score SCORE DATE NAME".
-bool ParseEntry(std::string_view line, LeagueEntry& e) {
-  std::string_view v;
-  if (!Field(line, "score", v)) return false;
+}  // namespace
+
+// Digit by digit; maxDigits (at most 19) keeps the value inside 64 bits.
+bool ParseLeagueDecimal(std::string_view s, size_t maxDigits, uint64_t& out) {
+  if (s.empty() || s.size() > maxDigits || (s.size() > 1 && s[0] == '0')) return false;
+  uint64_t v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + uint64_t(c - '0');
+  }
+  out = v;
+  return true;
+}
+
+// "SCORE DATE NAME".
+bool ParseLeagueEntry(std::string_view v, LeagueEntry& e) {
   size_t a = v.find(' ');
   if (a == std::string_view::npos) return false;
   size_t b = v.find(' ', a + 1);
   if (b == std::string_view::npos) return false;
   uint64_t score;
-  if (!ParseDecimal(v.substr(0, a), 10, score) || score > 0x7FFFFFFFu) return false;
+  if (!ParseLeagueDecimal(v.substr(0, a), 10, score) || score > 0x7FFFFFFFu) return false;
   std::string_view date = v.substr(a + 1, b - a - 1), name = v.substr(b + 1);
   if (!IsLeagueDate(date) || !GoodName(name, kLeaguePlayerMax)) return false;
   e = {std::string(name), int32_t(score), std::string(date)};
   return true;
+}
+
+// As the reader takes it.
+std::string LeagueEntryText(const LeagueEntry& e) {
+  return std::to_string(e.score) + " " + e.date + " " + e.name;
+}
+
+namespace {
+
+// "score SCORE DATE NAME".
+bool ParseEntry(std::string_view line, LeagueEntry& e) {
+  std::string_view v;
+  return Field(line, "score", v) && ParseLeagueEntry(v, e);
 }
 
 }  // namespace
@@ -104,7 +117,7 @@ std::string WriteLeagueFile(const LeagueFile& f) {
   s += "board " + f.board + "\n";
   s += "seq " + std::to_string(f.seq) + "\n";
   for (const LeagueEntry& e : f.entries)
-    s += "score " + std::to_string(e.score) + " " + e.date + " " + e.name + "\n";
+    s += "score " + LeagueEntryText(e) + "\n";
   char crc[16];
   std::snprintf(crc, sizeof crc, "%08X", unsigned(Crc32(s)));
   return s + "crc " + crc + "\n";
@@ -117,7 +130,7 @@ LeagueParse ParseLeagueFile(std::string_view bytes, LeagueFile& out) {
   size_t firstEnd = bytes.find('\n');
   uint64_t version;
   if (firstEnd == std::string_view::npos ||
-      !ParseDecimal(bytes.substr(kMagic.size(), firstEnd - kMagic.size()), 4, version))
+      !ParseLeagueDecimal(bytes.substr(kMagic.size(), firstEnd - kMagic.size()), 4, version))
     return LeagueParse::Damaged;
   if (version != uint64_t(kLeagueVersion)) return LeagueParse::OtherVersion;
 
@@ -149,7 +162,7 @@ LeagueParse ParseLeagueFile(std::string_view bytes, LeagueFile& out) {
   f.from = *from;
   if (!Field(lines[3], "board", v) || !GoodName(v, kLeagueNameMax)) return LeagueParse::Damaged;
   f.board = v;
-  if (!Field(lines[4], "seq", v) || !ParseDecimal(v, 18, f.seq) || f.seq == 0)
+  if (!Field(lines[4], "seq", v) || !ParseLeagueDecimal(v, 18, f.seq) || f.seq == 0)
     return LeagueParse::Damaged;
   for (size_t i = 5; i < lines.size(); ++i) {
     LeagueEntry e;

@@ -56,5 +56,11 @@ std::string_view LeagueParseText(LeagueParse p);
 uint32_t Crc32(std::string_view bytes);
 // Whether s is a date YYYY-MM-DD with a month 1..12 and a day 1..31.
 bool IsLeagueDate(std::string_view s);
+// A decimal number of at most maxDigits digits, no sign, no leading zero but for 0 itself.
+bool ParseLeagueDecimal(std::string_view s, size_t maxDigits, uint64_t& out);
+// An entry as both the league file and the league state write it, "SCORE DATE NAME": a score
+// of 0 to 2^31-1 without leading zeros, a date, a name of 1 to kLeaguePlayerMax bytes.
+bool ParseLeagueEntry(std::string_view text, LeagueEntry& e);
+std::string LeagueEntryText(const LeagueEntry& e);
 
 }  // namespace game

@@ -7,17 +7,8 @@ namespace {
 
 constexpr std::string_view kHeader = "RapToets league state 1";
 
-// A decimal number of 1 to 18 digits.
-bool Number(std::string_view s, uint64_t& out) {
-  if (s.empty() || s.size() > 18) return false;
-  uint64_t v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + uint64_t(c - '0');
-  }
-  out = v;
-  return true;
-}
+// A decimal number of 1 to 18 digits, as the league file's sequence.
+bool Number(std::string_view s, uint64_t& out) { return ParseLeagueDecimal(s, 18, out); }
 
 // Splits off the first word of s (up to a blank).
 std::string_view Word(std::string_view& s) {
@@ -27,20 +18,6 @@ std::string_view Word(std::string_view& s) {
   return w;
 }
 
-// "SCORE DATE NAME", as the league file has it.
-bool Entry(std::string_view s, LeagueEntry& e) {
-  uint64_t score;
-  if (!Number(Word(s), score) || score > 0x7FFFFFFFu) return false;
-  std::string_view date = Word(s);
-  if (!IsLeagueDate(date) || s.empty() || s.size() > kLeaguePlayerMax) return false;
-  e = {std::string(s), int32_t(score), std::string(date)};
-  return true;
-}
-
-std::string EntryText(const LeagueEntry& e) {
-  return std::to_string(e.score) + " " + e.date + " " + e.name;
-}
-
 }  // namespace
 
 // Every part in the order the reader expects.
@@ -48,12 +25,12 @@ std::string WriteLeagueKept(const LeagueKept& k) {
   std::string s = std::string(kHeader) + "\n";
   s += "league " + k.league + "\n";
   s += "seq " + std::to_string(k.seq) + "\n";
-  for (const LeagueEntry& e : k.own) s += "own " + EntryText(e) + "\n";
+  for (const LeagueEntry& e : k.own) s += "own " + LeagueEntryText(e) + "\n";
   for (const LeagueSent& t : k.sent)
     s += "sent " + FormatFtnAddress(t.to) + " " + std::to_string(t.seq) + "\n";
   for (const LeagueBoard& b : k.boards) {
     s += "board " + FormatFtnAddress(b.address) + " " + std::to_string(b.seq) + " " + b.name + "\n";
-    for (const LeagueEntry& e : b.entries) s += "entry " + EntryText(e) + "\n";
+    for (const LeagueEntry& e : b.entries) s += "entry " + LeagueEntryText(e) + "\n";
   }
   return s;
 }
@@ -84,7 +61,7 @@ LeagueKept ParseLeagueKept(std::string_view text, std::string_view league) {
     } else if (!ours) {
       continue;
     } else if (key == "own") {
-      if (Entry(rest, e) && k.own.size() < kLeagueEntries) k.own.push_back(e);
+      if (ParseLeagueEntry(rest, e) && k.own.size() < kLeagueEntries) k.own.push_back(e);
     } else if (key == "sent") {
       auto to = ParseFtnAddress(Word(rest));
       uint64_t v;
@@ -98,7 +75,7 @@ LeagueKept ParseLeagueKept(std::string_view text, std::string_view league) {
         board = &k.boards.back();
       }
     } else if (key == "entry") {
-      if (board && Entry(rest, e) && board->entries.size() < kLeagueEntries)
+      if (board && ParseLeagueEntry(rest, e) && board->entries.size() < kLeagueEntries)
         board->entries.push_back(e);
     }
   }
