@@ -103,6 +103,14 @@ TEST(InstalledDoor, PlaysThroughASymlinkAndKeepsItsScoreInTheInstallation) {
   // bin/ read-only, as the BBS's door user finds it: the session logs in the data directory.
   fs::permissions(prefix + "/bin", fs::perms::owner_write | fs::perms::group_write |
                                        fs::perms::others_write, fs::perm_options::remove);
+  // Writable again however the test ends, so the temporary tree can be removed.
+  struct WritableAgain {
+    std::string dir;
+    ~WritableAgain() {
+      std::error_code ec;
+      fs::permissions(dir, fs::perms::owner_write, fs::perm_options::add, ec);
+    }
+  } writableAgain{prefix + "/bin"};
 
   tmuxtest::Session s;
   ASSERT_TRUE(tmuxtest::Start(s, "PS1='PROMPT$ ' exec /bin/sh"));
@@ -140,7 +148,6 @@ TEST(InstalledDoor, PlaysThroughASymlinkAndKeepsItsScoreInTheInstallation) {
   EXPECT_NE(ReadFile(prefix + "/var/games/raptoets/oneliners.dat").find("\tInstalled wall\r\n"),
             std::string::npos);
   EXPECT_FALSE(fs::exists(prefix + "/bin/oneliners.dat"));
-  fs::permissions(prefix + "/bin", fs::perms::owner_write, fs::perm_options::add);
 }
 
 // Each way the door can end leaves its last screen (and message) on the terminal, the shell's
