@@ -16,6 +16,7 @@
 #include "game/score_table.h"
 #include <bixo/platform/clock.h>
 #include <bixo/platform/files.h>
+#include <bixo/util/text_helpers.h>
 
 namespace game {
 
@@ -47,7 +48,7 @@ std::vector<LeagueEntry> OwnEntries(const std::vector<LeagueEntry>& before) {
   std::vector<LeagueEntry> out;
   std::vector<bool> used(before.size(), false);
   for (int i = 1; i <= 10; ++i) {
-    std::string name = LeagueHarmless(ScoreName(i));
+    std::string name = util::Harmless(ScoreName(i));
     if (name.empty()) continue;
     LeagueEntry e{name, ScoreValue(i), LeagueToday()};
     for (size_t k = 0; k < before.size(); ++k)
@@ -119,7 +120,7 @@ void StartLeague() {
     why = "the inbound " + s.inbound + " is not a directory";
   }
   if (!why.empty()) {
-    Log("the setting " + LeagueHarmless(file) + ": " + LeagueHarmless(why) +
+    Log("the setting " + util::Harmless(file) + ": " + util::Harmless(why) +
         "; the game runs without the league");
     return;
   }

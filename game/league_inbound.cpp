@@ -6,6 +6,7 @@
 #include <bixo/door/session/door_log.h>
 #include "game/league_outbound.h"
 #include <bixo/platform/files.h>
+#include <bixo/util/text_helpers.h>
 
 namespace game {
 
@@ -25,17 +26,6 @@ void PassOn(const LeagueSetting& s, std::string_view bytes) {
 
 }  // namespace
 
-// Control codes and DEL to '?', the backtick to an apostrophe.
-std::string LeagueHarmless(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    uint8_t b = uint8_t(c);
-    if (b < 32 || b == 127) c = '?';
-    if (c == '`') c = '\'';
-  }
-  return out;
-}
-
 // The form, the league, the sender, the sequence.
 LeagueIntake TakeInLeagueBytes(std::string_view bytes, const LeagueSetting& s, LeagueKept& kept) {
   LeagueFile f;
@@ -43,7 +33,7 @@ LeagueIntake TakeInLeagueBytes(std::string_view bytes, const LeagueSetting& s, L
   if (p != LeagueParse::Ok) return {LeagueVerdict::Refused, std::string(LeagueParseText(p))};
   const std::string from = FormatFtnAddress(f.from);
   if (f.league != s.league)
-    return {LeagueVerdict::OtherLeague, "of another league, " + LeagueHarmless(f.league)};
+    return {LeagueVerdict::OtherLeague, "of another league, " + util::Harmless(f.league)};
   if (f.from == s.address) return {LeagueVerdict::FromItself, "from this board's own address"};
   if (!KnownLeagueSender(s, f.from))
     return {LeagueVerdict::UnknownSender, "from " + from + ", not a board of the setting"};
@@ -52,9 +42,9 @@ LeagueIntake TakeInLeagueBytes(std::string_view bytes, const LeagueSetting& s, L
   if (board != kept.boards.end() && f.seq <= board->seq)
     return {LeagueVerdict::NotNewer, "sequence " + std::to_string(f.seq) + " of " + from +
                                          " is not newer than " + std::to_string(board->seq)};
-  LeagueBoard b{f.from, f.seq, LeagueHarmless(f.board), {}};
+  LeagueBoard b{f.from, f.seq, util::Harmless(f.board), {}};
   for (const LeagueEntry& e : f.entries)
-    b.entries.push_back({LeagueHarmless(e.name), e.score, e.date});
+    b.entries.push_back({util::Harmless(e.name), e.score, e.date});
   std::string took = "the top 10 of " + b.name + " (" + from + "), sequence " + std::to_string(f.seq);
   if (board != kept.boards.end()) *board = std::move(b);
   else kept.boards.push_back(std::move(b));
@@ -85,7 +75,7 @@ bool TakeInInbound(const LeagueSetting& s, LeagueKept& kept) {
   for (const std::string& name : platform::PlainFilesIn(s.inbound)) {
     if (!IsLeagueFileName(name)) continue;
     const std::string path = dir + name;
-    const std::string shown = LeagueHarmless(name);
+    const std::string shown = util::Harmless(name);
     auto bytes = platform::ReadFileBytes(path, kLeagueFileMax + 1);
     if (!bytes) {
       Log("cannot read " + dir + shown);

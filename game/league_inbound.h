@@ -18,9 +18,6 @@ struct LeagueIntake {
   std::string why;  // for the log, harmless
 };
 
-// Text from another board made harmless for the screen and for our own files: every control
-// code and DEL become '?', the backtick (a colour code) an apostrophe.
-std::string LeagueHarmless(std::string_view s);
 // Judges one file's bytes against the setting and what is kept; only a file that is Taken
 // changes kept: its board's entry is replaced, names made harmless.
 LeagueIntake TakeInLeagueBytes(std::string_view bytes, const LeagueSetting& s, LeagueKept& kept);

@@ -56,15 +56,4 @@ std::vector<WallEntry> AddEntry(std::vector<WallEntry> entries, const WallEntry&
   return entries;
 }
 
-// Control codes (below 32) and DEL become '?', the backtick an apostrophe; CP437 glyphs stay.
-std::string Harmless(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    uint8_t b = uint8_t(c);
-    if (b < 32 || b == 127) c = '?';
-    if (c == '`') c = '\'';
-  }
-  return out;
-}
-
 }  // namespace oneliners

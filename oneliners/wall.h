@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include <bixo/util/text_helpers.h>
+
 namespace oneliners {
 
 constexpr size_t kWallKeep = 200;     // entries the file keeps
@@ -25,8 +27,7 @@ std::string WriteWall(const std::vector<WallEntry>& entries);
 // The entries with e added at the end, only the last kWallKeep kept.
 std::vector<WallEntry> AddEntry(std::vector<WallEntry> entries, const WallEntry& e);
 
-// Text that passes the output channel as plain characters: every control code, DEL and the
-// backtick (which would start a colour or text code) become '?' or an apostrophe.
-std::string Harmless(std::string_view s);
+// Text that passes the output channel as plain characters (the library's helper).
+using util::Harmless;
 
 }  // namespace oneliners

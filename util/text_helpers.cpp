@@ -185,4 +185,15 @@ uint8_t HexToByte(std::string_view s) {
   return value;
 }
 
+// Every byte that could start a code on either screen is replaced, one for one.
+std::string Harmless(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    uint8_t b = uint8_t(c);
+    if (b < 32 || b == 127) c = '?';
+    if (c == '`') c = '\'';
+  }
+  return out;
+}
+
 }  // namespace util

@@ -54,5 +54,8 @@ int32_t StrToInt(std::string_view s);
 LenString HexByte(uint8_t b);
 // The hex digits of s folded into 8 bits (only the last two count); other characters skipped.
 uint8_t HexToByte(std::string_view s);
+// Another caller's text that acts on no screen: control codes (below 32) and DEL become '?',
+// the backtick (a colour code's start) an apostrophe; code page 437 glyphs stay.
+std::string Harmless(std::string_view s);
 
 }  // namespace util
