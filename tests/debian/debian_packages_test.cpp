@@ -346,10 +346,10 @@ gid_t GamesGid() {
   return g ? g->gr_gid : gid_t(-1);
 }
 
-// One word of the real word list typed whole: its letters and the ten bonus points. Then no
-// more keys, so the next word reaches the margin and the game ends; "4" leaves the door. The
-// score the word made, -1 when the game did not get that far.
-void PlayOneWord(InstalledDoorSession& s, int& scored) {
+// One word of the real word list typed whole: its letters and the ten bonus points. The score
+// the word made, -1 when the game did not get that far. No more keys are typed, so the next
+// word crawls to the margin and ends the game (FinishGame).
+void TypeOneWord(InstalledDoorSession& s, int& scored) {
   const VtermTerminal& t = s.callerScreen;
   ASSERT_TRUE(s.WaitFor([&] { return MenuShown(t); }, 30000)) << s.Screens();
   s.Type("1");
@@ -368,7 +368,12 @@ void PlayOneWord(InstalledDoorSession& s, int& scored) {
   ASSERT_TRUE(s.WaitFor([&] { return t.RowContains(21, "Score : " + std::to_string(expected)); }, 20000))
       << "typed " << keys << "\n" << s.Screens();
   scored = expected;
-  // The next word crawls to the margin at the first level's pace: about half a minute.
+}
+
+// The game ends when the word reaches the margin (about half a minute at the first level's
+// pace), the score goes into the table, and "4" leaves the door.
+void FinishGame(InstalledDoorSession& s) {
+  const VtermTerminal& t = s.callerScreen;
   ASSERT_TRUE(s.WaitFor([&] { return BannerShown(t); }, 120000)) << s.Screens();
   ASSERT_TRUE(s.WaitFor([&] { return !BannerShown(t) && MenuShown(t); }, 30000)) << s.Screens();
   s.Type("4");
@@ -417,7 +422,10 @@ TEST(DebianPackages, BuiltInstalledPlayedAndPurgedWithoutATrace) {
   if (GamesGid() == gid_t(-1) || !getgrnam("nogroup") || !getpwnam("nobody"))
     GTEST_SKIP() << "no group games, group nogroup or user nobody on this machine";
 
+  const uint64_t askedAt = NowMs();
   MachineLock lock;
+  // Other checkouts' turns are not this test's time (recorded, not judged).
+  RecordProperty("LockWaitMs", std::to_string(NowMs() - askedAt));
   ASSERT_GE(lock.fd, 0) << "cannot take /tmp/raptoets-debian-packages-test.lock";
   for (const char* pkg : kPackages)
     if (Known(pkg))
@@ -478,20 +486,13 @@ TEST(DebianPackages, BuiltInstalledPlayedAndPurgedWithoutATrace) {
   EXPECT_EQ(state.st_uid, 0u);
   EXPECT_EQ(state.st_gid, GamesGid());
 
-  {
-    InstalledDoorSession game("/usr/games/raptoets", "Pakket Speler");
-    ASSERT_TRUE(game.started());
-    int scored = -1;
-    PlayOneWord(game, scored);
-    if (HasFatalFailure()) return;
-    const std::string sco = std::string(kStateDir) + "/raptoets.sco";
-    struct stat st;
-    ASSERT_EQ(stat(sco.c_str(), &st), 0) << "no score table in " << kStateDir;
-    EXPECT_EQ(st.st_gid, GamesGid()) << "the score table is not the group's";
-    ScoreEntry first = FirstScore(ReadAll(sco));
-    EXPECT_EQ(first.name, "Pakket Speler");
-    EXPECT_EQ(first.score, scored);
-  }
+  // The game's last word crawls for half a minute: the wall and the example run meanwhile
+  // (the game goes on unread; its line and console hold what it sends).
+  InstalledDoorSession game("/usr/games/raptoets", "Pakket Speler");
+  ASSERT_TRUE(game.started());
+  int scored = -1;
+  TypeOneWord(game, scored);
+  if (HasFatalFailure()) return;
   {
     InstalledDoorSession wall("/usr/games/oneliners", "Pakket Schrijver");
     ASSERT_TRUE(wall.started());
@@ -520,7 +521,19 @@ TEST(DebianPackages, BuiltInstalledPlayedAndPurgedWithoutATrace) {
   ASSERT_FALSE(cmakeBuilt.empty() || cmakeBuilt.find('\n') != std::string::npos)
       << "one program expected in the example's build:\n" << found.out;
   GreetWith(cmakeBuilt);
+  if (HasFatalFailure()) return;
   GreetWith(work.path + "hello-pc");
+  if (HasFatalFailure()) return;
+
+  FinishGame(game);
+  if (HasFatalFailure()) return;
+  const std::string sco = std::string(kStateDir) + "/raptoets.sco";
+  struct stat st;
+  ASSERT_EQ(stat(sco.c_str(), &st), 0) << "no score table in " << kStateDir;
+  EXPECT_EQ(st.st_gid, GamesGid()) << "the score table is not the group's";
+  ScoreEntry first = FirstScore(ReadAll(sco));
+  EXPECT_EQ(first.name, "Pakket Speler");
+  EXPECT_EQ(first.score, scored);
 
   // The purge takes everything: the programs, the kit, the scores and the wall.
   std::vector<std::string> shipped;
