@@ -73,6 +73,7 @@ int64_t EscHoldDueMs() {
   uint64_t at = kb.lastByteMs + kEscHoldMs;
   return at > now ? static_cast<int64_t>(at - now) : 0;
 }
+BIXO_TIMER(EscHold, EscHoldDueMs);
 
 }  // namespace
 
@@ -83,7 +84,6 @@ bool KeyboardOpen(int fd) {
   kb.fd = fd;
   kb.decoder = KeyDecoder{};
   WatchFd(fd);
-  AddDueHook(EscHoldDueMs);
   return true;
 }
 

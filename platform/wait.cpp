@@ -42,6 +42,12 @@ struct WaitState {
 WaitState waitState;
 BIXO_STATE_RESET(waitState, ResetWait);
 
+// The timer table: a chain through the timers, built while the program initialises (the head
+// is constant-initialised, so it is there before any timer joins). The program's, not a
+// session's: a timer of an idle module is simply not due.
+const Timer* timers = nullptr;
+BIXO_PROCESS_STATE(timers);
+
 // The descriptors of one poll. Keeps its room from wait to wait, and is never destroyed: the
 // exit chain may wait after the program's statics are gone.
 std::vector<pollfd>* const pollFds = new std::vector<pollfd>;
@@ -51,6 +57,11 @@ BIXO_PROCESS_STATE(pollFds);
 int64_t MsToNextTick() { return MsUntilTicksAfter(BiosTicks(), 1); }
 
 }  // namespace
+
+// Joins the front of the timer table.
+Timer::Timer(const char* n, DueHook d) : name(n), due(d), next(timers) { timers = this; }
+
+const Timer* FirstTimer() { return timers; }
 
 // Makes input on fd end a wait.
 void WatchFd(int fd) {
@@ -125,9 +136,14 @@ void ResetWait() {
   waitState = WaitState{};
 }
 
-// The earliest due time of the hooks, from now; something overdue waits for the next tick.
+// The earliest due time of the timers and the tests' own hooks, from now; something overdue
+// waits for the next tick.
 int64_t WaitTimeoutMs() {
   int64_t earliest = kNotDue;
+  for (const Timer* t = timers; t; t = t->next) {
+    int64_t due = t->due();
+    if (due < earliest) earliest = due;
+  }
   for (size_t i = 0; i < waitState.dueHooks.size(); ++i) {
     int64_t due = waitState.dueHooks[i]();
     if (due < earliest) earliest = due;

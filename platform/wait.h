@@ -1,10 +1,13 @@
 #pragma once
 // Waiting without spinning: block until the keyboard, a watched descriptor (the caller's line)
-// or the end-request pipe has input, or until the earliest thing the layers above say is due.
-// Each of them tells the wait through a due hook; the wait itself knows nothing of doors.
-// Before every wait the flush hooks run (the display, the line's transmit buffer), so the sysop
-// and the caller are up to date while the door sleeps. With the fake clock a wait advances the
-// clock by one tick instead of sleeping (or, when asked, straight to what is due).
+// or the end-request pipe has input, or until the earliest timer is due. A timer belongs to the
+// module whose state it looks at (the keyboard's ESC hold, the line's checks, a running
+// DoorDelay, the session guard's next minute): the module declares it once, beside that state,
+// with BIXO_TIMER, and it joins the one table the wait reads; the wait itself knows nothing of
+// doors. Before every wait the flush hooks run (the display, the line's transmit buffer), so
+// the sysop and the caller are up to date while the door sleeps; they are no timers, as they
+// are due at every wait whatever the time. With the fake clock a wait advances the clock by one
+// tick instead of sleeping (or, when asked, straight to what is due).
 #include <cstdint>
 
 namespace platform {
@@ -17,15 +20,29 @@ using FlushHook = void (*)();
 void AddFlushHook(FlushHook hook);  // once per hook; run in the order added
 void RunFlushHooks();
 
-// When a layer next needs the program awake: milliseconds from now (0: now), or kNotDue.
-// Hooks are asked after the flush hooks, right before the program sleeps.
+// When a module next needs the program awake: milliseconds from now (0: now), or kNotDue
+// (also whenever the module is idle: a door that never opened a line). Asked after the flush
+// hooks, right before the program sleeps.
 using DueHook = int64_t (*)();
 constexpr int64_t kNotDue = INT64_MAX;
-void AddDueHook(DueHook hook);  // once per hook
 
-void ResetWait();  // tests: no watched descriptors, no hooks, counters at 0
+// One timer of the table the wait reads: its name and when it is due. Joins the table when
+// constructed; declared once, at namespace scope, with BIXO_TIMER.
+struct Timer {
+  Timer(const char* name, DueHook due);
+  const char* name;
+  DueHook due;
+  const Timer* next;
+};
+const Timer* FirstTimer();  // the table (each timer's next is the one after)
 
-// How long the next wait may sleep: the earliest time a due hook names, -1 when none names
+// Tests: a due time of a test's own, asked beside the timers; once per hook, dropped by
+// ResetWait.
+void AddDueHook(DueHook hook);
+
+void ResetWait();  // tests: no watched descriptors, no hooks of their own, counters at 0
+
+// How long the next wait may sleep: the earliest time a timer names, -1 when none names
 // one. Something already due that the waiting loop leaves undone (a prompt that reads the
 // keyboard alone) counts as due at the next tick, so such a loop sleeps tick by tick instead
 // of spinning.
@@ -56,3 +73,7 @@ uint64_t WaitCount();
 void SetFakeWaitsJumpToDue(bool on);
 
 }  // namespace platform
+
+// Declares the timer of a module: BIXO_TIMER(GuardDue, GuardDueMs) beside the guard's state.
+#define BIXO_TIMER(name, dueFn) \
+  const ::platform::Timer name##Timer_ { #name, dueFn }

@@ -12,19 +12,19 @@ namespace door::console {
 
 struct ConsoleHooks {
   // One byte after the AVATAR stage; what is to be sent and drawn in its place.
-  std::string (*ExpandTextCode)(uint8_t c, void* user) = nullptr;
+  std::string (*ExpandTextCode)(uint8_t c) = nullptr;
   // The expansion of one ^F or ^K code as it would be shown (for measuring centred lines).
-  std::string (*TextCodeExpansion)(uint8_t ctl, uint8_t code, void* user) = nullptr;
+  std::string (*TextCodeExpansion)(uint8_t ctl, uint8_t code) = nullptr;
   // The session guard, run at the start of every key poll once the door has started.
-  void (*RunSessionGuard)(void* user) = nullptr;
+  void (*RunSessionGuard)() = nullptr;
   // Draws a page of the sysop's status line (the function keys, a restored whole screen).
-  void (*ShowStatusLine)(uint8_t page, void* user) = nullptr;
+  void (*ShowStatusLine)(uint8_t page) = nullptr;
   // Appends a line to the door log.
-  void (*WriteLog)(std::string_view text, void* user) = nullptr;
+  void (*WriteLog)(std::string_view text) = nullptr;
 };
 
-// Installs the hooks (nullptr: none); user is handed to every call. The table is not copied.
-void SetConsoleHooks(const ConsoleHooks* hooks, void* user);
+// Installs the hooks (nullptr: none). The table is not copied.
+void SetConsoleHooks(const ConsoleHooks* hooks);
 
 // The calls through the installed hooks, with the behaviour above when one is missing.
 std::string HookExpandTextCode(uint8_t c);

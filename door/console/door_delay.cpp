@@ -15,6 +15,7 @@ namespace door::console {
 
 DelayState delay;
 BIXO_STATE(delay);
+BIXO_TIMER(DelayDue, DelayDueMs);  // the end of a running DoorDelay
 
 // Back to the values before the start-up check.
 void ResetDelay() { delay = DelayState{}; }
@@ -43,7 +44,6 @@ void DoorDelay(uint16_t ms) {
   }
   uint16_t ticks = DelayTicks(ms);
   if (ticks == 0) return;
-  platform::AddDueHook(DelayDueMs);
   // The end is due only while this delay sleeps: a wait inside the key poll (a hot key's
   // prompt, a delay of its own) is not ended by it. Also when the program ends in the wait.
   struct Asleep {

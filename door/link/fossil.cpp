@@ -31,8 +31,6 @@ namespace {
 
 const LinkHooks* linkHooks = nullptr;
 BIXO_STATE(linkHooks);
-void* linkHooksUser = nullptr;
-BIXO_STATE(linkHooksUser);
 
 constexpr uint16_t kStatusRoomInBuffer = 0x2000;  // FOSSIL: THRE, room in the transmit buffer
 constexpr uint16_t kStatusAlwaysSet = 0x0008;     // FOSSIL: AL bit 3 is always set
@@ -94,21 +92,20 @@ size_t FillReceive() {
 }
 
 // The upper layers' hooks; not part of the link's state, so ResetLink keeps them.
-void SetLinkHooks(const LinkHooks* hooks, void* user) {
+void SetLinkHooks(const LinkHooks* hooks) {
   linkHooks = hooks;
-  linkHooksUser = user;
 }
 
 // Runs the WaitToSend hook; false when there is none.
 bool HookWaitToSend(int fd) {
   if (!linkHooks || !linkHooks->WaitToSend) return false;
-  linkHooks->WaitToSend(fd, linkHooksUser);
+  linkHooks->WaitToSend(fd);
   return true;
 }
 
 // Runs the WorkWhileDraining hook, if there is one.
 void HookWorkWhileDraining() {
-  if (linkHooks && linkHooks->WorkWhileDraining) linkHooks->WorkWhileDraining(linkHooksUser);
+  if (linkHooks && linkHooks->WorkWhileDraining) linkHooks->WorkWhileDraining();
 }
 
 // Chooses the port that the next FossilInit opens.
@@ -122,7 +119,7 @@ void FossilInit() {
   CloseLine();
   if (OpenLine(setting)) return;
   if (linkHooks && linkHooks->ReportDriverFailure)
-    linkHooks->ReportDriverFailure("Unable to initialize fossil driver!!", linkHooksUser);
+    linkHooks->ReportDriverFailure("Unable to initialize fossil driver!!");
   platform::Halt(0);
 }
 

@@ -30,6 +30,7 @@ namespace door::link {
 
 LineState line;
 BIXO_STATE_RESET(line, ResetLink);  // closes an open line first
+BIXO_TIMER(LineDue, LineDueMs);     // carrier checks, a drain asked for, room on the line
 
 namespace {
 
@@ -245,7 +246,6 @@ bool OpenLine(std::string_view settingText) {
   }
   platform::WatchFd(l.inFd);
   platform::AddFlushHook(FlushTransmit);
-  platform::AddDueHook(LineDueMs);
   return true;
 }
 

@@ -8,19 +8,19 @@ namespace door::link {
 
 struct LinkHooks {
   // Shows the driver's failure message to the sysop; the program ends after it.
-  void (*ReportDriverFailure)(std::string_view message, void* user) = nullptr;
+  void (*ReportDriverFailure)(std::string_view message) = nullptr;
   // Output for the caller waits for room on fd: does the door's own work once (the session
   // guard, the sysop's keys) and waits until fd takes bytes, input comes, an end request
   // arrives or the next tick is due. Missing: a plain wait for room on fd.
-  void (*WaitToSend)(int fd, void* user) = nullptr;
+  void (*WaitToSend)(int fd) = nullptr;
   // A drain waits for the caller to read what was sent: does the door's own work once (as
   // WaitToSend does), unless that work is what drains. Missing: nothing.
-  void (*WorkWhileDraining)(void* user) = nullptr;
+  void (*WorkWhileDraining)() = nullptr;
 };
 
-// Installs the hooks (nullptr: none); user is handed to every call. The table is not copied,
+// Installs the hooks (nullptr: none). The table is not copied,
 // so it must outlive its use.
-void SetLinkHooks(const LinkHooks* hooks, void* user);
+void SetLinkHooks(const LinkHooks* hooks);
 // The call through the installed hook; false when none is installed.
 bool HookWaitToSend(int fd);
 void HookWorkWhileDraining();

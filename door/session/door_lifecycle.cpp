@@ -16,10 +16,10 @@
 #include "door/session/dos_shell.h"
 #include "door/session/library_hooks.h"
 #include "door/session/drop_files.h"
+#include "door/session/hot_keys.h"
 #include "door/session/node_files.h"
 #include "door/session/ra_files.h"
 #include "door/session/session_guard.h"
-#include "door/sysop/hot_keys.h"
 #include <bixo/door/sysop/status_line.h>
 #include "door/texts/prompts.h"
 #include "platform/display.h"
@@ -93,7 +93,7 @@ void InitDoorLibrary() {
   Lib.StartDirRaw = platform::CurrentDir();
   Lib.StartDir = util::AddBackslash(Lib.StartDirRaw);
   for (auto& handler : console::keys.HotKeyTable) handler = nullptr;
-  sysop::InstallSysopKeys();
+  InstallSysopKeys();
   InstallShellKeys();
   console::keys.HotKeysEnabled = true;
   guard.InactivityCounting = true;

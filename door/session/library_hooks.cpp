@@ -38,24 +38,20 @@ namespace door::session {
 namespace {
 
 // The link's failure message, with the driver's three bells.
-void ReportDriverFailure(std::string_view message, void*) {
+void ReportDriverFailure(std::string_view message) {
   console::WriteLn(message);
   console::Write("\x07\x07\x07");
 }
 
-std::string ExpandTextCode(uint8_t c, void*) { return texts::ExpandTextCode(c); }
-std::string TextCodeExpansion(uint8_t ctl, uint8_t code, void*) {
+std::string ExpandTextCode(uint8_t c) { return texts::ExpandTextCode(c); }
+std::string TextCodeExpansion(uint8_t ctl, uint8_t code) {
   return texts::TextCodeExpansion(ctl, code);
 }
-void RunSessionGuard(void*) { CheckSession(); }
-void ShowStatusLine(uint8_t page, void*) { sysop::DrawStatusLine(page); }
-void Log(std::string_view text, void*) { WriteLog(text); }
-void RunCommandLine(const std::string& line, void*) { DoorShell(line); }
-void AddMinutes(int16_t minutes, void*) { AdjustTimeLeft(minutes); }
-void EndMinuteNow(void*) { guard.MinuteTicks = platform::kTicksPerMinute; }
-void PageStat(uint8_t status, void*) { WritePageStat(status); }
-bool Available(void*) { return SysopAvailable(); }
-void Limits(uint16_t level, void*) { ApplyLimits(level); }
+void RunSessionGuard() { CheckSession(); }
+void ShowStatusLine(uint8_t page) { sysop::DrawStatusLine(page); }
+void Log(std::string_view text) { WriteLog(text); }
+void RunCommandLine(const std::string& line) { DoorShell(line); }
+bool Available() { return SysopAvailable(); }
 
 // One key poll (the guard counts the time and may end the session, the sysop's keys act),
 // unless one is running already: a send or a drain from inside that poll only waits.
@@ -74,32 +70,28 @@ void PollKeysOnce() {
 
 // Output waits for the caller: the door's work goes on meanwhile, then the wait for room, input,
 // an end request or the next thing due, which also brings the sysop's screen up to date.
-void WaitToSend(int fd, void*) {
+void WaitToSend(int fd) {
   PollKeysOnce();
   platform::WaitForInputOrDue(fd);
 }
 
 // A drain waits for the caller: the door's work goes on meanwhile.
-void WorkWhileDraining(void*) { PollKeysOnce(); }
+void WorkWhileDraining() { PollKeysOnce(); }
 
 constexpr link::LinkHooks kLinkHooks{ReportDriverFailure, WaitToSend, WorkWhileDraining};
 constexpr console::ConsoleHooks kConsoleHooks{ExpandTextCode, TextCodeExpansion, RunSessionGuard,
                                               ShowStatusLine, Log};
 constexpr texts::TextsHooks kTextsHooks{Log, RunCommandLine};
-constexpr sysop::SysopHooks kSysopHooks{AddMinutes, EndMinuteNow, RunSessionGuard, PageStat,
-                                        Available,  Limits,       Log};
+constexpr sysop::SysopHooks kSysopHooks{Available};
 
 }  // namespace
 
 // Hands each layer the table of the layers above it.
 void InstallLibraryHooks() {
-  link::SetLinkHooks(&kLinkHooks, nullptr);
-  console::SetConsoleHooks(&kConsoleHooks, nullptr);
-  texts::SetTextsHooks(&kTextsHooks, nullptr);
-  sysop::SetSysopHooks(&kSysopHooks, nullptr);
-  // The wait sleeps until the guard or a running delay next has something to do.
-  platform::AddDueHook(GuardDueMs);
-  platform::AddDueHook(console::DelayDueMs);
+  link::SetLinkHooks(&kLinkHooks);
+  console::SetConsoleHooks(&kConsoleHooks);
+  texts::SetTextsHooks(&kTextsHooks);
+  sysop::SetSysopHooks(&kSysopHooks);
 }
 
 // Resets every module's state, the platform's too (all of them are on one list), then wires

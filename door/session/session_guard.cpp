@@ -72,6 +72,7 @@ void RefreshPageFour() {
 
 GuardState guard;
 BIXO_STATE(guard);
+BIXO_TIMER(GuardDue, GuardDueMs);  // the next minute, the idle hook, midnight
 
 // Puts the guard back to its start: clock not started, no minutes counted, no hooks.
 void ResetGuardState() { guard = GuardState{}; }

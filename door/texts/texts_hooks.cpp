@@ -1,4 +1,4 @@
-// The texts' hooks into the layers above them: one installed table and its user pointer, kept
+// The texts' hooks into the layers above them: one installed table, kept
 // across the resets of the prompt table.
 #include "door/texts/texts_hooks.h"
 #include "platform/module_state.h"
@@ -9,8 +9,6 @@ namespace {
 
 const TextsHooks* hooks = nullptr;
 BIXO_STATE(hooks);
-void* hooksUser = nullptr;
-BIXO_STATE(hooksUser);
 
 }  // namespace
 
@@ -18,18 +16,17 @@ bool HasCommandLineHook() { return hooks && hooks->RunCommandLine; }
 
 // Runs a command line when a shell is installed.
 void HookRunCommandLine(const std::string& commandLine) {
-  if (HasCommandLineHook()) hooks->RunCommandLine(commandLine, hooksUser);
+  if (HasCommandLineHook()) hooks->RunCommandLine(commandLine);
 }
 
 // Remembers the table the upper layers installed.
-void SetTextsHooks(const TextsHooks* table, void* user) {
+void SetTextsHooks(const TextsHooks* table) {
   hooks = table;
-  hooksUser = user;
 }
 
 // Logs a line when a log is installed.
 void HookWriteLog(std::string_view text) {
-  if (hooks && hooks->WriteLog) hooks->WriteLog(text, hooksUser);
+  if (hooks && hooks->WriteLog) hooks->WriteLog(text);
 }
 
 }  // namespace door::texts

@@ -9,13 +9,13 @@ namespace door::texts {
 
 struct TextsHooks {
   // Appends a line to the door log.
-  void (*WriteLog)(std::string_view text, void* user) = nullptr;
+  void (*WriteLog)(std::string_view text) = nullptr;
   // Runs a command line as the sysop's shell does, with its macros (never through sh -c).
-  void (*RunCommandLine)(const std::string& commandLine, void* user) = nullptr;
+  void (*RunCommandLine)(const std::string& commandLine) = nullptr;
 };
 
-// Installs the hooks (nullptr: none); user is handed to every call. The table is not copied.
-void SetTextsHooks(const TextsHooks* hooks, void* user);
+// Installs the hooks (nullptr: none). The table is not copied.
+void SetTextsHooks(const TextsHooks* hooks);
 
 // Logs a line through the installed hook.
 void HookWriteLog(std::string_view text);

@@ -1,7 +1,7 @@
 // Every module's state is on the one list (platform/module_state.h), and the library's reset
 // goes through it. The first test reads this program's own symbol table, in which every object
 // of every layer is linked: each variable of platform:: or door:: must lie in a state on the
-// list (or be one of the list's entries); the read-only ones (constant tables, also those the
+// list (or be one of the list's entries, or a timer of the wait's table); the read-only ones (constant tables, also those the
 // loader fills in) are left out.
 #include "platform/module_state.h"
 
@@ -10,6 +10,7 @@
 #include <link.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -89,6 +90,11 @@ TEST(ModuleStates, EveryVariableOfTheLibraryIsOnTheList) {
     listed.push_back({at, at + m->size});
     listed.push_back({self, self + sizeof *m});
   }
+  // The timers of the wait's table are wiring of the program, not state.
+  for (const platform::Timer* t = platform::FirstTimer(); t; t = t->next) {
+    const auto self = reinterpret_cast<uintptr_t>(t);
+    listed.push_back({self, self + sizeof *t});
+  }
   const std::vector<Variable> variables = LibraryVariables(image);
   ASSERT_FALSE(variables.empty()) << "no symbols read with " << BIXO_NM;
   std::string missing;
@@ -102,6 +108,20 @@ TEST(ModuleStates, EveryVariableOfTheLibraryIsOnTheList) {
                             "BIXO_STATE_RESET or BIXO_PROCESS_STATE):\n"
                          << missing;
   EXPECT_GT(entries, 30);
+}
+
+// Each timer is in the wait's table once, by its owner: none is added again by whoever wires the
+// library, and an idle program has none due.
+TEST(ModuleStates, EveryTimerOnceAndNoneDueWhileIdle) {
+  door::session::ResetDoorLibrary();
+  std::vector<std::string> names;
+  for (const platform::Timer* t = platform::FirstTimer(); t; t = t->next) {
+    EXPECT_EQ(std::count(names.begin(), names.end(), t->name), 0) << t->name;
+    names.push_back(t->name);
+    EXPECT_EQ(t->due(), platform::kNotDue) << t->name;
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"DelayDue", "EscHold", "GuardDue", "LineDue"}));
 }
 
 // The one reset of the library puts the platform back too: the end of the program, the

@@ -14,7 +14,7 @@
 #include <bixo/door/core/ra_records.h>
 #include <bixo/door/session/door_lifecycle.h>
 #include "door/session/session_guard.h"
-#include "door/sysop/hot_keys.h"
+#include "door/session/hot_keys.h"
 #include <bixo/door/sysop/status_line.h>
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -86,7 +86,7 @@ class HotKeysTest : public ::testing::Test {
     door::sysop::DrawStatusLine(1);
     door::session::guard.TimeWarningHook = RecordWarning;
     door::session::CheckSession();
-    door::sysop::InstallSysopKeys();
+    door::session::InstallSysopKeys();
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
@@ -96,7 +96,7 @@ class HotKeysTest : public ::testing::Test {
 TEST_F(HotKeysTest, TableHoldsExactlyTheSysopKeys) {
   keys.HotKeyTable[46] = +[] {};
   keys.HotKeysEnabled = false;
-  door::sysop::InstallSysopKeys();
+  door::session::InstallSysopKeys();
   EXPECT_TRUE(keys.HotKeysEnabled);
   const std::vector<int> filled = {kAltQ, kAltO, kAltS, kAltG, kAltH, kAltL, kAltN, kUp, kDown};
   for (int code = 0; code < door::console::kHotKeyCount; ++code) {
@@ -322,7 +322,7 @@ TEST(LineNoiseTest, DrawRules) {
   // 200 -> 100 -> 40: the third draw stands; 1 and 96 start over; 5 stands at once.
   script = {200, 100, 40, 1, 33, 34, 96, 5};
   at = 0;
-  std::string s = door::sysop::LineNoiseText(scripted);
+  std::string s = door::session::LineNoiseText(scripted);
   ASSERT_EQ(s.size(), 51u);
   EXPECT_EQ(uint8_t(s[0]), 40);
   EXPECT_EQ(uint8_t(s[1]), 5);
@@ -331,7 +331,7 @@ TEST(LineNoiseTest, DrawRules) {
   script.clear();
   for (uint32_t v = 0; v < 255; ++v) script.push_back(v);
   at = 0;
-  s = door::sysop::LineNoiseText(scripted);
+  s = door::session::LineNoiseText(scripted);
   ASSERT_EQ(s.size(), 51u);
   for (char c : s) {
     for (int bad : {1, 6, 11, 12, 17, 19, 22, 23, 25, 26, 96}) EXPECT_NE(uint8_t(c), bad);

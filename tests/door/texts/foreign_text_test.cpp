@@ -25,7 +25,7 @@ using door::core::Lib;
 using door::core::RaConfig;
 
 std::vector<std::string> ran;
-void RecordCommand(const std::string& line, void*) { ran.push_back(line); }
+void RecordCommand(const std::string& line) { ran.push_back(line); }
 constexpr door::texts::TextsHooks kRecordingShell{nullptr, RecordCommand};
 
 TEST(ForeignText, HostileNodeMessageDoesNothingOnTheDoor) {
@@ -36,7 +36,7 @@ TEST(ForeignText, HostileNodeMessageDoesNothingOnTheDoor) {
   ran.clear();
   // Everything a trusted text could do is live: the command code is allowed, a shell is there.
   RaConfig().SetFlag(door::core::raconfig::CommandCodeAllowed, true);
-  door::texts::SetTextsHooks(&kRecordingShell, nullptr);
+  door::texts::SetTextsHooks(&kRecordingShell);
   bbs.Put("SECRET.ASC", "the sysop's secret");
   bbs.Put("NODE" + std::to_string(Lib.NodeNumber) + ".RA",
           "Hi\x18rm -rf / ; $(touch PWNED) `id`|there\r\n"
@@ -67,7 +67,7 @@ TEST(ForeignText, HostileNodeMessageDoesNothingOnTheDoor) {
   // The message's unfinished code is dropped with it, not carried into the door's text.
   EXPECT_NE(got.find("|still hereSysop Demo"), std::string::npos) << got;
   EXPECT_FALSE(door::texts::fileDisplay.FileDisplayActive);
-  door::texts::SetTextsHooks(nullptr, nullptr);
+  door::texts::SetTextsHooks(nullptr);
 }
 
 }  // namespace

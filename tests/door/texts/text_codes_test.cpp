@@ -117,7 +117,7 @@ class TextCodesTest : public ::testing::Test {
     Sent().clear();
   }
   void TearDown() override {
-    door::texts::SetTextsHooks(nullptr, nullptr);
+    door::texts::SetTextsHooks(nullptr);
     consoletest::StopDoor();
   }
   // What the caller receives for one write.
@@ -385,7 +385,7 @@ TEST_F(TextCodesTest, BellIsTheCallers) {
 }
 
 std::vector<std::string> commands;
-void RecordCommand(const std::string& line, void*) {
+void RecordCommand(const std::string& line) {
   commands.push_back(line);
   platform::ConsoleWrite("SHELL OUTPUT");   // what the program leaves on the local screen
 }
@@ -394,7 +394,7 @@ constexpr door::texts::TextsHooks kRecordingShell{nullptr, RecordCommand};
 // ^X: only with CONFIG.RA's flag, only through the installed shell, the screen put back.
 TEST_F(TextCodesTest, CommandCodeNeedsTheFlagAndTheShell) {
   commands.clear();
-  door::texts::SetTextsHooks(&kRecordingShell, nullptr);
+  door::texts::SetTextsHooks(&kRecordingShell);
   EXPECT_EQ(Out("a\x18" "echo hi|b"), "aecho hi|b");   // flag off: the ^X is dropped
   EXPECT_TRUE(commands.empty());
 
@@ -407,7 +407,7 @@ TEST_F(TextCodesTest, CommandCodeNeedsTheFlagAndTheShell) {
   EXPECT_EQ(platform::ScreenText().substr(0, 6), "before");   // the saved screen is back
   EXPECT_EQ(platform::ScreenText().find("SHELL OUTPUT"), std::string::npos);
 
-  door::texts::SetTextsHooks(nullptr, nullptr);                // no shell: nothing runs
+  door::texts::SetTextsHooks(nullptr);                // no shell: nothing runs
   EXPECT_EQ(Out("\x18" "x|y"), "y");
   EXPECT_EQ(commands.size(), 1u);
 }

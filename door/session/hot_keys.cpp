@@ -1,11 +1,13 @@
 // The sysop's hot keys. Data model: SysopKeyTable pairs extended key codes with handlers; the
 // library's initialisation copies it into door::console::keys.HotKeyTable, whose dispatch (key
 // input) runs a handler with further hot keys switched off and the stop keys set aside. The
-// handlers keep no state of their own: they act on ExitInfo, the guard and the line.
+// handlers keep no state of their own: they act on ExitInfo, the guard and the line. They sit in
+// the session, where what they call is (the caller's minutes, the guard, PAGESTAT.RA, the
+// limits, the log), and draw on the sysop's status line below.
 //
 // Alt-J (DOS shell) and Alt-F1..Alt-F10 (the sysop's function-key commands) run programs
 // through the session's DoorShell: the session enters them itself (door/session/dos_shell.h).
-#include "door/sysop/hot_keys.h"
+#include "door/session/hot_keys.h"
 
 #include <random>
 
@@ -17,19 +19,23 @@
 #include <bixo/door/core/library_state.h>
 #include <bixo/door/core/ra_records.h>
 #include "door/link/fossil.h"
+#include <bixo/door/session/door_log.h>
 #include <bixo/door/sysop/status_line.h>
-#include "door/sysop/sysop_hooks.h"
+#include "door/session/node_files.h"
+#include "door/session/ra_files.h"
+#include "door/session/session_guard.h"
 #include <bixo/door/texts/file_display.h>
 #include "door/texts/prompts.h"
 #include <bixo/platform/exit.h>
 #include <bixo/platform/key_codes.h>
+#include <bixo/platform/time_constants.h>
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/wait.h"
 #include <bixo/util/text_helpers.h>
 #include "platform/module_state.h"
 
-namespace door::sysop {
+namespace door::session {
 
 namespace {
 
@@ -121,12 +127,12 @@ void LockOut() {
   console::DoorClrScr();
   if (texts::DoorShowFile("LockOut", "", false) == texts::kShowNoFile)
     console::WriteLn(texts::GetPrompt(37));
-  HookWriteLog("User disconnected after lockout message.");
+  WriteLog("User disconnected after lockout message.");
   link::DrainOutput();
   // In steps a signed minute count can hold, so a wrapped time above 32767 goes to 0 as well.
   while (ExitInfo().TimeLeft() > 0) {
     uint16_t left = ExitInfo().TimeLeft();
-    HookAdjustTimeLeft(int16_t(-(left > 32767 ? 32767 : left)));
+    AdjustTimeLeft(int16_t(-(left > 32767 ? 32767 : left)));
   }
   link::SetDTR(false);
   platform::Halt(0);
@@ -136,20 +142,20 @@ void LockOut() {
 void ToggleSysopNext() {
   core::ExitInfoRecord& ei = ExitInfo();
   ei.SetSysopNext(!ei.SysopNext());
-  if (!Lib.StatusLineLocked) DrawStatusLine(11);
+  if (!Lib.StatusLineLocked) sysop::DrawStatusLine(11);
 }
 
 // Up arrow: one minute more.
 void OneMinuteMore() {
-  HookAdjustTimeLeft(1);
-  if (!Lib.StatusLineLocked) DrawStatusLine(1);
+  AdjustTimeLeft(1);
+  if (!Lib.StatusLineLocked) sysop::DrawStatusLine(1);
 }
 
 // Down arrow: a whole minute is counted at once, with its warning and possibly the end.
 void OneMinuteLess() {
-  HookEndMinuteNow();
-  if (!Lib.StatusLineLocked) DrawStatusLine(1);
-  HookRunSessionGuard();
+  guard.MinuteTicks = platform::kTicksPerMinute;
+  if (!Lib.StatusLineLocked) sysop::DrawStatusLine(1);
+  CheckSession();
 }
 
 // Alt-O: asks on the status rows for the paging status and writes it to PAGESTAT.RA.
@@ -157,24 +163,24 @@ void PagingOptions() {
   if (Lib.StatusLineLocked) return;
   platform::NoSound();
   uint8_t saved = platform::screen.TextAttr;
-  platform::screen.TextAttr = StatusAttr();
+  platform::screen.TextAttr = sysop::StatusAttr();
   StatusPrompt("Paging options: Paging Hours/Off/oN. (H/O/N)");
   platform::screen.TextAttr = saved;
   uint8_t key;
   do {
     key = uint8_t(util::UpCaseChar(char(ReadLocalKey().ascii)));
   } while (key != 27 && key != 'H' && key != 'O' && key != 'N');
-  if (key == 'H') HookWritePageStat(1);
-  if (key == 'O') HookWritePageStat(2);
-  if (key == 'N') HookWritePageStat(3);
-  DrawStatusLine(uint8_t(ExitInfo().StatusLinePage() + 10));
+  if (key == 'H') WritePageStat(1);
+  if (key == 'O') WritePageStat(2);
+  if (key == 'N') WritePageStat(3);
+  sysop::DrawStatusLine(uint8_t(ExitInfo().StatusLinePage() + 10));
 }
 
 // Alt-S: the sysop types a new security level on the status rows (at most 65535).
 void NewSecurityLevel() {
   if (Lib.StatusLineLocked) return;
   uint8_t saved = platform::screen.TextAttr;
-  platform::screen.TextAttr = StatusAttr();
+  platform::screen.TextAttr = sysop::StatusAttr();
   uint32_t value = ExitInfo().Security();
   bool first = true;
   console::WriteAtDirect(0, 24, std::string(80, ' '));
@@ -193,8 +199,8 @@ void NewSecurityLevel() {
     }
     first = false;
   } while (key != 13 && key != 27);
-  if (key == 13) HookApplyLimits(uint16_t(value));
-  DrawStatusLine(uint8_t(ExitInfo().StatusLinePage() + 10));
+  if (key == 13) ApplyLimits(uint16_t(value));
+  sysop::DrawStatusLine(uint8_t(ExitInfo().StatusLinePage() + 10));
   platform::screen.TextAttr = saved;
 }
 
@@ -215,4 +221,4 @@ std::string LineNoiseText(uint32_t (*draw)(uint32_t n)) {
 // Alt-G: a burst of noise to the caller (and the local screen).
 void LineNoise() { console::Write(LineNoiseText(DrawUniform)); }
 
-}  // namespace door::sysop
+}  // namespace door::session
