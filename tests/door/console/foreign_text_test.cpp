@@ -6,6 +6,7 @@
 #include <string>
 
 #include "door/console/foreign_text.h"
+#include "tests/support/case_names.h"
 #include "tests/support/visible.h"
 
 namespace {
@@ -74,6 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"control inside", "\x1b[1\n;33m", "\x1b[1;33m"},
         FilterCase{"too long", "\x1b[" + std::string(40, '1') + "m.", "."},
         FilterCase{"8-bit after ESC", "\x1b\x9b" "6n", "\x9b" "6n"},
-        FilterCase{"unfinished", "ok\x1b[1;3", "ok"}));
+        FilterCase{"unfinished", "ok\x1b[1;3", "ok"}),
+    [](const auto& info) { return testenv::CaseName(info.param.what); });
 
 }  // namespace

@@ -258,7 +258,11 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"\x06X", "ON "}, FieldCase{"\x06Y", "OFF"}, FieldCase{"\x06..X", "ON"},
         FieldCase{"\x06....Y", "OFF "}, FieldCase{"\x06=", "OFF"},
         FieldCase{"\x06<", "DD-Mmm-YY"}, FieldCase{"\x06...<", "DD-"},
-        FieldCase{"\x06>", "Nobody"}, FieldCase{"\x06........>", "Nobody  "}));
+        FieldCase{"\x06>", "Nobody"}, FieldCase{"\x06........>", "Nobody  "}),
+    [](const auto& info) {
+      const std::string& code = info.param.code;
+      return std::string(code[0] == 0x0B ? "System_" : "Caller_") + testenv::CaseName(code.substr(1));
+    });
 
 // A prompt written as a text (the prompt code, the more prompt) shows in its colour: the code
 // acts and nothing of it is shown. Dates made of a prompt, as the status line and the log use
