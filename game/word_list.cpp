@@ -114,6 +114,12 @@ struct WordListState {
 };
 WordListState wordList;
 
+}  // namespace
+
+void ResetWordList() { wordList = WordListState{}; }
+
+namespace {
+
 // The CP437 byte that shows code point cp, or the letter it is played as (logged once).
 char Cp437Letter(char32_t cp) {
   int b = platform::UnicodeToCp437(cp);

@@ -12,6 +12,9 @@ namespace game {
 
 constexpr size_t kWordCapacity = 25;
 
+// No letter without a glyph named in the log yet (tests: every test starts afresh).
+void ResetWordList();
+
 // Full Linux path of raptoets.dat in the program's directory.
 std::string WordFilePath();
 // Counts the lines of the word file; false when it cannot be opened or read.

@@ -11,6 +11,7 @@
 #include "game/game_play.h"
 #include "game/game_texts.h"
 #include "game/score_table.h"
+#include "game/word_list.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/wait.h"
@@ -32,6 +33,7 @@ void GameTest::SetUp() {
   game::ResetGameState();
   game::ResetScoreTable();
   game::ResetGameLanguage();
+  game::ResetWordList();
   onWait = nullptr;
   WatchWaits();
   dir = testenv::MakeTempDir("raptoets-game-");

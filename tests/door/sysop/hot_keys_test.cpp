@@ -187,9 +187,7 @@ void WatchPrompt() {
 }
 
 TEST_F(HotKeysTest, PromptsOnTheStatusRowsWhileWaiting) {
-  static bool added = false;
-  if (!added) platform::AddFlushHook(WatchPrompt);
-  added = true;
+  platform::AddFlushHook(WatchPrompt);  // once per hook; every test's reset drops it
   const std::string blank(80, ' ');
 
   watch = PromptWatch{};
