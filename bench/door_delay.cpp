@@ -25,22 +25,22 @@ double CpuNs() {
 }  // namespace
 
 int main() {
-  platform::UseRealClock();
-  door::console::DetectMultitasker();
-  door::session::InstallLibraryHooks();
+  bixo::platform::UseRealClock();
+  bixo::door::console::DetectMultitasker();
+  bixo::door::session::InstallLibraryHooks();
   // A started door in local mode whose time runs: the wait polls the keys and the session
   // guard as it would in a game, and nothing ends it early.
-  door::core::Lib.DoorStarted = true;
-  door::core::Lib.LocalMode = true;
-  door::console::DoorDelay(55);  // the guard's clock starts
+  bixo::door::core::Lib.DoorStarted = true;
+  bixo::door::core::Lib.LocalMode = true;
+  bixo::door::console::DoorDelay(55);  // the guard's clock starts
 
   const double cpuBefore = CpuNs();
-  const uint64_t waitsBefore = platform::WaitCount();
-  const uint64_t wallBefore = platform::MonotonicMs();
-  door::console::DoorDelay(5000);
-  const uint64_t wallMs = platform::MonotonicMs() - wallBefore;
+  const uint64_t waitsBefore = bixo::platform::WaitCount();
+  const uint64_t wallBefore = bixo::platform::MonotonicMs();
+  bixo::door::console::DoorDelay(5000);
+  const uint64_t wallMs = bixo::platform::MonotonicMs() - wallBefore;
   const double cpuNs = CpuNs() - cpuBefore;
-  const uint64_t waits = platform::WaitCount() - waitsBefore;
+  const uint64_t waits = bixo::platform::WaitCount() - waitsBefore;
 
   double share = wallMs ? 100.0 * cpuNs / 1e6 / double(wallMs) : 0.0;
   std::printf("door_delay: DoorDelay(5000) took %llu ms wall, %.3f ms CPU: %.5f %% of one core; "

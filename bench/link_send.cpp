@@ -28,12 +28,12 @@ double NowMs() {
 }  // namespace
 
 int main() {
-  platform::UseRealClock();
+  bixo::platform::UseRealClock();
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) return 0;
   setenv("BIXO_COM1", ("fd:" + std::to_string(sv[0])).c_str(), 1);
-  door::link::SetComPort(0);
-  door::link::FossilInit();
+  bixo::door::link::SetComPort(0);
+  bixo::door::link::FossilInit();
 
   // Throughput: 8 MB in characters, then drained.
   const size_t total = 8u << 20;
@@ -52,8 +52,8 @@ int main() {
   });
   std::string chunk(4096, 'x');
   double start = NowMs();
-  for (size_t sent = 0; sent < total; sent += chunk.size()) door::link::RemoteSend(chunk);
-  door::link::DrainOutput();
+  for (size_t sent = 0; sent < total; sent += chunk.size()) bixo::door::link::RemoteSend(chunk);
+  bixo::door::link::DrainOutput();
   double ms = NowMs() - start;
   std::printf("link_send: %zu MB by RemoteSend + DrainOutput in %.1f ms: %.0f MB/s\n",
               total >> 20, ms, ms > 0 ? (total / 1048576.0) / (ms / 1000.0) : 0.0);
@@ -63,25 +63,25 @@ int main() {
   double busyEnd = NowMs() + 2000;
   while (NowMs() < busyEnd) {
     queued.push_back(NowMs());
-    door::link::RemoteSendChar('!');
+    bixo::door::link::RemoteSendChar('!');
     double next = NowMs() + 1;
     while (NowMs() < next) {}  // the door computing
   }
-  door::link::DrainOutput();
+  bixo::door::link::DrainOutput();
 
   // Key polls on a quiet line: both checks answered by one poll() of the line.
   const int polls = 200000;
   double pollStart = NowMs();
   int ready = 0;
   for (int i = 0; i < polls; ++i) {
-    if (!door::link::CarrierPresent()) break;
-    ready += door::link::RemoteCharReady();
+    if (!bixo::door::link::CarrierPresent()) break;
+    ready += bixo::door::link::RemoteCharReady();
   }
   double pollMs = NowMs() - pollStart;
   std::printf("link_send: %d key polls of a quiet line (CarrierPresent + RemoteCharReady): "
               "%.2f us each, %d found input\n", polls, pollMs * 1000.0 / polls, ready);
 
-  door::link::FossilDeinit();
+  bixo::door::link::FossilDeinit();
   shutdown(sv[0], SHUT_RDWR);
   reader.join();
   double worst = 0;

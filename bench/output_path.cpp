@@ -92,7 +92,7 @@ void PrintRate(const char* what, size_t bytes, const std::vector<double>& t) {
 }  // namespace
 
 int main() {
-  platform::UseRealClock();
+  bixo::platform::UseRealClock();
   const size_t kBytes = 4 << 20;
   std::vector<std::string> statements = Statements(kBytes);
   size_t total = 0;
@@ -103,29 +103,29 @@ int main() {
   if (socketpair(AF_UNIX, SOCK_STREAM, 0, doorPair) != 0) return 1;
   std::string com = "fd:" + std::to_string(doorPair[0]);
   setenv("BIXO_COM1", com.c_str(), 1);
-  auto& lib = door::core::Lib;
+  auto& lib = bixo::door::core::Lib;
   lib.LocalMode = false;
   lib.AnsiMode = true;
   lib.AvatarMode = false;
   lib.TimeFrozen = true;
-  door::core::ExitInfo().SetStatusLinePage(10);
-  door::core::ExitInfo().SetTimeLeft(600);
-  door::link::SetComPort(0);
-  door::link::FossilInit();
-  if (!door::link::CarrierPresent()) {
+  bixo::door::core::ExitInfo().SetStatusLinePage(10);
+  bixo::door::core::ExitInfo().SetTimeLeft(600);
+  bixo::door::link::SetComPort(0);
+  bixo::door::link::FossilInit();
+  if (!bixo::door::link::CarrierPresent()) {
     std::printf("output_path: the line did not come up; measuring without a caller\n");
     lib.LocalMode = true;
   }
-  door::session::InstallLibraryHooks();
-  door::console::InstallDoorOutput();
+  bixo::door::session::InstallLibraryHooks();
+  bixo::door::console::InstallDoorOutput();
   lib.DoorStarted = true;
   std::atomic<long> doorReceived{0};
   std::thread doorReader(Drain, doorPair[1], &doorReceived);
 
   std::vector<double> door = Times([&] {
-    for (const std::string& s : statements) door::console::Write(s);
-    door::link::DrainOutput();
-    door::link::FlushTransmit();
+    for (const std::string& s : statements) bixo::door::console::Write(s);
+    bixo::door::link::DrainOutput();
+    bixo::door::link::FlushTransmit();
   });
 
   int plainPair[2];
@@ -150,8 +150,8 @@ int main() {
     for (const std::string& s : statements) WriteAll(plainPair[0], s.data(), s.size());
   });
 
-  door::console::RemoveDoorOutput();
-  door::link::FossilDeinit();
+  bixo::door::console::RemoveDoorOutput();
+  bixo::door::link::FossilDeinit();
   shutdown(doorPair[0], SHUT_RDWR);
   close(doorPair[0]);
   close(plainPair[0]);

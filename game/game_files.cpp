@@ -15,10 +15,10 @@ constexpr const char* kWords = "raptoets.dat";
 
 // The session language's list: in BIXO_DATA_DIR, the program's directory, the installation's
 // share directory.
-std::string WordListFile() { return door::console::DoorShippedFile(kPackage, Texts().wordFile); }
+std::string WordListFile() { return bixo::door::console::DoorShippedFile(kPackage, Texts().wordFile); }
 
 // The Dutch word list beside the program makes its directory the game's own, score table
 // included, whatever the language: every language plays to the same top 10.
-std::string ScoreDir() { return door::console::DoorDataDir(kPackage, kWords); }
+std::string ScoreDir() { return bixo::door::console::DoorDataDir(kPackage, kWords); }
 
 }  // namespace game

@@ -21,7 +21,7 @@ enum class Wanted { Unknown, Dutch, English, Caller };
 
 // nl, en or caller in any case, blanks around it ignored.
 Wanted Parse(std::string_view value) {
-  std::string v = util::UpperCase(util::Trim(value));
+  std::string v = bixo::util::UpperCase(bixo::util::Trim(value));
   if (v == "NL") return Wanted::Dutch;
   if (v == "EN") return Wanted::English;
   if (v == "CALLER") return Wanted::Caller;
@@ -36,7 +36,7 @@ bool OptionWord(std::string_view options, std::string& value) {
   while (at < options.size()) {
     size_t end = options.find_first_of(" \t,", at);
     if (end == std::string_view::npos) end = options.size();
-    std::string word = util::UpperCase(options.substr(at, end - at));
+    std::string word = bixo::util::UpperCase(options.substr(at, end - at));
     if (word.compare(0, key.size(), key) == 0) {
       value = word.substr(key.size());
       return true;
@@ -54,7 +54,7 @@ std::string_view BaseName(std::string_view path) {
 
 // A language name or .RAL file name that says English, in English or in Dutch.
 bool SaysEnglish(std::string_view name) {
-  std::string n = util::UpperCase(name);
+  std::string n = bixo::util::UpperCase(name);
   return n.find("ENGLISH") != std::string::npos || n.find("ENGELS") != std::string::npos;
 }
 
@@ -73,7 +73,7 @@ LanguageChoice ChooseLanguage(const LanguageInputs& in) {
   LanguageChoice choice;
   std::string value = in.setting;
   std::string source = std::string(kSettingName);
-  if (util::Trim(value).empty()) {
+  if (bixo::util::Trim(value).empty()) {
     if (!OptionWord(in.options, value)) return choice;
     source = "bixoopt " + source;
   }
@@ -98,14 +98,14 @@ LanguageChoice ChooseLanguage(const LanguageInputs& in) {
 // Reads the setting and the caller's language as DoorStart left them.
 void SelectGameLanguage() {
   LanguageInputs in;
-  in.setting = platform::GetEnv(kSettingName);
-  in.options = door::core::Lib.OptionString;
-  in.remoteAccess = door::core::Lib.BbsKind == door::core::BbsKindType::RemoteAccess;
-  in.languageNumber = door::core::ExitInfo().LanguageNumber();
-  in.languageName = door::core::LanguageRecord().Name();
-  in.ralFile = door::core::LanguageRecord().RalFile();
+  in.setting = bixo::platform::GetEnv(kSettingName);
+  in.options = bixo::door::core::Lib.OptionString;
+  in.remoteAccess = bixo::door::core::Lib.BbsKind == bixo::door::core::BbsKindType::RemoteAccess;
+  in.languageNumber = bixo::door::core::ExitInfo().LanguageNumber();
+  in.languageName = bixo::door::core::LanguageRecord().Name();
+  in.ralFile = bixo::door::core::LanguageRecord().RalFile();
   LanguageChoice choice = ChooseLanguage(in);
-  if (!choice.problem.empty()) door::session::WriteLog(choice.problem);
+  if (!choice.problem.empty()) bixo::door::session::WriteLog(choice.problem);
   SetGameLanguage(choice.language);
 }
 

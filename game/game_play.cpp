@@ -19,7 +19,7 @@
 
 namespace game {
 
-using namespace door::console;
+using namespace bixo::door::console;
 
 GameState gameState;
 
@@ -117,7 +117,7 @@ PassOutcome TypeKey() {
   for (int i = 0; i < 10; ++i) {
     ++g.Score;
     ShowScore();
-    door::console::DoorDelay(100);
+    bixo::door::console::DoorDelay(100);
   }
   DoorTextBackground(0);
   DoorTextColor(11);
@@ -134,7 +134,7 @@ PassOutcome Step() {
   DoorGotoXY(80, row);
   DoorTextColor(12);
   WriteChar(kFrameEdge);
-  door::console::DoorDelay(uint16_t(g.StepDelay));
+  bixo::door::console::DoorDelay(uint16_t(g.StepDelay));
   --g.WordColumn;
   DoorTextColor(11);
   if (g.WordColumn <= 2) {
@@ -153,7 +153,7 @@ void ResetGameState() { gameState = GameState{}; }
 // hours, minutes, seconds and hundredths packed into bytes, picks made a fixed number of ticks
 // apart, as the game's waits make them, fell on a few lines far more often than on others.)
 void Randomize() {
-  platform::DateTime t = platform::Now();
+  bixo::platform::DateTime t = bixo::platform::Now();
   gameState.RandSeed =
       ((uint32_t(t.hour) * 60 + uint32_t(t.minute)) * 60 + uint32_t(t.second)) * 100 +
       uint32_t(t.hundredths);
@@ -209,7 +209,7 @@ void ShowWordFileProblem() {
   Write(lines[0]);
   DoorGotoXY(12, 13);
   Write(lines[1]);
-  door::console::DoorDelay(3000);
+  bixo::door::console::DoorDelay(3000);
   Blanks(12, 11, lines[0].size());
   Blanks(12, 13, lines[1].size());
   DoorTextColor(11);
@@ -241,7 +241,7 @@ void SlideIn() {
   for (size_t i = 1; i <= word.size(); ++i) {
     DoorGotoXY(uint8_t(g.WordColumn), uint8_t(g.WordRow));
     Write(word.substr(0, i));
-    door::console::DoorDelay(uint16_t(g.StepDelay));
+    bixo::door::console::DoorDelay(uint16_t(g.StepDelay));
     --g.WordColumn;
   }
 }
@@ -256,9 +256,9 @@ void GameOver() {
     DoorGotoXY(7, uint8_t(10 + i));
     Write(GameOverBanner[i]);
   }
-  door::console::DoorDelay(2500);
+  bixo::door::console::DoorDelay(2500);
   for (int i = 0; i < 4; ++i) Blanks(7, uint8_t(10 + i), GameOverBanner[i].size());
-  scoreTable.PlayerName = door::core::ExitInfo().UserName();
+  scoreTable.PlayerName = bixo::door::core::ExitInfo().UserName();
   if (EnterScore(gameState.Score)) LeagueTableChanged();
 }
 

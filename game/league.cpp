@@ -24,22 +24,22 @@ LeagueModule league;
 
 namespace {
 
-void Log(const std::string& text) { door::session::WriteLog("League: " + text); }
+void Log(const std::string& text) { bixo::door::session::WriteLog("League: " + text); }
 
 // The state file under its lock: read, changed by work, written back when work says so.
 template <typename Work>
 void WithKept(Work work) {
-  door::console::DoorFileLock lock;
-  if (!door::console::DoorLockFile(LeagueLockPath(), lock)) {
+  bixo::door::console::DoorFileLock lock;
+  if (!bixo::door::console::DoorLockFile(LeagueLockPath(), lock)) {
     Log(lock.busy ? "the league state is busy; left for the next chance"
                   : "cannot lock " + LeagueLockPath());
     return;
   }
-  auto text = door::console::DoorReadFile(LeagueStatePath(), 1 << 20);
+  auto text = bixo::door::console::DoorReadFile(LeagueStatePath(), 1 << 20);
   LeagueKept kept = ParseLeagueKept(text ? *text : std::string(), league.setting.league);
-  if (work(kept) && !door::console::DoorReplaceFile(LeagueStatePath(), WriteLeagueKept(kept)))
+  if (work(kept) && !bixo::door::console::DoorReplaceFile(LeagueStatePath(), WriteLeagueKept(kept)))
     Log("cannot write " + LeagueStatePath());
-  door::console::DoorUnlockFile(lock);
+  bixo::door::console::DoorUnlockFile(lock);
 }
 
 // The local table's entries with a name, each with the date kept for it when it was sent
@@ -48,7 +48,7 @@ std::vector<LeagueEntry> OwnEntries(const std::vector<LeagueEntry>& before) {
   std::vector<LeagueEntry> out;
   std::vector<bool> used(before.size(), false);
   for (int i = 1; i <= 10; ++i) {
-    std::string name = util::Harmless(ScoreName(i));
+    std::string name = bixo::util::Harmless(ScoreName(i));
     if (name.empty()) continue;
     LeagueEntry e{name, ScoreValue(i), LeagueToday()};
     for (size_t k = 0; k < before.size(); ++k)
@@ -103,9 +103,9 @@ void ResetLeague() { league = LeagueModule{}; }
 // The setting first: a fault leaves the league off for the whole run.
 void StartLeague() {
   league = LeagueModule{};
-  const std::string file = platform::GetEnv("RAPTOETS_LEAGUE");
+  const std::string file = bixo::platform::GetEnv("RAPTOETS_LEAGUE");
   if (file.empty()) return;
-  auto bytes = platform::ReadFileBytes(file, kLeagueSettingMax + 1);
+  auto bytes = bixo::platform::ReadFileBytes(file, kLeagueSettingMax + 1);
   std::string why;
   LeagueSetting s;
   if (!bytes) {
@@ -114,13 +114,13 @@ void StartLeague() {
     why = "too large";
   } else if (!ParseLeagueSetting({reinterpret_cast<const char*>(bytes->data()), bytes->size()}, s,
                                  why)) {
-  } else if (!platform::DirectoryExists(s.outbound)) {
+  } else if (!bixo::platform::DirectoryExists(s.outbound)) {
     why = "the outbound " + s.outbound + " is not a directory";
-  } else if (!platform::DirectoryExists(s.inbound)) {
+  } else if (!bixo::platform::DirectoryExists(s.inbound)) {
     why = "the inbound " + s.inbound + " is not a directory";
   }
   if (!why.empty()) {
-    Log("the setting " + util::Harmless(file) + ": " + util::Harmless(why) +
+    Log("the setting " + bixo::util::Harmless(file) + ": " + bixo::util::Harmless(why) +
         "; the game runs without the league");
     return;
   }
@@ -128,7 +128,7 @@ void StartLeague() {
   league.setting = std::move(s);
   // The local table as it stands, read without making it: a missing or short file sends nothing
   // now (the game's own look at it reports the fault).
-  auto sco = door::console::DoorReadFile(ScoreFilePath(), kScoreRecordSize);
+  auto sco = bixo::door::console::DoorReadFile(ScoreFilePath(), kScoreRecordSize);
   const bool haveTable = sco && sco->size() == kScoreRecordSize;
   if (haveTable) std::memcpy(scoreTable.record.data(), sco->data(), kScoreRecordSize);
   WithKept([&](LeagueKept& kept) {
@@ -174,12 +174,12 @@ std::vector<LeagueRow> LeagueTopTen() {
   return rows;
 }
 
-std::string LeagueStatePath() { return platform::MapPath(ScoreDir() + "raptoets-league.dat"); }
-std::string LeagueLockPath() { return platform::MapPath(ScoreDir() + "raptoets-league.lck"); }
+std::string LeagueStatePath() { return bixo::platform::MapPath(ScoreDir() + "raptoets-league.dat"); }
+std::string LeagueLockPath() { return bixo::platform::MapPath(ScoreDir() + "raptoets-league.lck"); }
 
 // YYYY-MM-DD of the local clock.
 std::string LeagueToday() {
-  platform::DateTime t = platform::Now();
+  bixo::platform::DateTime t = bixo::platform::Now();
   char b[16];
   std::snprintf(b, sizeof b, "%04d-%02d-%02d", t.year % 10000, t.month, t.day);
   return b;
@@ -187,7 +187,7 @@ std::string LeagueToday() {
 
 // The local time as YYYYMMDDhhmmss, or one more than last when the clock stands behind it.
 uint64_t NextLeagueSeq(uint64_t last) {
-  platform::DateTime t = platform::Now();
+  bixo::platform::DateTime t = bixo::platform::Now();
   uint64_t now = ((((uint64_t(t.year % 10000) * 100 + uint64_t(t.month)) * 100 + uint64_t(t.day)) *
                        100 + uint64_t(t.hour)) * 100 + uint64_t(t.minute)) * 100 + uint64_t(t.second);
   return std::max(now, last + 1);

@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::string_view kPrefix = "raptoets-";
 
-void Log(const std::string& text) { door::session::WriteLog("League: " + text); }
+void Log(const std::string& text) { bixo::door::session::WriteLog("League: " + text); }
 
 // On the hub: a member's file, as it came, to every other member.
 void PassOn(const LeagueSetting& s, std::string_view bytes) {
@@ -33,7 +33,7 @@ LeagueIntake TakeInLeagueBytes(std::string_view bytes, const LeagueSetting& s, L
   if (p != LeagueParse::Ok) return {LeagueVerdict::Refused, std::string(LeagueParseText(p))};
   const std::string from = FormatFtnAddress(f.from);
   if (f.league != s.league)
-    return {LeagueVerdict::OtherLeague, "of another league, " + util::Harmless(f.league)};
+    return {LeagueVerdict::OtherLeague, "of another league, " + bixo::util::Harmless(f.league)};
   if (f.from == s.address) return {LeagueVerdict::FromItself, "from this board's own address"};
   if (!KnownLeagueSender(s, f.from))
     return {LeagueVerdict::UnknownSender, "from " + from + ", not a board of the setting"};
@@ -42,9 +42,9 @@ LeagueIntake TakeInLeagueBytes(std::string_view bytes, const LeagueSetting& s, L
   if (board != kept.boards.end() && f.seq <= board->seq)
     return {LeagueVerdict::NotNewer, "sequence " + std::to_string(f.seq) + " of " + from +
                                          " is not newer than " + std::to_string(board->seq)};
-  LeagueBoard b{f.from, f.seq, util::Harmless(f.board), {}};
+  LeagueBoard b{f.from, f.seq, bixo::util::Harmless(f.board), {}};
   for (const LeagueEntry& e : f.entries)
-    b.entries.push_back({util::Harmless(e.name), e.score, e.date});
+    b.entries.push_back({bixo::util::Harmless(e.name), e.score, e.date});
   std::string took = "the top 10 of " + b.name + " (" + from + "), sequence " + std::to_string(f.seq);
   if (board != kept.boards.end()) *board = std::move(b);
   else kept.boards.push_back(std::move(b));
@@ -72,11 +72,11 @@ bool IsLeagueFileName(std::string_view name) {
 bool TakeInInbound(const LeagueSetting& s, LeagueKept& kept) {
   bool changed = false;
   std::string dir = s.inbound + "/";
-  for (const std::string& name : platform::PlainFilesIn(s.inbound)) {
+  for (const std::string& name : bixo::platform::PlainFilesIn(s.inbound)) {
     if (!IsLeagueFileName(name)) continue;
     const std::string path = dir + name;
-    const std::string shown = util::Harmless(name);
-    auto bytes = platform::ReadFileBytes(path, kLeagueFileMax + 1);
+    const std::string shown = bixo::util::Harmless(name);
+    auto bytes = bixo::platform::ReadFileBytes(path, kLeagueFileMax + 1);
     if (!bytes) {
       Log("cannot read " + dir + shown);
       continue;
@@ -90,7 +90,7 @@ bool TakeInInbound(const LeagueSetting& s, LeagueKept& kept) {
     } else {
       Log("skipped " + shown + ": " + in.why);
     }
-    if (!platform::DeleteFile(path)) Log("cannot remove " + dir + shown);
+    if (!bixo::platform::DeleteFile(path)) Log("cannot remove " + dir + shown);
   }
   return changed;
 }

@@ -15,13 +15,13 @@ namespace {
 // Makes the busy flag; a stale one is taken over once.
 bool TakeBusyFlag(const std::string& bsy) {
   const std::string pid = std::to_string(getpid()) + "\n";
-  if (platform::CreateNewFile(bsy, pid)) return true;
-  if (platform::SecondsSinceChange(bsy) < kStaleBusySeconds) return false;
-  platform::DeleteFile(bsy);
-  return platform::CreateNewFile(bsy, pid);
+  if (bixo::platform::CreateNewFile(bsy, pid)) return true;
+  if (bixo::platform::SecondsSinceChange(bsy) < kStaleBusySeconds) return false;
+  bixo::platform::DeleteFile(bsy);
+  return bixo::platform::CreateNewFile(bsy, pid);
 }
 
-void Log(const std::string& text) { door::session::WriteLog("League: " + text); }
+void Log(const std::string& text) { bixo::door::session::WriteLog("League: " + text); }
 
 }  // namespace
 
@@ -37,12 +37,12 @@ bool SendLeagueFile(const LeagueSetting& s, const FtnAddress& from, const FtnAdd
   const std::string where = FormatFtnAddress(to);
   std::string dir = OutboundDirFor(s.outbound, s.address.zone, to);
   // Another zone's outbound (and a point's directory below it) may not exist yet.
-  if (to.point) platform::MakeDirectory(OutboundDirFor(s.outbound, s.address.zone, {to.zone, 0, 0, 0}));
-  if (!platform::MakeDirectory(dir)) {
+  if (to.point) bixo::platform::MakeDirectory(OutboundDirFor(s.outbound, s.address.zone, {to.zone, 0, 0, 0}));
+  if (!bixo::platform::MakeDirectory(dir)) {
     Log("cannot make the outbound " + dir + " for " + where);
     return false;
   }
-  dir = platform::MapPath(dir);
+  dir = bixo::platform::MapPath(dir);
   if (dir.back() != '/') dir += '/';
   const std::string stem = dir + FlowStem(to);
   if (!TakeBusyFlag(stem + ".bsy")) {
@@ -50,15 +50,15 @@ bool SendLeagueFile(const LeagueSetting& s, const FtnAddress& from, const FtnAdd
     return false;
   }
   const std::string file = dir + LeagueOutName(from, to, seq);
-  bool ok = platform::CreateNewFile(file, bytes);
+  bool ok = bixo::platform::CreateNewFile(file, bytes);
   if (!ok) {
     Log("cannot write " + file);
-  } else if (!platform::AppendToFile(stem + ".flo", "^" + file + "\n")) {
+  } else if (!bixo::platform::AppendToFile(stem + ".flo", "^" + file + "\n")) {
     Log("cannot announce " + file + " in " + stem + ".flo");
-    platform::DeleteFile(file);
+    bixo::platform::DeleteFile(file);
     ok = false;
   }
-  platform::DeleteFile(stem + ".bsy");
+  bixo::platform::DeleteFile(stem + ".bsy");
   return ok;
 }
 

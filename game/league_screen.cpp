@@ -17,7 +17,7 @@
 
 namespace game {
 
-using namespace door::console;
+using namespace bixo::door::console;
 
 namespace {
 

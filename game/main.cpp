@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr util::ProgramText kProgram{
+constexpr bixo::util::ProgramText kProgram{
     "raptoets", "raptoets [DROPFILE | DIRECTORY]",
     "RapToets 2000, a Dutch typing game: a door that a BBS starts for one caller.\n"
     "\n"
@@ -30,14 +30,14 @@ constexpr util::ProgramText kProgram{
 }  // namespace
 
 int main(int argc, char** argv) {
-  util::CommandLineAnswer answer = util::AnswerCommandLine({argv + 1, argv + argc}, kProgram);
+  bixo::util::CommandLineAnswer answer = bixo::util::AnswerCommandLine({argv + 1, argv + argc}, kProgram);
   if (answer.done) {
     std::fputs(answer.out.c_str(), stdout);
     std::fputs(answer.err.c_str(), stderr);
     return answer.code;
   }
-  platform::InstallEndOfProgram();
-  door::console::DetectMultitasker();
-  door::session::InitDoorLibrary();
+  bixo::platform::InstallEndOfProgram();
+  bixo::door::console::DetectMultitasker();
+  bixo::door::session::InitDoorLibrary();
   game::RunRapToets();
 }

@@ -25,7 +25,7 @@
 
 namespace game {
 
-using namespace door::console;
+using namespace bixo::door::console;
 
 namespace {
 
@@ -128,7 +128,7 @@ void MenuLoop() {
         break;
       case '4':
         ShowFarewell();
-        platform::Halt(0);
+        bixo::platform::Halt(0);
       default:
         break;
     }
@@ -174,7 +174,7 @@ void RunMenu() {
       DoorTextColor(uint8_t(colour));
       WriteAt(kMenuColumns[k], 21, items[k]);
     }
-    door::console::DoorDelay(500);
+    bixo::door::console::DoorDelay(500);
     if (++c == 16) c = 1;
     if (DoorKeyPressed()) return;
   }
@@ -185,7 +185,7 @@ void ShowInfo() {
   const auto& lines = Texts().info;
   DoorTextColor(10);
   for (int i = 0; i < 7; ++i) WriteAt(kInfoPlaces[i].column, kInfoPlaces[i].row, lines[i]);
-  door::console::DoorDelay(5000);
+  bixo::door::console::DoorDelay(5000);
   for (int i = 0; i < 7; ++i)
     WriteAt(kInfoPlaces[i].column, kInfoPlaces[i].row, std::string(lines[i].size(), ' '));
 }
@@ -195,7 +195,7 @@ void CountDown() {
   DoorTextColor(4);
   for (const auto& digit : kDigits) {
     for (int i = 0; i < 6; ++i) WriteAt(35, uint8_t(9 + i), digit[i]);
-    door::console::DoorDelay(1000);
+    bixo::door::console::DoorDelay(1000);
   }
   for (int i = 0; i < 6; ++i) WriteAt(35, uint8_t(9 + i), std::string(12, ' '));
 }
@@ -205,18 +205,18 @@ void ShowFarewell() {
   DoorTextBackground(0);
   DoorClrScr();
   DoorTextColor(10);
-  door::console::DoorDelay(1500);
+  bixo::door::console::DoorDelay(1500);
 }
 
 // The program: start the door, its language, lock the status line, title screen, menu.
 void RunRapToets() {
   // A drop-file session logs where the score table lives, the one directory made writable.
-  door::core::Lib.DataDir = ScoreDir();
-  door::session::DoorStart();
+  bixo::door::core::Lib.DataDir = ScoreDir();
+  bixo::door::session::DoorStart();
   SelectGameLanguage();
   StartLeague();
-  door::sysop::DrawStatusLine(1);
-  door::core::Lib.StatusLineLocked = true;
+  bixo::door::sysop::DrawStatusLine(1);
+  bixo::door::core::Lib.StatusLineLocked = true;
   ShowTitleScreen();
   gameState.Level = 1;
   gameState.Score = 0;

@@ -22,32 +22,32 @@ namespace {
 // Ends the game with run-time error code; why (the file and the system's reason) goes to the
 // log and the sysop's screen first.
 [[noreturn]] void FileFailure(int code, const std::string& why) {
-  door::session::LogEndCause(why);
-  platform::RunError(code);
+  bixo::door::session::LogEndCause(why);
+  bixo::platform::RunError(code);
 }
 
 // "what path: the system's reason for err".
 std::string Why(const char* what, const std::string& path, int err) {
-  return std::string(what) + " " + path + ": " + platform::FailureReason(path, err);
+  return std::string(what) + " " + path + ": " + bixo::platform::FailureReason(path, err);
 }
 
 }  // namespace
 
 // raptoets.sco in the score directory (game_files.h).
-std::string ScoreFilePath() { return platform::MapPath(ScoreDir() + "raptoets.sco"); }
+std::string ScoreFilePath() { return bixo::platform::MapPath(ScoreDir() + "raptoets.sco"); }
 
 // raptoets.lck beside it.
-std::string ScoreLockPath() { return platform::MapPath(ScoreDir() + "raptoets.lck"); }
+std::string ScoreLockPath() { return bixo::platform::MapPath(ScoreDir() + "raptoets.lck"); }
 
 // Takes the lock file exclusively (counted, so nested callers share it).
 void LockScoreFile() {
   auto& s = scoreTable;
   if (s.lockDepth++ > 0) return;
   std::string path = ScoreLockPath();
-  door::console::DoorFileLock lock;
-  if (!door::console::DoorLockFile(path, lock)) {
+  bixo::door::console::DoorFileLock lock;
+  if (!bixo::door::console::DoorLockFile(path, lock)) {
     s.lockDepth = 0;
-    FileFailure(platform::kFileAccessDenied,
+    FileFailure(bixo::platform::kFileAccessDenied,
                 Why("Cannot lock the score table with", path, lock.error));
   }
   s.lockFd = lock.fd;
@@ -57,7 +57,7 @@ void LockScoreFile() {
 void UnlockScoreFile() {
   auto& s = scoreTable;
   if (s.lockDepth == 0 || --s.lockDepth > 0) return;
-  platform::CloseFile(s.lockFd);
+  bixo::platform::CloseFile(s.lockFd);
   s.lockFd = -1;
 }
 
@@ -67,26 +67,26 @@ bool ScoreFileLocked() { return scoreTable.lockDepth > 0; }
 // Reads the record, creating a missing file first.
 void ReadScoreRecord(std::array<uint8_t, 440>& record) {
   std::string path = ScoreFilePath();
-  if (!platform::FileExists(path)) WriteScoreRecord(record);
+  if (!bixo::platform::FileExists(path)) WriteScoreRecord(record);
   // Only another program can hold the table while this node holds the lock: a wait on it
   // in one piece.
-  int fd = platform::OpenFile(path, platform::Access::Read, platform::Share::DenyWrite,
-                              platform::Create::No, door::console::kDoorLockWaitMs);
+  int fd = bixo::platform::OpenFile(path, bixo::platform::Access::Read, bixo::platform::Share::DenyWrite,
+                              bixo::platform::Create::No, bixo::door::console::kDoorLockWaitMs);
   if (fd < 0)
-    FileFailure(platform::kFileAccessDenied, Why("Cannot open the score table", path, errno));
+    FileFailure(bixo::platform::kFileAccessDenied, Why("Cannot open the score table", path, errno));
   std::array<uint8_t, 440> got{};
   size_t have = 0;
   int err = 0;
   while (have < got.size()) {
-    long n = platform::ReadBytes(fd, got.data() + have, got.size() - have);
+    long n = bixo::platform::ReadBytes(fd, got.data() + have, got.size() - have);
     if (n < 0) err = errno;
     if (n <= 0) break;
     have += size_t(n);
   }
-  platform::CloseFile(fd);
-  if (err) FileFailure(platform::kDiskReadError, Why("Cannot read the score table", path, err));
+  bixo::platform::CloseFile(fd);
+  if (err) FileFailure(bixo::platform::kDiskReadError, Why("Cannot read the score table", path, err));
   if (have != got.size())
-    FileFailure(platform::kDiskReadError, "The score table " + path + " is shorter than 440 bytes");
+    FileFailure(bixo::platform::kDiskReadError, "The score table " + path + " is shorter than 440 bytes");
   record = got;
 }
 
@@ -97,11 +97,11 @@ void WriteScoreRecord(const std::array<uint8_t, 440>& record) {
   // Another program holding the old file makes the replacement fail as busy: wait for it as
   // for an open; any other failure (a full disk, a read-only table) is final at once.
   bool busy = false;
-  if (door::console::DoorReplaceFile(path, bytes, &busy)) return;
+  if (bixo::door::console::DoorReplaceFile(path, bytes, &busy)) return;
   int err = errno;
   if (busy)
-    FileFailure(platform::kFileAccessDenied, Why("Cannot replace the score table", path, err));
-  FileFailure(platform::kDiskWriteError, Why("Cannot write the score table", path, err));
+    FileFailure(bixo::platform::kFileAccessDenied, Why("Cannot replace the score table", path, err));
+  FileFailure(bixo::platform::kDiskWriteError, Why("Cannot write the score table", path, err));
 }
 
 }  // namespace game

@@ -16,7 +16,7 @@
 
 namespace game {
 
-using namespace door::console;
+using namespace bixo::door::console;
 
 ScoreTableState scoreTable;
 
@@ -38,7 +38,7 @@ void Blanks(uint8_t x, uint8_t y, size_t n) {
 
 // An empty table and no lock held (tests).
 void ResetScoreTable() {
-  if (scoreTable.lockFd >= 0) platform::CloseFile(scoreTable.lockFd);
+  if (scoreTable.lockFd >= 0) bixo::platform::CloseFile(scoreTable.lockFd);
   scoreTable = ScoreTableState{};
 }
 
@@ -111,7 +111,7 @@ bool EnterScore(int32_t score) {
 // The ten entries for two and a half seconds, then blanked again.
 void ShowTopTen() {
   TopTenWidths drawn = DrawTopTen();
-  door::console::DoorDelay(2500);
+  bixo::door::console::DoorDelay(2500);
   BlankTopTen(drawn);
 }
 

@@ -71,7 +71,7 @@ struct LineReader {
   bool Fill() {
     if (pos < len) return true;
     if (atEnd || failed) return false;
-    len = platform::ReadBytes(fd, buf, sizeof buf);
+    len = bixo::platform::ReadBytes(fd, buf, sizeof buf);
     pos = 0;
     if (len < 0) { failed = true; len = 0; return false; }
     if (len == 0) { atEnd = true; return false; }
@@ -122,7 +122,7 @@ namespace {
 
 // The CP437 byte that shows code point cp, or the letter it is played as (logged once).
 char Cp437Letter(char32_t cp) {
-  int b = platform::UnicodeToCp437(cp);
+  int b = bixo::platform::UnicodeToCp437(cp);
   if (b >= 0x80) return char(b);
   char as = cp >= 0xC0 && cp <= 0x17F ? kLatinBase[cp - 0xC0] : '?';
   auto& seen = wordList.reported;
@@ -130,7 +130,7 @@ char Cp437Letter(char32_t cp) {
     seen.push_back(cp);
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", unsigned(cp));
-    door::session::WriteLog("Word list " + WordFilePath() + ": " + code +
+    bixo::door::session::WriteLog("Word list " + WordFilePath() + ": " + code +
                             " has no CP437 glyph; it is played as " + std::string(1, as));
   }
   return as;
@@ -156,7 +156,7 @@ std::string Letters(const std::string& raw, bool utf8) {
 
 // Opens the word file for reading, letting other nodes read it too.
 bool Open(LineReader& r) {
-  r.fd = platform::OpenFile(WordFilePath(), platform::Access::Read, platform::Share::DenyNone);
+  r.fd = bixo::platform::OpenFile(WordFilePath(), bixo::platform::Access::Read, bixo::platform::Share::DenyNone);
   return r.fd >= 0;
 }
 
@@ -175,7 +175,7 @@ bool CountWordLines(int32_t& lines) {
     r.ReadLine(line);
     ++lines;
   }
-  platform::CloseFile(r.fd);
+  bixo::platform::CloseFile(r.fd);
   return !r.failed;
 }
 
@@ -188,7 +188,7 @@ bool ReadWordLine(int32_t k, std::string& line) {
   std::string raw, rest;
   for (int32_t i = 0; i < k; ++i) r.ReadLine(raw);
   while (!r.Eof()) r.ReadLine(rest);
-  platform::CloseFile(r.fd);
+  bixo::platform::CloseFile(r.fd);
   line = Letters(raw, r.utf8.IsUtf8Text());
   return !r.failed;
 }

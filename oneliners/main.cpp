@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr util::ProgramText kProgram{
+constexpr bixo::util::ProgramText kProgram{
     "oneliners", "oneliners [DROPFILE | DIRECTORY]",
     "The oneliners wall, a door: each caller reads the last lines that callers left and\n"
     "may leave one.\n"
@@ -25,12 +25,12 @@ constexpr util::ProgramText kProgram{
 }  // namespace
 
 int main(int argc, char** argv) {
-  util::CommandLineAnswer answer = util::AnswerCommandLine({argv + 1, argv + argc}, kProgram);
+  bixo::util::CommandLineAnswer answer = bixo::util::AnswerCommandLine({argv + 1, argv + argc}, kProgram);
   if (answer.done) {
     std::fputs(answer.out.c_str(), stdout);
     std::fputs(answer.err.c_str(), stderr);
     return answer.code;
   }
-  door::session::InitDoorProgram();
+  bixo::door::session::InitDoorProgram();
   oneliners::RunOneliners();
 }

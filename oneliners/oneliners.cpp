@@ -24,7 +24,7 @@
 
 namespace oneliners {
 
-using namespace door::console;
+using namespace bixo::door::console;
 
 namespace {
 
@@ -119,7 +119,7 @@ std::string AskLine() {
     }
     lineInput.LineClearFirst = clearFirst;
     if (code != kEnter) return "";
-    return util::TrimRight(text);
+    return bixo::util::TrimRight(text);
   }
 }
 
@@ -127,7 +127,7 @@ std::string AskLine() {
 // variant that suits the caller, its colours and text codes as the sysop wrote them; then a key.
 void ShowIntro() {
   DoorClrScr();
-  if (door::texts::DoorShowFile(kIntroFile, "", true) == door::texts::kShowNoFile) return;
+  if (bixo::door::texts::DoorShowFile(kIntroFile, "", true) == bixo::door::texts::kShowNoFile) return;
   DoorTextColor(7);
   WriteLn();
   Write("Press any key to see the wall.");
@@ -155,14 +155,14 @@ bool LeaveLine(const std::string& name, const std::string& text, std::string& me
   if (!DoorLockFile(WallLockPath(), lock)) {
     message = lock.busy ? "The wall is busy; your line was not saved."
                         : "The wall could not be written; your line was not saved.";
-    door::session::WriteLog(lock.busy ? "Oneliners: the wall's lock " + WallLockPath() +
+    bixo::door::session::WriteLog(lock.busy ? "Oneliners: the wall's lock " + WallLockPath() +
                                             " stayed taken; a line was not saved"
                                       : "Oneliners: cannot lock the wall with " + WallLockPath() +
                                             ": " + std::strerror(lock.error) +
                                             "; a line was not saved");
     return false;
   }
-  WallEntry e{door::core::DateString(), name, text};
+  WallEntry e{bixo::door::core::DateString(), name, text};
   std::string file = WriteWall(AddEntry(LoadWall(), e));
   bool busy = false;
   bool saved = DoorReplaceFile(WallPath(), file, &busy);
@@ -170,7 +170,7 @@ bool LeaveLine(const std::string& name, const std::string& text, std::string& me
   DoorUnlockFile(lock);
   if (!saved) {
     message = "The wall could not be written; your line was not saved.";
-    door::session::WriteLog("Oneliners: cannot write the wall " + WallPath() + ": " +
+    bixo::door::session::WriteLog("Oneliners: cannot write the wall " + WallPath() + ": " +
                             (busy ? std::string("another program holds it") : std::strerror(err)) +
                             "; a line was not saved");
   }
@@ -180,8 +180,8 @@ bool LeaveLine(const std::string& name, const std::string& text, std::string& me
 // The door from start to end; the library's exit handler hands the caller back.
 void RunOneliners() {
   // A drop-file session logs beside the wall, in the directory the sysop made writable.
-  door::core::Lib.DataDir = DoorDataDir(kPackage, kWallFile);
-  door::session::DoorStart();
+  bixo::door::core::Lib.DataDir = DoorDataDir(kPackage, kWallFile);
+  bixo::door::session::DoorStart();
   ShowIntro();
   ShowWall(LoadWall());
   Say(kQuestionRow, "Leave a line? (Y/N) ");
@@ -190,7 +190,7 @@ void RunOneliners() {
   if (answer == 'Y' || answer == 'y') {
     Write("Y");
     std::string text = AskLine();
-    if (!text.empty()) LeaveLine(door::core::ExitInfo().UserName(), text, message);
+    if (!text.empty()) LeaveLine(bixo::door::core::ExitInfo().UserName(), text, message);
   }
   ShowWall(LoadWall());
   if (!message.empty()) Say(kQuestionRow - 1, message);

@@ -28,6 +28,6 @@ std::string WriteWall(const std::vector<WallEntry>& entries);
 std::vector<WallEntry> AddEntry(std::vector<WallEntry> entries, const WallEntry& e);
 
 // Text that passes the output channel as plain characters (the library's helper).
-using util::Harmless;
+using bixo::util::Harmless;
 
 }  // namespace oneliners

@@ -7,7 +7,7 @@
 
 #include <ctime>
 
-namespace platform {
+namespace bixo::platform {
 
 namespace {
 
@@ -190,4 +190,4 @@ void UseRealClock() { clockState.fake = false; }
 // Whether the fake clock is installed.
 bool FakeClockActive() { return clockState.fake; }
 
-}  // namespace platform
+}  // namespace bixo::platform

@@ -3,7 +3,7 @@
 // no-break space.
 #include <bixo/platform/cp437.h>
 
-namespace platform {
+namespace bixo::platform {
 
 namespace {
 
@@ -76,4 +76,4 @@ int UnicodeToCp437(char32_t cp) {
   return -1;
 }
 
-}  // namespace platform
+}  // namespace bixo::platform

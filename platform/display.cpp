@@ -27,7 +27,7 @@
 #include "platform/wait.h"
 #include "platform/module_state.h"
 
-namespace platform {
+namespace bixo::platform {
 
 namespace {
 
@@ -393,4 +393,4 @@ void DisplayReportLine(const char* text, size_t len) {
   SendBytes(fd, "\r\n", sizeof "\r\n" - 1);
 }
 
-}  // namespace platform
+}  // namespace bixo::platform

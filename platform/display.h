@@ -4,7 +4,7 @@
 // cells are redrawn. Without a terminal the door runs headless with the same cells.
 #include <cstddef>
 
-namespace platform {
+namespace bixo::platform {
 
 // Takes over the terminal on fd (alternate screen, hidden cursor while drawing); false when fd
 // is not a terminal, the program then runs headless. A terminal smaller than 80 x 25 gets a
@@ -37,4 +37,4 @@ int DisplayFd();
 // below the printed last screen. Nothing without a terminal. Async-signal-safe.
 void DisplayReportLine(const char* text, size_t len);
 
-}  // namespace platform
+}  // namespace bixo::platform

@@ -13,7 +13,7 @@
 
 #include <bixo/platform/files.h>
 
-namespace platform {
+namespace bixo::platform {
 
 namespace {
 
@@ -108,4 +108,4 @@ std::string MapPath(std::string_view dosPath) {
   return result;
 }
 
-}  // namespace platform
+}  // namespace bixo::platform

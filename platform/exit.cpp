@@ -20,7 +20,7 @@
 #include "platform/terminal_modes.h"
 #include "platform/module_state.h"
 
-namespace platform {
+namespace bixo::platform {
 
 ExitState exitState;
 BIXO_STATE_RESET(exitState, ResetEndOfProgram);
@@ -220,4 +220,4 @@ void ResetEndOfProgram() {
   ClearPendingEndSignal();
 }
 
-}  // namespace platform
+}  // namespace bixo::platform

@@ -12,7 +12,7 @@
 
 #include <bixo/platform/files.h>
 
-namespace platform {
+namespace bixo::platform {
 
 // Entries read with lstat, so a link never counts as the file it points to.
 std::vector<std::string> PlainFilesIn(std::string_view dir) {
@@ -76,4 +76,4 @@ bool MakeDirectory(std::string_view path) {
   return errno == EEXIST && DirectoryExists(mapped);
 }
 
-}  // namespace platform
+}  // namespace bixo::platform

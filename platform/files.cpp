@@ -22,7 +22,7 @@
 #include "platform/lock_wait.h"
 #include "platform/module_state.h"
 
-namespace platform {
+namespace bixo::platform {
 
 namespace {
 
@@ -406,4 +406,4 @@ std::string GetEnv(std::string_view name) {
   return {};
 }
 
-}  // namespace platform
+}  // namespace bixo::platform

@@ -10,7 +10,7 @@
 #include <bixo/platform/key_codes.h>
 #include "platform/keyboard.h"
 
-namespace platform {
+namespace bixo::platform {
 
 namespace {
 
@@ -311,4 +311,4 @@ void KeyDecoder::FlushPending() {
   ready = std::move(keys);
 }
 
-}  // namespace platform
+}  // namespace bixo::platform

@@ -16,7 +16,7 @@
 #include "platform/wait.h"
 #include "platform/module_state.h"
 
-namespace platform {
+namespace bixo::platform {
 
 namespace {
 
@@ -143,4 +143,4 @@ void ClearKeyboard() {
   kb.decoder = KeyDecoder{};
 }
 
-}  // namespace platform
+}  // namespace bixo::platform

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace bixo::platform {
 
 struct BiosKey {
   uint8_t ascii = 0;  // 0: extended key, see scan
@@ -51,4 +51,4 @@ struct KeyDecoder {
   void FlushPending();       // what is held (a lone ESC) becomes keys
 };
 
-}  // namespace platform
+}  // namespace bixo::platform

@@ -22,7 +22,7 @@
 #define sigev_notify_thread_id _sigev_un._tid
 #endif
 
-namespace platform {
+namespace bixo::platform {
 
 namespace {
 
@@ -126,4 +126,4 @@ bool WaitForLock(int fd, int lock, uint32_t ms) {
   }
 }
 
-}  // namespace platform
+}  // namespace bixo::platform

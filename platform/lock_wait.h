@@ -6,7 +6,7 @@
 // Used by files.cpp for its sharing modes; nothing above platform/ calls it directly.
 #include <cstdint>
 
-namespace platform {
+namespace bixo::platform {
 
 // Takes lock (LOCK_SH or LOCK_EX) on fd, waiting at most ms milliseconds for a conflicting
 // holder. False with errno EWOULDBLOCK when it is still held then, or with the system's errno
@@ -14,4 +14,4 @@ namespace platform {
 // as every wait does, and the flush hooks run first. Fake clock: one more try after the clock has moved on by ms.
 bool WaitForLock(int fd, int lock, uint32_t ms);
 
-}  // namespace platform
+}  // namespace bixo::platform

@@ -2,7 +2,7 @@
 // initialises (the head is constant-initialised, so it is there before any entry joins).
 #include "platform/module_state.h"
 
-namespace platform {
+namespace bixo::platform {
 
 namespace {
 const ModuleState* head = nullptr;
@@ -24,4 +24,4 @@ void ResetModuleStates() {
 
 const ModuleState* FirstModuleState() { return head; }
 
-}  // namespace platform
+}  // namespace bixo::platform

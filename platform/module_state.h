@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <type_traits>
 
-namespace platform {
+namespace bixo::platform {
 
 // One module's state: where it lies, and how it goes back to its start (nullptr: kept for the
 // life of the process). Joins the list when constructed.
@@ -34,10 +34,10 @@ void ResetModuleStates();
 // The first entry of the list (each entry's next is the one after).
 const ModuleState* FirstModuleState();
 
-}  // namespace platform
+}  // namespace bixo::platform
 
 #define BIXO_STATE_RESET(var, resetFn) \
-  ::platform::ModuleState var##State_ { #var, &(var), sizeof(var), resetFn }
+  ::bixo::platform::ModuleState var##State_ { #var, &(var), sizeof(var), resetFn }
 #define BIXO_STATE(var) \
   BIXO_STATE_RESET(var, [] { var = std::remove_cvref_t<decltype(var)>{}; })
 #define BIXO_PROCESS_STATE(var) BIXO_STATE_RESET(var, nullptr)

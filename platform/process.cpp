@@ -26,7 +26,7 @@
 
 extern char** environ;
 
-namespace platform {
+namespace bixo::platform {
 
 namespace {
 
@@ -258,4 +258,4 @@ ProgramResult RunProgram(const ProgramRun& run) {
   return result;
 }
 
-}  // namespace platform
+}  // namespace bixo::platform

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform {
+namespace bixo::platform {
 
 constexpr unsigned kProgramGraceMs = 3000;  // from SIGTERM to SIGKILL
 
@@ -41,4 +41,4 @@ struct ProgramResult {
 // Runs the program and waits for its end (stops are continued: the door has no job control).
 ProgramResult RunProgram(const ProgramRun& run);
 
-}  // namespace platform
+}  // namespace bixo::platform

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace bixo::platform {
 
 ScreenState screen;
 BIXO_STATE_RESET(screen, ResetScreen);
@@ -176,4 +176,4 @@ std::string ScreenText(int firstRow, int lastRow) {
   return out;
 }
 
-}  // namespace platform
+}  // namespace bixo::platform

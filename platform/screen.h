@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace bixo::platform {
 
 constexpr int kScreenCols = 80;
 constexpr int kScreenRows = 25;
@@ -93,4 +93,4 @@ void NoSound();
 // The screen as text, one line per row with trailing blanks kept (tests compare it).
 std::string ScreenText(int firstRow = 1, int lastRow = kScreenRows);
 
-}  // namespace platform
+}  // namespace bixo::platform

@@ -18,7 +18,7 @@
 #include <bixo/platform/run_errors.h>
 #include "platform/module_state.h"
 
-namespace platform {
+namespace bixo::platform {
 
 namespace {
 
@@ -173,4 +173,4 @@ int CrashErrorCode(int sig, int siCode) {
   }
 }
 
-}  // namespace platform
+}  // namespace bixo::platform

@@ -7,7 +7,7 @@
 // ignored: a line that went away must never kill the door.
 #include <cstdint>
 
-namespace platform {
+namespace bixo::platform {
 
 // Installs all handlers and creates the self-pipe; safe to call more than once.
 void InstallSignalHandlers();
@@ -24,4 +24,4 @@ bool TakeWindowChanged();
 // zero, 207 invalid floating point operation, 215 arithmetic overflow, 217 abort).
 int CrashErrorCode(int sig, int siCode);
 
-}  // namespace platform
+}  // namespace bixo::platform

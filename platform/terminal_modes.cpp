@@ -7,7 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace platform {
+namespace bixo::platform {
 
 namespace {
 struct TerminalModes {
@@ -53,4 +53,4 @@ void RestoreTerminalModes() {
   modes.fd = -1;
 }
 
-}  // namespace platform
+}  // namespace bixo::platform

@@ -3,7 +3,7 @@
 // program can put them back, from a signal handler too (tcsetattr is async-signal-safe).
 #include <termios.h>
 
-namespace platform {
+namespace bixo::platform {
 
 // Sets a terminal's modes with SIGTTOU held back, so a program outside the foreground is not
 // stopped; the result of tcsetattr. Safe from a signal handler.
@@ -15,4 +15,4 @@ bool SetRawInput(int fd);
 // Puts back the modes remembered by SetRawInput; does nothing when none are remembered.
 void RestoreTerminalModes();
 
-}  // namespace platform
+}  // namespace bixo::platform

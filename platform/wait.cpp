@@ -17,7 +17,7 @@
 #include "platform/keyboard.h"
 #include "platform/module_state.h"
 
-namespace platform {
+namespace bixo::platform {
 
 namespace {
 
@@ -246,4 +246,4 @@ uint64_t WaitCount() { return waitState.waits; }
 
 void SetFakeWaitsJumpToDue(bool on) { waitState.fakeJumps = on; }
 
-}  // namespace platform
+}  // namespace bixo::platform

@@ -10,7 +10,7 @@
 // tick instead of sleeping (or, when asked, straight to what is due).
 #include <cstdint>
 
-namespace platform {
+namespace bixo::platform {
 
 void WatchFd(int fd);    // input on fd ends a wait
 void UnwatchFd(int fd);
@@ -72,8 +72,8 @@ uint64_t WaitCount();
 // when nothing is due), as a real wait would sleep, instead of one tick per wait.
 void SetFakeWaitsJumpToDue(bool on);
 
-}  // namespace platform
+}  // namespace bixo::platform
 
 // Declares the timer of a module: BIXO_TIMER(GuardDue, GuardDueMs) beside the guard's state.
 #define BIXO_TIMER(name, dueFn) \
-  const ::platform::Timer name##Timer_ { #name, dueFn }
+  const ::bixo::platform::Timer name##Timer_ { #name, dueFn }

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr util::ProgramText kProgram{
+constexpr bixo::util::ProgramText kProgram{
     "bbs_standin", "bbs_standin --listen PORT | --socket FD [options]",
     "Plays the BBS for RapToets: takes telnet callers (or one already connected), writes\n"
     "their drop files and starts the door for each.\n"
@@ -57,14 +57,14 @@ std::string ProgramDir() {
 }
 
 // Prints an answer and gives its exit code.
-int Answer(const util::CommandLineAnswer& a) {
+int Answer(const bixo::util::CommandLineAnswer& a) {
   std::fputs(a.out.c_str(), stdout);
   std::fputs(a.err.c_str(), stderr);
   return a.code;
 }
 
 // A reason and the usage line, exit code 2.
-int Usage(const std::string& why) { return Answer(util::UsageError(kProgram, why)); }
+int Usage(const std::string& why) { return Answer(bixo::util::UsageError(kProgram, why)); }
 
 }  // namespace
 
@@ -75,8 +75,8 @@ int main(int argc, char** argv) {
   int socketFd = -1;
   bool listen = false;
   for (int i = 1; i < argc; ++i) {  // the help wins over whatever stands beside it
-    if (std::strcmp(argv[i], "--help") == 0) return Answer(util::HelpAnswer(kProgram));
-    if (std::strcmp(argv[i], "--version") == 0) return Answer(util::VersionAnswer(kProgram));
+    if (std::strcmp(argv[i], "--help") == 0) return Answer(bixo::util::HelpAnswer(kProgram));
+    if (std::strcmp(argv[i], "--version") == 0) return Answer(bixo::util::VersionAnswer(kProgram));
   }
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr util::ProgramText kProgram{
+constexpr bixo::util::ProgramText kProgram{
     "make_demo_bbs", "make_demo_bbs [--portable] DIR",
     "Writes a demo RemoteAccess BBS with one local caller into DIR, for running RapToets\n"
     "without a BBS.\n"
@@ -28,7 +28,7 @@ constexpr util::ProgramText kProgram{
     BIXO_VERSION};
 
 // Prints an answer and gives its exit code.
-int Answer(const util::CommandLineAnswer& a) {
+int Answer(const bixo::util::CommandLineAnswer& a) {
   std::fputs(a.out.c_str(), stdout);
   std::fputs(a.err.c_str(), stderr);
   return a.code;
@@ -45,11 +45,11 @@ int main(int argc, char** argv) {
     if (a == "--portable" && !operands) portable = true;
     else args.push_back(a);
   }
-  util::CommandLineAnswer answer = util::AnswerCommandLine(args, kProgram);
+  bixo::util::CommandLineAnswer answer = bixo::util::AnswerCommandLine(args, kProgram);
   if (answer.done) return Answer(answer);
   if (!args.empty() && args[0] == "--") args.erase(args.begin());
   if (args.size() != 1 || args[0].empty())
-    return Answer(util::UsageError(kProgram, args.empty() ? "no DIR given" : "one DIR only"));
+    return Answer(bixo::util::UsageError(kProgram, args.empty() ? "no DIR given" : "one DIR only"));
   const std::string dir = args[0];
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);

@@ -1,7 +1,7 @@
 // The standard options of every program in the tree.
 #include <bixo/util/command_line.h>
 
-namespace util {
+namespace bixo::util {
 
 // --help and --version win wherever they stand before "--"; the first unknown option refuses.
 CommandLineAnswer AnswerCommandLine(const std::vector<std::string>& args, const ProgramText& p) {
@@ -36,4 +36,4 @@ CommandLineAnswer UsageError(const ProgramText& p, std::string_view why) {
               "\n"};
 }
 
-}  // namespace util
+}  // namespace bixo::util

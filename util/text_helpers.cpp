@@ -8,7 +8,7 @@
 #include <cstdio>
 
 
-namespace util {
+namespace bixo::util {
 
 namespace {
 
@@ -196,4 +196,4 @@ std::string Harmless(std::string_view s) {
   return out;
 }
 
-}  // namespace util
+}  // namespace bixo::util

@@ -8,7 +8,7 @@
 #include "door/console/terminal_stages.h"
 #include "platform/screen.h"
 
-namespace door::console {
+namespace bixo::door::console {
 
 namespace {
 
@@ -185,4 +185,4 @@ void AnsiStage(uint8_t c) {
   }
 }
 
-}  // namespace door::console
+}  // namespace bixo::door::console

@@ -10,7 +10,7 @@
 #include "door/link/fossil.h"
 #include "platform/screen.h"
 
-namespace door::console {
+namespace bixo::door::console {
 
 namespace {
 
@@ -196,4 +196,4 @@ std::string AvatarStage(uint8_t c) {
   return {};
 }
 
-}  // namespace door::console
+}  // namespace bixo::door::console

@@ -3,7 +3,7 @@
 #include "door/console/console_hooks.h"
 #include "platform/module_state.h"
 
-namespace door::console {
+namespace bixo::door::console {
 
 namespace {
 
@@ -44,4 +44,4 @@ void HookWriteLog(std::string_view text) {
   if (hooks && hooks->WriteLog) hooks->WriteLog(text);
 }
 
-}  // namespace door::console
+}  // namespace bixo::door::console

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace door::console {
+namespace bixo::door::console {
 
 struct ConsoleHooks {
   // One byte after the AVATAR stage; what is to be sent and drawn in its place.
@@ -33,4 +33,4 @@ void HookRunSessionGuard();
 void HookShowStatusLine(uint8_t page);
 void HookWriteLog(std::string_view text);
 
-}  // namespace door::console
+}  // namespace bixo::door::console

@@ -8,7 +8,7 @@
 #include <bixo/platform/run_errors.h>
 #include "platform/screen.h"
 
-namespace door::console {
+namespace bixo::door::console {
 
 // Stores s in the screen cells at (x, y), 0-based, in TextAttr; never past the row's end, and
 // neither the cursor nor the caller is involved. A row outside the screen is run-time error 255.
@@ -28,4 +28,4 @@ void WriteAtDirect(int x, int y, std::string_view s) {
   platform::MarkChanged(y, x, x + static_cast<int>(s.size()));
 }
 
-}  // namespace door::console
+}  // namespace bixo::door::console

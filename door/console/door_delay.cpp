@@ -11,7 +11,7 @@
 #include "platform/wait.h"
 #include "platform/module_state.h"
 
-namespace door::console {
+namespace bixo::door::console {
 
 DelayState delay;
 BIXO_STATE(delay);
@@ -73,4 +73,4 @@ int64_t DelayDueMs() {
   return platform::MsUntilTicksAfter(delay.LastTick, delay.TicksLeft);
 }
 
-}  // namespace door::console
+}  // namespace bixo::door::console

@@ -11,7 +11,7 @@
 #include <bixo/platform/clock.h>
 #include <bixo/platform/files.h>
 
-namespace door::console {
+namespace bixo::door::console {
 
 namespace {
 
@@ -175,4 +175,4 @@ bool DoorReplaceFile(std::string_view path, std::string_view bytes, bool* busy) 
   return ok;
 }
 
-}  // namespace door::console
+}  // namespace bixo::door::console

@@ -9,7 +9,7 @@
 #include <bixo/door/console/output_channel.h>
 #include "platform/module_state.h"
 
-namespace door::console {
+namespace bixo::door::console {
 
 namespace {
 
@@ -135,4 +135,4 @@ std::string ReadLn() {
   return line;
 }
 
-}  // namespace door::console
+}  // namespace bixo::door::console

@@ -4,7 +4,7 @@
 
 #include "platform/module_state.h"
 
-namespace door::console {
+namespace bixo::door::console {
 
 ForeignTextState foreignText;
 BIXO_STATE(foreignText);
@@ -110,4 +110,4 @@ std::string SafeForeignText(std::string_view s) {
   return out;
 }
 
-}  // namespace door::console
+}  // namespace bixo::door::console

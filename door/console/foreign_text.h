@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-namespace door::console {
+namespace bixo::door::console {
 
 constexpr size_t kMaxForeignSequence = 32;
 
@@ -52,4 +52,4 @@ void FilterForeignByte(ForeignFilter& f, uint8_t c, std::string& out);
 // A whole text through a fresh filter; a sequence left unfinished at its end is dropped.
 std::string SafeForeignText(std::string_view s);
 
-}  // namespace door::console
+}  // namespace bixo::door::console

@@ -17,7 +17,7 @@
 #include <bixo/platform/time_constants.h>
 #include "platform/module_state.h"
 
-namespace door::console {
+namespace bixo::door::console {
 
 KeyInputState keys;
 BIXO_STATE(keys);
@@ -188,4 +188,4 @@ bool TakeWaitingKey(std::string_view wanted) {
   return TakeFromRing(keys.LocalKeyRing, wanted) || TakeFromRing(keys.RemoteKeyRing, wanted);
 }
 
-}  // namespace door::console
+}  // namespace bixo::door::console

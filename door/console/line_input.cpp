@@ -14,7 +14,7 @@
 #include "platform/screen.h"
 #include "platform/module_state.h"
 
-namespace door::console {
+namespace bixo::door::console {
 
 LineInputState lineInput;
 BIXO_STATE(lineInput);
@@ -200,4 +200,4 @@ uint8_t DoorLineInput(util::LenString& text, uint8_t maxLen, KeySet allowedKeys,
   }
 }
 
-}  // namespace door::console
+}  // namespace bixo::door::console

@@ -20,7 +20,7 @@
 #include <bixo/platform/files.h>
 #include <bixo/util/text_helpers.h>
 
-namespace door::console {
+namespace bixo::door::console {
 
 namespace {
 
@@ -128,4 +128,4 @@ void ShowNodeMessages() {
   }
 }
 
-}  // namespace door::console
+}  // namespace bixo::door::console

@@ -16,7 +16,7 @@
 #include "platform/screen.h"
 #include "platform/module_state.h"
 
-namespace door::console {
+namespace bixo::door::console {
 
 OutputState output;
 BIXO_STATE_RESET(output, ResetOutputState);
@@ -248,4 +248,4 @@ uint8_t WaitStopKey() {
   return k;
 }
 
-}  // namespace door::console
+}  // namespace bixo::door::console

@@ -9,7 +9,7 @@
 #include <bixo/platform/key_codes.h>
 #include "platform/wait.h"
 
-namespace door::console {
+namespace bixo::door::console {
 
 namespace {
 
@@ -143,4 +143,4 @@ void TakeRemoteKey() {
   Put(b);
 }
 
-}  // namespace door::console
+}  // namespace bixo::door::console

@@ -6,7 +6,7 @@
 #include <bixo/door/core/ra_records.h>
 #include "platform/screen.h"
 
-namespace door::console {
+namespace bixo::door::console {
 
 namespace {
 constexpr size_t kHeader = 8;
@@ -70,4 +70,4 @@ void RestoreScreenArea(SavedScreenArea& block) {
   block.shrink_to_fit();
 }
 
-}  // namespace door::console
+}  // namespace bixo::door::console

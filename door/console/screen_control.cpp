@@ -14,7 +14,7 @@
 #include "platform/screen.h"
 #include "platform/module_state.h"
 
-namespace door::console {
+namespace bixo::door::console {
 
 ScreenControlState screenControl;
 BIXO_STATE(screenControl);
@@ -235,4 +235,4 @@ void DoorRepeatChar(char c, uint8_t n) {
   }
 }
 
-}  // namespace door::console
+}  // namespace bixo::door::console

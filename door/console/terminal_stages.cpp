@@ -7,7 +7,7 @@
 #include "platform/screen.h"
 #include "platform/module_state.h"
 
-namespace door::console {
+namespace bixo::door::console {
 
 TerminalStagesState stages;
 BIXO_STATE(stages);
@@ -56,4 +56,4 @@ void FillAreaAtCursor(uint8_t attr, uint8_t ch, int rows, int columns) {
     for (int x = left; x <= right; ++x) platform::CellAt(x - 1, y - 1) = platform::Cell{ch, attr};
 }
 
-}  // namespace door::console
+}  // namespace bixo::door::console

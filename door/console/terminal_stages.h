@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-namespace door::console {
+namespace bixo::door::console {
 
 constexpr int kAnsiMaxParams = 100;
 constexpr size_t kAvatarSeqMax = 255;
@@ -48,4 +48,4 @@ void DeleteCharAtCursor();        // cells right of the cursor move left; column
 // usable row; the cursor stays.
 void FillAreaAtCursor(uint8_t attr, uint8_t ch, int rows, int columns);
 
-}  // namespace door::console
+}  // namespace bixo::door::console

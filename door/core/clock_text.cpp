@@ -3,7 +3,7 @@
 
 #include <bixo/platform/clock.h>
 
-namespace door::core {
+namespace bixo::door::core {
 
 // Today's date from the clock.
 util::LenString DateString() {
@@ -17,4 +17,4 @@ util::LenString TimeString(bool seconds, bool hundredths) {
   return util::FormatTime(t.hour, t.minute, t.second, t.hundredths, seconds, hundredths);
 }
 
-}  // namespace door::core
+}  // namespace bixo::door::core

@@ -2,7 +2,7 @@
 #include <bixo/door/core/library_state.h>
 #include "platform/module_state.h"
 
-namespace door::core {
+namespace bixo::door::core {
 
 LibraryState Lib;
 BIXO_STATE_RESET(Lib, ResetLibraryState);
@@ -13,4 +13,4 @@ void ResetLibraryState() {
   Lib.UseTerminal = false;
 }
 
-}  // namespace door::core
+}  // namespace bixo::door::core

@@ -6,7 +6,7 @@
 
 #include <bixo/door/core/library_state.h>
 
-namespace door::core {
+namespace bixo::door::core {
 
 namespace {
 
@@ -95,4 +95,4 @@ std::string FullDosPath(std::string_view dir) {
   return Lib.StartDir + std::string(dir);
 }
 
-}  // namespace door::core
+}  // namespace bixo::door::core

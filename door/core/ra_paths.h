@@ -9,7 +9,7 @@
 
 #include <bixo/platform/files.h>
 
-namespace door::core {
+namespace bixo::door::core {
 
 // Where files of the RemoteAccess system directory are looked for: RaSystemDir, or StartDir
 // when the configuration names no system directory.
@@ -30,4 +30,4 @@ std::optional<std::vector<std::string>> ReadTextLines(std::string_view path, siz
 // is StartDir itself.
 std::string FullDosPath(std::string_view dir);
 
-}  // namespace door::core
+}  // namespace bixo::door::core

@@ -3,7 +3,7 @@
 #include <bixo/door/core/ra_records.h>
 #include "platform/module_state.h"
 
-namespace door::core {
+namespace bixo::door::core {
 
 RaFilesState ra;
 BIXO_STATE(ra);
@@ -20,4 +20,4 @@ Field DownloadLimitField(uint16_t baud) {
 
 size_t LimitsOffsetForSpeed(uint16_t baud) { return DownloadLimitField(baud).offset; }
 
-}  // namespace door::core
+}  // namespace bixo::door::core

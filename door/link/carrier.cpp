@@ -19,7 +19,7 @@
 #include "door/link/line.h"
 #include "platform/wait.h"
 
-namespace door::link {
+namespace bixo::door::link {
 
 namespace {
 
@@ -160,4 +160,4 @@ void RaiseDtr() {
   }
 }
 
-}  // namespace door::link
+}  // namespace bixo::door::link

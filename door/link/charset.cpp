@@ -7,7 +7,7 @@
 
 #include <bixo/platform/cp437.h>
 
-namespace door::link {
+namespace bixo::door::link {
 
 namespace {
 
@@ -104,4 +104,4 @@ void Cp437ToLine(AvatarTracker& t, bool avatar, uint8_t c, std::string& out) {
   else out += platform::Cp437ToUtf8(c);
 }
 
-}  // namespace door::link
+}  // namespace bixo::door::link

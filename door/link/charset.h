@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-namespace door::link {
+namespace bixo::door::link {
 
 struct Utf8Decoder {
   uint8_t phase = 0;     // continuation bytes still expected
@@ -30,4 +30,4 @@ struct AvatarTracker {
 // AVATAR parameters while avatar is on).
 void Cp437ToLine(AvatarTracker& t, bool avatar, uint8_t c, std::string& out);
 
-}  // namespace door::link
+}  // namespace bixo::door::link

@@ -22,7 +22,7 @@
 #include "platform/wait.h"
 #include "platform/module_state.h"
 
-namespace door::link {
+namespace bixo::door::link {
 
 FossilState fossil;
 BIXO_STATE(fossil);
@@ -268,4 +268,4 @@ void ResetLink() {
   fossil = FossilState{};
 }
 
-}  // namespace door::link
+}  // namespace bixo::door::link

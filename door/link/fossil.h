@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace door::link {
+namespace bixo::door::link {
 
 using SendCharHookType = void (*)(uint8_t c);
 
@@ -83,4 +83,4 @@ LineHandover LineForProgram(bool keptByDoor);
 // Whether fd is the line (the same open file as its input or output).
 bool IsLineDescriptor(int fd);
 
-}  // namespace door::link
+}  // namespace bixo::door::link

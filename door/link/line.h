@@ -16,7 +16,7 @@
 #include "door/link/charset.h"
 #include "door/link/telnet.h"
 
-namespace door::link {
+namespace bixo::door::link {
 
 // What the descriptor is. Serial: a terminal with modem lines (DCD, DTR); Pty: any terminal
 // without them (pseudo-terminal, console).
@@ -117,4 +117,4 @@ int64_t LineDueMs();
 // fossil.cpp
 size_t FillReceive();                           // reads what the kernel has, filters it
 
-}  // namespace door::link
+}  // namespace bixo::door::link

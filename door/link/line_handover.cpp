@@ -7,7 +7,7 @@
 #include "door/link/fossil.h"
 #include "door/link/line.h"
 
-namespace door::link {
+namespace bixo::door::link {
 
 namespace {
 
@@ -52,4 +52,4 @@ bool IsLineDescriptor(int fd) {
   return line.open && (SameFile(fd, line.inFd) || SameFile(fd, line.outFd));
 }
 
-}  // namespace door::link
+}  // namespace bixo::door::link

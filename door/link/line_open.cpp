@@ -26,7 +26,7 @@
 #include "platform/wait.h"
 #include "platform/module_state.h"
 
-namespace door::link {
+namespace bixo::door::link {
 
 LineState line;
 BIXO_STATE_RESET(line, ResetLink);  // closes an open line first
@@ -279,4 +279,4 @@ void ForgetParkedLine() {
   line.parkedSetting.clear();
 }
 
-}  // namespace door::link
+}  // namespace bixo::door::link

@@ -4,7 +4,7 @@
 // library initialises (door::session::InstallLibraryHooks); a missing member does nothing.
 #include <string_view>
 
-namespace door::link {
+namespace bixo::door::link {
 
 struct LinkHooks {
   // Shows the driver's failure message to the sysop; the program ends after it.
@@ -25,4 +25,4 @@ void SetLinkHooks(const LinkHooks* hooks);
 bool HookWaitToSend(int fd);
 void HookWorkWhileDraining();
 
-}  // namespace door::link
+}  // namespace bixo::door::link

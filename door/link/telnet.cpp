@@ -5,7 +5,7 @@
 // swallow the session).
 #include "door/link/telnet.h"
 
-namespace door::link {
+namespace bixo::door::link {
 
 namespace {
 
@@ -158,4 +158,4 @@ bool TelnetRemoteOn(const TelnetState& s, uint8_t option) {
   return s.options[option].him == TelnetSide::Yes;
 }
 
-}  // namespace door::link
+}  // namespace bixo::door::link

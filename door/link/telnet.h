@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-namespace door::link {
+namespace bixo::door::link {
 
 namespace telnet {
 constexpr uint8_t kIac = 255, kDont = 254, kDo = 253, kWont = 252, kWill = 251, kSb = 250;
@@ -49,4 +49,4 @@ void TelnetEscape(uint8_t c, std::string& out);
 bool TelnetLocalOn(const TelnetState& s, uint8_t option);
 bool TelnetRemoteOn(const TelnetState& s, uint8_t option);
 
-}  // namespace door::link
+}  // namespace bixo::door::link

@@ -22,7 +22,7 @@
 #include <bixo/platform/exit.h>
 #include "platform/wait.h"
 
-namespace door::link {
+namespace bixo::door::link {
 
 namespace {
 
@@ -241,4 +241,4 @@ void ResetTransmit() {
   line.oldestQueuedMs = platform::MonotonicMs();
 }
 
-}  // namespace door::link
+}  // namespace bixo::door::link

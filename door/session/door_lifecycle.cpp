@@ -30,7 +30,7 @@
 #include "platform/screen.h"
 #include <bixo/util/text_helpers.h>
 
-namespace door::session {
+namespace bixo::door::session {
 
 using core::BbsKindType;
 using core::ExitInfo;
@@ -324,4 +324,4 @@ void DoorExitHandler() {
   platform::ChangeDir(Lib.StartDirRaw);
 }
 
-}  // namespace door::session
+}  // namespace bixo::door::session

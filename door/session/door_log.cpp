@@ -12,7 +12,7 @@
 #include <bixo/util/text_helpers.h>
 #include "platform/module_state.h"
 
-namespace door::session {
+namespace bixo::door::session {
 
 using core::Lib;
 using core::RaConfig;
@@ -68,4 +68,4 @@ void LogEndCause(std::string_view text) {
   core::Lib.EndCause = std::string(text);
 }
 
-}  // namespace door::session
+}  // namespace bixo::door::session

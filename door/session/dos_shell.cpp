@@ -26,7 +26,7 @@
 #include "platform/wait.h"
 #include <bixo/util/text_helpers.h>
 
-namespace door::session {
+namespace bixo::door::session {
 
 namespace {
 
@@ -207,4 +207,4 @@ void DoorShell(std::string_view command) {
   platform::CheckPendingSignals();
 }
 
-}  // namespace door::session
+}  // namespace bixo::door::session

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace door::session {
+namespace bixo::door::session {
 
 // The command line after macro expansion, split for the run.
 struct ShellCommand {
@@ -37,4 +37,4 @@ void DosShellKey();                  // Alt-J
 void RunFunctionKey(int n);          // Alt-F1 .. Alt-F10: CONFIG.RA's command n (1 to 10)
 void InstallShellKeys();
 
-}  // namespace door::session
+}  // namespace bixo::door::session

@@ -17,7 +17,7 @@
 #include <bixo/util/text_helpers.h>
 #include "platform/module_state.h"
 
-namespace door::session {
+namespace bixo::door::session {
 
 namespace {
 
@@ -340,4 +340,4 @@ void FillSessionFromDropFile(const DropFileSession& s) {
 
 void ResetDropFiles() { drop = DropFilesState{}; }
 
-}  // namespace door::session
+}  // namespace bixo::door::session

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace door::session {
+namespace bixo::door::session {
 
 enum class DropFileKind { None, Door32Sys, DoorSys };
 enum class DropGraphics { Plain, Ansi, Avatar };
@@ -72,4 +72,4 @@ void FillSessionFromDropFile(const DropFileSession& s);
 // Back to no drop file (tests).
 void ResetDropFiles();
 
-}  // namespace door::session
+}  // namespace bixo::door::session

@@ -35,7 +35,7 @@
 #include <bixo/util/text_helpers.h>
 #include "platform/module_state.h"
 
-namespace door::session {
+namespace bixo::door::session {
 
 namespace {
 
@@ -221,4 +221,4 @@ std::string LineNoiseText(uint32_t (*draw)(uint32_t n)) {
 // Alt-G: a burst of noise to the caller (and the local screen).
 void LineNoise() { console::Write(LineNoiseText(DrawUniform)); }
 
-}  // namespace door::session
+}  // namespace bixo::door::session

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace door::session {
+namespace bixo::door::session {
 
 // Clears the hot-key table, allows dispatch and enters the sysop's keys (SysopKeyTable).
 void InstallSysopKeys();
@@ -22,4 +22,4 @@ void OneMinuteLess();      // Down
 // The 51 characters LineNoise sends, drawn with draw(n): a uniform number from 0 to n - 1.
 std::string LineNoiseText(uint32_t (*draw)(uint32_t n));
 
-}  // namespace door::session
+}  // namespace bixo::door::session

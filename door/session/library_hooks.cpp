@@ -33,7 +33,7 @@
 #include "platform/wait.h"
 #include "platform/module_state.h"
 
-namespace door::session {
+namespace bixo::door::session {
 
 namespace {
 
@@ -101,4 +101,4 @@ void ResetDoorLibrary() {
   InstallLibraryHooks();
 }
 
-}  // namespace door::session
+}  // namespace bixo::door::session

@@ -3,7 +3,7 @@
 // upper ones install: the link reports its driver message, the console's output channel runs
 // the text codes and its key poll the session guard, the status line and the log. This module,
 // at the top of the library, installs them all, and resets the whole library for tests.
-namespace door::session {
+namespace bixo::door::session {
 
 // Installs every layer's hooks; InitDoorLibrary and ResetDoorLibrary call it.
 void InstallLibraryHooks();
@@ -13,4 +13,4 @@ void InstallLibraryHooks();
 // state on platform/module_state.h's list that has a reset.
 void ResetDoorLibrary();
 
-}  // namespace door::session
+}  // namespace bixo::door::session

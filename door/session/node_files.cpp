@@ -16,7 +16,7 @@
 #include <bixo/util/text_helpers.h>
 #include "platform/module_state.h"
 
-namespace door::session {
+namespace bixo::door::session {
 
 using core::BbsKindType;
 using core::ExitInfo;
@@ -166,4 +166,4 @@ bool SysopAvailable() {
   return now > start || now < end;
 }
 
-}  // namespace door::session
+}  // namespace bixo::door::session

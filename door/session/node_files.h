@@ -5,7 +5,7 @@
 
 #include <bixo/door/core/ra_records.h>
 
-namespace door::session {
+namespace bixo::door::session {
 
 struct NodeFilesState {
   core::UserOnRecordType UserOnRecord;
@@ -24,4 +24,4 @@ uint8_t ReadPageStat();
 void WritePageStat(uint8_t status);
 bool SysopAvailable();
 
-}  // namespace door::session
+}  // namespace bixo::door::session

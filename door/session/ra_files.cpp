@@ -18,7 +18,7 @@
 #include <bixo/platform/run_errors.h>
 #include <bixo/util/text_helpers.h>
 
-namespace door::session {
+namespace bixo::door::session {
 
 using core::BbsKindType;
 using core::ByteRecord;
@@ -173,4 +173,4 @@ void ApplyLimits(uint16_t newLevel) {
   ra.ExitInfo.SetSecurity(newLevel);
 }
 
-}  // namespace door::session
+}  // namespace bixo::door::session

@@ -6,7 +6,7 @@
 
 #include <bixo/door/core/ra_records.h>
 
-namespace door::session {
+namespace bixo::door::session {
 
 void ReadRaConfig();
 void ReadExitInfo();
@@ -19,4 +19,4 @@ bool WriteExitInfoOrReport();
 void ReadDorInfo();
 void ApplyLimits(uint16_t newLevel);
 
-}  // namespace door::session
+}  // namespace bixo::door::session

@@ -27,7 +27,7 @@
 #include <bixo/util/text_helpers.h>
 #include "platform/module_state.h"
 
-namespace door::session {
+namespace bixo::door::session {
 
 using core::ExitInfo;
 using core::ExitInfoRecord;
@@ -195,4 +195,4 @@ bool DefaultInactivityHook(uint16_t idleMinutes) {
   return false;
 }
 
-}  // namespace door::session
+}  // namespace bixo::door::session

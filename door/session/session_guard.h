@@ -3,7 +3,7 @@
 // the carrier is lost or the time is used up, and keeps page 1 and 4 of the status line current.
 #include <cstdint>
 
-namespace door::session {
+namespace bixo::door::session {
 
 using TimeWarningHookType = void (*)(uint16_t minutesLeft);
 
@@ -31,4 +31,4 @@ void DefaultTimeWarningHook(uint16_t minutesLeft);
 int64_t GuardDueMs();
 bool DefaultInactivityHook(uint16_t idleMinutes);
 
-}  // namespace door::session
+}  // namespace bixo::door::session

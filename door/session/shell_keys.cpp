@@ -20,7 +20,7 @@
 #include "platform/screen.h"
 #include <bixo/util/text_helpers.h>
 
-namespace door::session {
+namespace bixo::door::session {
 
 namespace {
 
@@ -112,4 +112,4 @@ void InstallShellKeys() {
     console::keys.HotKeyTable[platform::kScanAltF1 + i] = kFunctionKeys[i];
 }
 
-}  // namespace door::session
+}  // namespace bixo::door::session

@@ -16,7 +16,7 @@
 #include "platform/screen.h"
 #include <bixo/util/text_helpers.h>
 
-namespace door::sysop {
+namespace bixo::door::sysop {
 
 namespace {
 
@@ -284,4 +284,4 @@ uint8_t CallerAge() {
   return uint8_t(age);
 }
 
-}  // namespace door::sysop
+}  // namespace bixo::door::sysop

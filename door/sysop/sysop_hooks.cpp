@@ -3,7 +3,7 @@
 
 #include "platform/module_state.h"
 
-namespace door::sysop {
+namespace bixo::door::sysop {
 
 namespace {
 
@@ -18,4 +18,4 @@ void SetSysopHooks(const SysopHooks* table) { hooks = table; }
 // Whether the sysop can be paged; not without the hook.
 bool HookSysopAvailable() { return hooks && hooks->SysopAvailable && hooks->SysopAvailable(); }
 
-}  // namespace door::sysop
+}  // namespace bixo::door::sysop

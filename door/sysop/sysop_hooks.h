@@ -4,7 +4,7 @@
 // (door::session::InstallLibraryHooks); without it the sysop counts as not available. The
 // sysop's keys need no hooks: they live in the session, beside what they call.
 
-namespace door::sysop {
+namespace bixo::door::sysop {
 
 struct SysopHooks {
   // Whether the sysop can be paged now.
@@ -17,4 +17,4 @@ void SetSysopHooks(const SysopHooks* hooks);
 // The call through the installed hook.
 bool HookSysopAvailable();
 
-}  // namespace door::sysop
+}  // namespace bixo::door::sysop

@@ -20,7 +20,7 @@
 #include <bixo/util/text_helpers.h>
 #include "platform/module_state.h"
 
-namespace door::texts {
+namespace bixo::door::texts {
 
 FileDisplayState fileDisplay;
 BIXO_STATE(fileDisplay);
@@ -256,4 +256,4 @@ uint8_t DoorShowFile(std::string_view name, std::string_view stopKeys, bool pagi
   return result;
 }
 
-}  // namespace door::texts
+}  // namespace bixo::door::texts

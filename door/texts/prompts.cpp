@@ -19,7 +19,7 @@
 #include <bixo/util/text_helpers.h>
 #include "platform/module_state.h"
 
-namespace door::texts {
+namespace bixo::door::texts {
 
 PromptState prompts;
 BIXO_STATE_RESET(prompts, ResetPrompts);
@@ -338,4 +338,4 @@ std::string FlagText(uint8_t b) {
   return s;
 }
 
-}  // namespace door::texts
+}  // namespace bixo::door::texts

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace door::texts {
+namespace bixo::door::texts {
 
 struct PromptState {
   int PromptFile = -1;
@@ -44,4 +44,4 @@ struct DateParts {
 DateParts SplitDate(std::string_view date);
 std::string FlagText(uint8_t b);
 
-}  // namespace door::texts
+}  // namespace bixo::door::texts

@@ -4,7 +4,7 @@
 
 #include <bixo/util/text_helpers.h>
 
-namespace door::texts {
+namespace bixo::door::texts {
 
 namespace {
 constexpr size_t kBacktickMax = 10;
@@ -77,4 +77,4 @@ size_t LeadingCodesEnd(std::string_view text) {
   return end;
 }
 
-}  // namespace door::texts
+}  // namespace bixo::door::texts

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace door::texts {
+namespace bixo::door::texts {
 
 // Characters that may follow the backtick of a code, the code letters, and the characters
 // allowed after the letter (all compared in upper case).
@@ -24,4 +24,4 @@ std::string ShownText(std::string_view text);
 // The length of the complete backtick codes at the start of text (0 when it starts otherwise).
 size_t LeadingCodesEnd(std::string_view text);
 
-}  // namespace door::texts
+}  // namespace bixo::door::texts

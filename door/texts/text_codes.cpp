@@ -24,7 +24,7 @@
 #include <bixo/util/text_helpers.h>
 #include "platform/module_state.h"
 
-namespace door::texts {
+namespace bixo::door::texts {
 
 TextCodeState textCodes;
 BIXO_STATE(textCodes);
@@ -415,4 +415,4 @@ std::string ExpandTextCode(uint8_t c) {
   return ControlCharacter(k, c);
 }
 
-}  // namespace door::texts
+}  // namespace bixo::door::texts

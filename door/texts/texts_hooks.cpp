@@ -3,7 +3,7 @@
 #include "door/texts/texts_hooks.h"
 #include "platform/module_state.h"
 
-namespace door::texts {
+namespace bixo::door::texts {
 
 namespace {
 
@@ -29,4 +29,4 @@ void HookWriteLog(std::string_view text) {
   if (hooks && hooks->WriteLog) hooks->WriteLog(text);
 }
 
-}  // namespace door::texts
+}  // namespace bixo::door::texts

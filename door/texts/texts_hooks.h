@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace door::texts {
+namespace bixo::door::texts {
 
 struct TextsHooks {
   // Appends a line to the door log.
@@ -23,4 +23,4 @@ void HookWriteLog(std::string_view text);
 bool HasCommandLineHook();
 void HookRunCommandLine(const std::string& commandLine);
 
-}  // namespace door::texts
+}  // namespace bixo::door::texts

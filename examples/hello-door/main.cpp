@@ -3,7 +3,7 @@
 
 #include <string>
 
-using namespace door;
+using namespace bixo::door;
 
 int main() {
   session::InitDoorProgram();  // first: from here on every end of the program is the library's

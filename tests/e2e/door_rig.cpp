@@ -74,7 +74,7 @@ RemoteSession::RemoteSession(const DoorInstall& inst, const tools::CallerSetup& 
   callerScreen.cp437 = charset != "utf8";
   tools::LayOutNode(install.root, caller);
   // Mark the record so a write-back shows.
-  door::core::ExitInfoRecord rec;
+  bixo::door::core::ExitInfoRecord rec;
   if (tools::ReadNodeExitInfo(install.root, caller.node, rec)) {
     rec.SetTimeOfCreation(kUnwrittenTime);
     std::ofstream(tools::NodeDir(install.root, caller.node) + "EXITINFO.BBS", std::ios::binary)
@@ -192,8 +192,8 @@ bool RemoteSession::WaitExit(int timeoutMs) {
   return true;
 }
 
-door::core::ExitInfoRecord RemoteSession::ExitInfoNow() const {
-  door::core::ExitInfoRecord r;
+bixo::door::core::ExitInfoRecord RemoteSession::ExitInfoNow() const {
+  bixo::door::core::ExitInfoRecord r;
   tools::ReadNodeExitInfo(install.root, caller.node, r);
   return r;
 }

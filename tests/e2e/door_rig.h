@@ -82,7 +82,7 @@ class RemoteSession {
   int exitCode() const { return exitCode_; }
   pid_t pid() const { return pid_; }
 
-  door::core::ExitInfoRecord ExitInfoNow() const;
+  bixo::door::core::ExitInfoRecord ExitInfoNow() const;
   const DoorInstall& install;
   tools::CallerSetup caller;
   VtermTerminal callerScreen, sysopScreen;

@@ -25,7 +25,7 @@ constexpr const char* kDutchWords = "WOORDEN\r\nab\r\nab\r\nab\r\nEINDE\r\n";
 constexpr const char* kEnglishWords = "WORDS\r\ncd\r\ncd\r\ncd\r\nEND\r\n";
 
 // The first half blocks of the game-over banner's first row.
-const std::string kBanner = platform::Cp437ToUtf8(0xDC) + platform::Cp437ToUtf8(0xDB);
+const std::string kBanner = bixo::platform::Cp437ToUtf8(0xDC) + bixo::platform::Cp437ToUtf8(0xDB);
 
 // The caller's end of a raw line: what arrives goes into a terminal.
 struct LineCaller {

@@ -37,7 +37,7 @@ constexpr const char* kOnlyAb = "ab\r\nab\r\nab\r\nab\r\nab\r\n";
 constexpr const char* kShippedProgram = "/opt/raptoets/bin/raptoets";
 constexpr const char* kShippedDropFile = "/etc/raptoets/DOOR32.SYS";
 
-const std::string kHalf = platform::Cp437ToUtf8(0xDC), kFull = platform::Cp437ToUtf8(0xDB);
+const std::string kHalf = bixo::platform::Cp437ToUtf8(0xDC), kFull = bixo::platform::Cp437ToUtf8(0xDB);
 const std::string kBlock = kHalf + kFull + kFull + kFull + kFull + kFull + kHalf + " " + kHalf;
 
 std::string ReadFile(const std::string& path) {

@@ -35,7 +35,7 @@ namespace {
 constexpr const char* kEmptyWords = "\r\n\r\n\r\n\r\n";
 
 // The start of the game-over banner's first row (the count-down's digits have no such row).
-const std::string kHalf = platform::Cp437ToUtf8(0xDC), kFull = platform::Cp437ToUtf8(0xDB);
+const std::string kHalf = bixo::platform::Cp437ToUtf8(0xDC), kFull = bixo::platform::Cp437ToUtf8(0xDB);
 const std::string kBlock = kHalf + kFull + kFull + kFull + kFull + kFull + kHalf + " " + kHalf;
 
 // The local time of day in minutes, as the door stamps EXITINFO.BBS.
@@ -337,7 +337,7 @@ TEST(Listener, AnswersTypedAheadReachTheDoorWhole) {
   // The door has ended, so the record is final: stamped with the time of its writing. The
   // stand-in reports the changed fields after the exit code; wait for that line itself. When
   // the door wrote at the very minute the stand-in's record names, nothing changed at all.
-  door::core::ExitInfoRecord rec;
+  bixo::door::core::ExitInfoRecord rec;
   ASSERT_TRUE(tools::ReadNodeExitInfo(install.root, 1, rec));
   const std::string written = rec.TimeOfCreation();
   EXPECT_TRUE(StampedBetween(written, startedAt, MinuteOfDay())) << written;
@@ -405,7 +405,7 @@ TEST(Listener, OptionsSetTheSessionRecordAndTheLine) {
   // Nothing is asked; the first menu key goes straight to the door.
   ASSERT_TRUE(c.WaitFor([&] { return c.raw.find("4. Stoppen") != std::string::npos; }, 20000, false))
       << c.raw;
-  door::core::ExitInfoRecord rec;
+  bixo::door::core::ExitInfoRecord rec;
   ASSERT_TRUE(tools::ReadNodeExitInfo(install.root, 1, rec));
   EXPECT_EQ(rec.UserName(), "Avatar Caller");
   EXPECT_EQ(rec.TimeLeft(), 7);
@@ -418,7 +418,7 @@ TEST(Listener, OptionsSetTheSessionRecordAndTheLine) {
   EXPECT_EQ(c.raw.find('\xFF'), std::string::npos);
   EXPECT_NE(c.raw.find('\x16'), std::string::npos);
   EXPECT_NE(c.raw.find('\xCD'), std::string::npos);
-  EXPECT_EQ(c.raw.find(platform::Cp437ToUtf8(0xCD)), std::string::npos);
+  EXPECT_EQ(c.raw.find(bixo::platform::Cp437ToUtf8(0xCD)), std::string::npos);
   // The sysop's console, logged raw: its status line showed the session's time and speed.
   std::ifstream log(install.tmp.path + "console1.log", std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
@@ -447,7 +447,7 @@ TEST(Listener, ARawLineAnswersNoTelnetAndTakesEveryByte) {
   EXPECT_TRUE(bbs.WaitFor([&] { return bbs.Count("node 1: Web Caller connected") == 1; }, 5000))
       << bbs.output();
   EXPECT_EQ(c.raw.find('\xFF'), std::string::npos);
-  EXPECT_NE(c.raw.find(platform::Cp437ToUtf8(0xCD)), std::string::npos);
+  EXPECT_NE(c.raw.find(bixo::platform::Cp437ToUtf8(0xCD)), std::string::npos);
   c.Send("4");
   EXPECT_TRUE(c.WaitFor([&] { return c.closed; }, 15000, false));
   EXPECT_TRUE(bbs.WaitFor([&] { return bbs.Count("node 1: exit code 0") == 1; }, 10000))
@@ -712,12 +712,12 @@ TEST_P(DropFileLaunch, OneWordPlayedScoredAndQuit) {
   EXPECT_EQ(scores[0].name, "Drop Caller");
   EXPECT_EQ(scores[0].score, 12);
   // The RemoteAccess files of the node are not the door's in such a session.
-  door::core::ExitInfoRecord before = tools::MakeCallerExitInfo([] {
+  bixo::door::core::ExitInfoRecord before = tools::MakeCallerExitInfo([] {
     tools::CallerSetup c;
     c.name = "Drop Caller";
     return c;
   }());
-  door::core::ExitInfoRecord now;
+  bixo::door::core::ExitInfoRecord now;
   ASSERT_TRUE(tools::ReadNodeExitInfo(install.root, 1, now));
   EXPECT_EQ(now.TimeOfCreation(), before.TimeOfCreation()) << "EXITINFO.BBS was written";
   EXPECT_EQ(install.Log(), "") << "RA.LOG is not the door's log here";

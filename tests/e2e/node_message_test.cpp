@@ -213,7 +213,7 @@ TEST_P(SlowReader, EveryEndHandsTheRecordBackWithinSeconds) {
   ASSERT_TRUE(s.exited()) << "still running 5 s after the end was asked for";
   EXPECT_LT(NowMs() - asked, 5500u);
   EXPECT_EQ(s.exitCode(), 0);
-  const door::core::ExitInfoRecord back = s.ExitInfoNow();
+  const bixo::door::core::ExitInfoRecord back = s.ExitInfoNow();
   EXPECT_NE(back.TimeOfCreation(), kUnwrittenTime) << "EXITINFO.BBS not written back";
   if (GetParam() == End::TimeUp || GetParam() == End::AltL) {
     EXPECT_EQ(back.TimeLeft(), 0);

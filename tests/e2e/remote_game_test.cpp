@@ -16,7 +16,7 @@ constexpr const char* kAbOrEmpty = "ab\r\nab\r\n\r\nab\r\n";
 constexpr const char* kOnlyAb = "ab\r\nab\r\nab\r\nab\r\nab\r\n";
 
 // The start of the game-over banner's first row (the count-down's digits have no such row).
-const std::string kHalf = platform::Cp437ToUtf8(0xDC), kFull = platform::Cp437ToUtf8(0xDB);
+const std::string kHalf = bixo::platform::Cp437ToUtf8(0xDC), kFull = bixo::platform::Cp437ToUtf8(0xDB);
 const std::string kBlock = kHalf + kFull + kFull + kFull + kFull + kFull + kHalf + " " + kHalf;
 
 bool MenuShown(const VtermTerminal& t) {
@@ -134,7 +134,7 @@ TEST(RemoteGame, CodePage437CallerSeesTheSysopScreen) {
       << s.ScreenDiff();
   // The frame went out as CP437 bytes (═ is CDh), not as UTF-8.
   EXPECT_NE(s.callerBytes.find('\xCD'), std::string::npos);
-  EXPECT_EQ(s.callerBytes.find(platform::Cp437ToUtf8(0xCD)), std::string::npos);
+  EXPECT_EQ(s.callerBytes.find(bixo::platform::Cp437ToUtf8(0xCD)), std::string::npos);
 }
 
 TEST(RemoteGame, HangUpMidGameEndsTheDoorWithoutEnteringTheScore) {

@@ -24,8 +24,8 @@ using probe::ReportLines;
 constexpr const char* kOnlyAb = "ab\r\nab\r\nab\r\nab\r\nab\r\n";
 constexpr const char* kAltJ = "\x1bj";
 constexpr const char* kAltF1 = "\x1b[1;3P";
-constexpr size_t kSysopNext = door::core::exitinfo::SysopNext.offset;
-const std::string kTimeOfCreation = std::to_string(door::core::exitinfo::TimeOfCreation.offset);
+constexpr size_t kSysopNext = bixo::door::core::exitinfo::SysopNext.offset;
+const std::string kTimeOfCreation = std::to_string(bixo::door::core::exitinfo::TimeOfCreation.offset);
 
 
 
@@ -55,11 +55,11 @@ struct ShellInstall {
   // Sets CONFIG.RA's command of Alt-Fn.
   void SetFunctionKey(int n, const std::string& command) {
     std::string config = tools::SystemDir(install.root) + "CONFIG.RA";
-    door::core::RaConfigRecord rec;
+    bixo::door::core::RaConfigRecord rec;
     std::ifstream in(config, std::ios::binary);
     in.read(reinterpret_cast<char*>(rec.bytes.data()), std::streamsize(rec.bytes.size()));
     in.close();
-    rec.SetStr(door::core::raconfig::FunctionKeys[n - 1], command);
+    rec.SetStr(bixo::door::core::raconfig::FunctionKeys[n - 1], command);
     std::ofstream(config, std::ios::binary)
         .write(reinterpret_cast<const char*>(rec.bytes.data()), std::streamsize(rec.bytes.size()));
   }
@@ -82,7 +82,7 @@ pid_t ProbePid(RemoteSession& s, const std::string& report) {
   return std::atoi(Field(ReportLines(report), "pid").c_str());
 }
 
-bool Written(const door::core::ExitInfoRecord& r) { return r.TimeOfCreation() != kUnwrittenTime; }
+bool Written(const bixo::door::core::ExitInfoRecord& r) { return r.TimeOfCreation() != kUnwrittenTime; }
 
 // Alt-J on a door at its menu: the interpreter (COMSPEC, the probe) runs without arguments in
 // the node directory, on the sysop's console as that terminal's foreground process group, with
@@ -144,7 +144,7 @@ TEST(Shell, AltJRunsTheInterpreterOnTheConsoleAndGivesTheSessionBack) {
   s.Type("4");
   ASSERT_TRUE(s.WaitExit(10000));
   EXPECT_EQ(s.exitCode(), 0);
-  door::core::ExitInfoRecord after = s.ExitInfoNow();
+  bixo::door::core::ExitInfoRecord after = s.ExitInfoNow();
   EXPECT_TRUE(Written(after));
   EXPECT_TRUE(after.SysopNext());        // taken over from the record the program changed
   EXPECT_EQ(after.TimeLeft(), 60);       // nothing of the time in the shell counted

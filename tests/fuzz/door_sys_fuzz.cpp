@@ -2,6 +2,6 @@
 #include "tests/fuzz/drop_file_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::FuzzDropFile(door::session::DropFileKind::DoorSys, "DOOR.SYS", data, size);
+  fuzz::FuzzDropFile(bixo::door::session::DropFileKind::DoorSys, "DOOR.SYS", data, size);
   return 0;
 }

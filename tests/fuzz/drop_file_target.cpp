@@ -13,7 +13,7 @@
 
 namespace fuzz {
 
-using namespace door;
+using namespace bixo::door;
 
 // Writes the input as NAME in the sandbox and checks how the door reads it as KIND.
 void FuzzDropFile(session::DropFileKind kind, const char* name, const uint8_t* data, size_t size) {

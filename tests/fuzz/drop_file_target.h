@@ -9,7 +9,7 @@
 namespace fuzz {
 
 // Writes the input as NAME in the sandbox and checks how the door reads it as KIND.
-void FuzzDropFile(door::session::DropFileKind kind, const char* name, const uint8_t* data,
+void FuzzDropFile(bixo::door::session::DropFileKind kind, const char* name, const uint8_t* data,
                   size_t size);
 
 }  // namespace fuzz

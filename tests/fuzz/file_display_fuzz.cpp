@@ -17,7 +17,7 @@
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/test_env.h"
 
-using namespace door;
+using namespace bixo::door;
 
 namespace {
 // The caller's keys, one each time the door waits (as a caller answers what is shown), then
@@ -25,7 +25,7 @@ namespace {
 std::string keyStream;
 size_t keyAt = 0;
 void TypeWhenWaiting() {
-  if (keyAt < keyStream.size()) platform::ScriptKeys(keyStream.substr(keyAt++, 1));
+  if (keyAt < keyStream.size()) bixo::platform::ScriptKeys(keyStream.substr(keyAt++, 1));
 }
 }  // namespace
 
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   core::ExitInfo().SetU16(core::exitinfo::ScreenLength, screenLength);
   keyStream = keys + std::string(64, '\r');
   keyAt = 0;
-  platform::AddFlushHook(TypeWhenWaiting);
+  bixo::platform::AddFlushHook(TypeWhenWaiting);
   uint8_t result = 0;
   const std::vector<int> fds = fuzz::OpenDescriptors();
   int code = testenv::RunUntilHalt([&] {

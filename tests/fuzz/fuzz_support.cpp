@@ -138,13 +138,13 @@ void StopConsole() {
 }
 
 void CheckScreen(const char* where) {
-  const platform::ScreenState& s = platform::screen;
+  const bixo::platform::ScreenState& s = bixo::platform::screen;
   std::string at = std::string(where) + ": window " + std::to_string(s.winLeft) + "," +
                    std::to_string(s.winTop) + "-" + std::to_string(s.winRight) + "," +
                    std::to_string(s.winBottom) + " cursor " + std::to_string(s.cursorX) + "," +
                    std::to_string(s.cursorY);
-  FUZZ_CHECK(s.winLeft >= 1 && s.winTop >= 1 && s.winRight <= platform::kScreenCols &&
-                 s.winBottom <= platform::kScreenRows && s.winLeft <= s.winRight &&
+  FUZZ_CHECK(s.winLeft >= 1 && s.winTop >= 1 && s.winRight <= bixo::platform::kScreenCols &&
+                 s.winBottom <= bixo::platform::kScreenRows && s.winLeft <= s.winRight &&
                  s.winTop <= s.winBottom,
              at);
   FUZZ_CHECK(s.cursorX >= s.winLeft && s.cursorX <= s.winRight && s.cursorY >= s.winTop &&
@@ -176,7 +176,7 @@ DoorTree::~DoorTree() {
 }
 
 void DoorTree::Put(const std::string& name, std::string bytes) {
-  using namespace door::core;
+  using namespace bixo::door::core;
   if (name == "CONFIG.RA") {
     auto put = [&](Field f, const std::string& s) {
       if (bytes.size() < f.offset + f.Size()) return;
@@ -197,17 +197,17 @@ void DoorTree::Put(const std::string& name, std::string bytes) {
 int DoorTree::Run(bool start, const std::function<void()>& body) {
   exitInfoBefore = ReadFile(tree->Path("EXITINFO.BBS"));
   filesBefore = tree->Files();
-  door::session::InitDoorLibrary();
+  bixo::door::session::InitDoorLibrary();
   tree->Enter();
   return testenv::RunUntilHalt([&] {
-    if (start) door::session::DoorStart();
+    if (start) bixo::door::session::DoorStart();
     if (body) body();
-    platform::Halt(0);
+    bixo::platform::Halt(0);
   });
 }
 
-void DoorTree::CheckExitInfoWrittenBack(std::initializer_list<door::core::Field> extra) {
-  using namespace door::core;
+void DoorTree::CheckExitInfoWrittenBack(std::initializer_list<bixo::door::core::Field> extra) {
+  using namespace bixo::door::core;
   const std::string after = ReadFile(tree->Path("EXITINFO.BBS"));
   const std::string& before = exitInfoBefore;
   FUZZ_CHECK(after.size() == std::max(before.size(), exitinfo::kSize),

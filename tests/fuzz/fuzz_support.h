@@ -100,7 +100,7 @@ struct DoorTree {
   // fields the door may change (the time, the status line page, the language it fell back
   // to, and extra), a shorter file
   // grown to the record's length, a longer one's tail kept.
-  void CheckExitInfoWrittenBack(std::initializer_list<door::core::Field> extra = {});
+  void CheckExitInfoWrittenBack(std::initializer_list<bixo::door::core::Field> extra = {});
   // Only files the door writes were added to the tree (its log, the node's UserDoes file).
   void CheckOnlyDoorFilesAdded();
 

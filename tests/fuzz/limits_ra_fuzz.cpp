@@ -11,7 +11,7 @@
 #include "door/texts/prompts.h"
 #include "tests/fuzz/fuzz_support.h"
 
-using namespace door;
+using namespace bixo::door;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {

@@ -14,7 +14,7 @@
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/test_env.h"
 
-using namespace door::console;
+using namespace bixo::door::console;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);
@@ -42,11 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char fill = char(in.Byte());
   if (uint8_t(fill) < 32 || (fill == '`' && output.BacktickCodes)) fill = ' ';
   const std::string keys = in.Rest();
-  platform::ScriptKeys(keys + "\r");
+  bixo::platform::ScriptKeys(keys + "\r");
   DoorGotoXY(x, y);
-  const int startX = platform::WhereX(), startY = platform::WhereY();
-  const int bottom = platform::screen.winBottom;
-  util::LenString text = initial;
+  const int startX = bixo::platform::WhereX(), startY = bixo::platform::WhereY();
+  const int bottom = bixo::platform::screen.winBottom;
+  bixo::util::LenString text = initial;
   const std::string before = text;
   uint8_t exitCode = 0;
   int code = testenv::RunUntilHalt([&] { exitCode = DoorLineInput(text, maxLen, allowed, exits, fill); });
@@ -56,11 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // line up and the window with the field's row under it; else the cursor stays in the field.
   if (code < 0) {
     FUZZ_CHECK(exits.test(exitCode) || exitCode <= kLineExitFieldFull, std::to_string(exitCode));
-    if (platform::screen.winBottom == bottom) {
-      FUZZ_CHECK(platform::WhereY() == startY, "the cursor left the field's row");
+    if (bixo::platform::screen.winBottom == bottom) {
+      FUZZ_CHECK(bixo::platform::WhereY() == startY, "the cursor left the field's row");
       const int fieldEnd = startX + maxLen;
-      FUZZ_CHECK(platform::WhereX() >= startX && platform::WhereX() <= fieldEnd,
-                 std::to_string(platform::WhereX()) + " in " + std::to_string(startX) + ".." + std::to_string(fieldEnd));
+      FUZZ_CHECK(bixo::platform::WhereX() >= startX && bixo::platform::WhereX() <= fieldEnd,
+                 std::to_string(bixo::platform::WhereX()) + " in " + std::to_string(startX) + ".." + std::to_string(fieldEnd));
     }
   }
   if (got != before) {

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   testenv::ResetDoor();
   const std::string dir = fuzz::Sandbox() + "prog/";
   std::filesystem::create_directory(dir);
-  door::core::Lib.ProgramDir = dir;
+  bixo::door::core::Lib.ProgramDir = dir;
   fuzz::WriteFile(dir + "raptoets.dat", file);
   int32_t lines = -1;
   FUZZ_CHECK(game::CountWordLines(lines), "cannot count");

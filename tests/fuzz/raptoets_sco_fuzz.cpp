@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   game::ResetScoreTable();
   const std::string dir = fuzz::Sandbox() + "prog/";
   std::filesystem::create_directory(dir);
-  door::core::Lib.ProgramDir = dir;
+  bixo::door::core::Lib.ProgramDir = dir;
   fuzz::WriteFile(dir + "raptoets.dat", "WOORDEN\r\nEINDE\r\n");
   fuzz::WriteFile(dir + "raptoets.sco", file);
   game::scoreTable.PlayerName = name;

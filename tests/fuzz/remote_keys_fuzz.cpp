@@ -8,7 +8,7 @@
 #include <bixo/platform/clock.h>
 #include "tests/fuzz/fuzz_support.h"
 
-using namespace door::console;
+using namespace bixo::door::console;
 
 namespace {
 std::string line;
@@ -21,7 +21,7 @@ uint8_t Receive() {
 }
 void Sleep(unsigned ms) {
   ++sleeps;
-  platform::AdvanceFakeClockMs(ms);
+  bixo::platform::AdvanceFakeClockMs(ms);
 }
 }  // namespace
 

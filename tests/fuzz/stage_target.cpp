@@ -11,7 +11,7 @@
 
 namespace fuzz {
 
-using namespace door::console;
+using namespace bixo::door::console;
 
 // Writes the input in pieces and checks the window, the cursor and the stages after each.
 void FuzzStages(Graphics graphics, const uint8_t* data, size_t size) {
@@ -19,12 +19,12 @@ void FuzzStages(Graphics graphics, const uint8_t* data, size_t size) {
   StartConsole(graphics);
   // Another caller's text expands every code but waits for nothing; or no text codes at all.
   if (in.Byte() & 1) output.ForeignText = true;
-  else door::texts::textCodes.RaTextCodes = false;
+  else bixo::door::texts::textCodes.RaTextCodes = false;
   while (!in.Empty()) {
     std::string unit = in.Take(1 + in.Byte());
     Write(unit);
     CheckScreen("after a piece");
-    const platform::ScreenState& s = platform::screen;
+    const bixo::platform::ScreenState& s = bixo::platform::screen;
     FUZZ_CHECK(s.winLeft == 1 && s.winTop == 1 && s.winRight == 80 && s.winBottom == 25,
                Visible(unit));
     FUZZ_CHECK(stages.AvatarSeq.size() < kAvatarSeqMax, std::to_string(stages.AvatarSeq.size()));

@@ -5,8 +5,8 @@
 #include "door/link/telnet.h"
 #include "tests/fuzz/fuzz_support.h"
 
-using namespace door::link;
-using namespace door::link::telnet;
+using namespace bixo::door::link;
+using namespace bixo::door::link::telnet;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TelnetState s;

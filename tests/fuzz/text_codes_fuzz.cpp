@@ -16,7 +16,7 @@
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/test_env.h"
 
-using namespace door;
+using namespace bixo::door;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (waits > 200) return fuzz::StopConsole(), 0;
     console::PushKeys(console::keys.LocalKeyRing, std::string(waits, '\r'));
   }
-  const uint32_t ticks = platform::BiosTicks();
+  const uint32_t ticks = bixo::platform::BiosTicks();
   const int pendingKeys = console::keys.LocalKeyRing.Pending();
   console::output.ForeignText = foreign;
   // The door's own text may end it (its time runs out while it waits); another caller's never.
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return fuzz::StopConsole(), 0;
   }
   if (foreign) {
-    FUZZ_CHECK(platform::BiosTicks() == ticks, "another caller's text waited");
+    FUZZ_CHECK(bixo::platform::BiosTicks() == ticks, "another caller's text waited");
     FUZZ_CHECK(console::keys.LocalKeyRing.Pending() == pendingKeys, "another caller's text read a key");
   }
   console::output.ForeignText = false;

@@ -7,7 +7,7 @@
 #include "tests/door/link/utf8_decoding.h"
 #include "tests/fuzz/fuzz_support.h"
 
-using namespace door::link;
+using namespace bixo::door::link;
 
 namespace {
 std::string DecodeAll(std::string_view in) {

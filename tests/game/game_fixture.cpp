@@ -37,17 +37,17 @@ void GameTest::SetUp() {
   onWait = nullptr;
   WatchWaits();
   dir = testenv::MakeTempDir("raptoets-game-");
-  auto& lib = door::core::Lib;
+  auto& lib = bixo::door::core::Lib;
   lib.ProgramDir = dir + "/";
   // A local caller with time enough for the longest test game.
   lib.DoorStarted = true;
   lib.LocalMode = true;
-  auto& ei = door::core::ExitInfo();
+  auto& ei = bixo::door::core::ExitInfo();
   ei.SetTimeLeft(600);
-  ei.SetStr(door::core::exitinfo::UserName, "Jan Jansen");
+  ei.SetStr(bixo::door::core::exitinfo::UserName, "Jan Jansen");
 }
 
-void GameTest::WatchWaits() { platform::AddFlushHook(&RunOnWait); }
+void GameTest::WatchWaits() { bixo::platform::AddFlushHook(&RunOnWait); }
 
 void GameTest::TearDown() {
   onWait = nullptr;
@@ -80,14 +80,14 @@ void GameTest::WriteFile(std::string_view name, std::string_view bytes) const {
 
 std::string RowText(int row, int from, int to) {
   std::string s;
-  for (int c = from; c <= to; ++c) s.push_back(char(platform::CellAt(c - 1, row - 1).ch));
+  for (int c = from; c <= to; ++c) s.push_back(char(bixo::platform::CellAt(c - 1, row - 1).ch));
   return s;
 }
 
-uint8_t CharAt(int col, int row) { return platform::CellAt(col - 1, row - 1).ch; }
-uint8_t AttrAt(int col, int row) { return platform::CellAt(col - 1, row - 1).attr; }
+uint8_t CharAt(int col, int row) { return bixo::platform::CellAt(col - 1, row - 1).ch; }
+uint8_t AttrAt(int col, int row) { return bixo::platform::CellAt(col - 1, row - 1).attr; }
 
-void Type(std::string_view keys) { platform::ScriptKeys(keys); }
+void Type(std::string_view keys) { bixo::platform::ScriptKeys(keys); }
 
 std::string Blocks(std::string_view drawing) {
   std::string out;

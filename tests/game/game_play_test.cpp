@@ -58,7 +58,7 @@ class GamePlay : public GameTest {
   void SetUp() override {
     GameTest::SetUp();
     game::ShowTitleScreen();
-    door::console::DoorTextColor(11);
+    bixo::door::console::DoorTextColor(11);
   }
   // Plays one game from the menu's state: Score 0, Level 1.
   void Play() {
@@ -118,7 +118,7 @@ TEST_F(GamePlay, TheBannerStandsForTwoAndAHalfSecondsInLightCyan) {
   std::vector<uint32_t> bannerTicks;
   onWait = [&] {
     if (RowText(10, 7, 14) == "\xDC\xDB\xDB\xDB\xDB\xDB\xDC ") {
-      bannerTicks.push_back(platform::BiosTicks());
+      bannerTicks.push_back(bixo::platform::BiosTicks());
       for (int r = 0; r < 4; ++r) {
         EXPECT_EQ(RowText(10 + r, 7, 74), Blocks(drawing[r])) << "row " << 10 + r;
         for (int col = 7; col <= 74; ++col) EXPECT_EQ(AttrAt(col, 10 + r), 0x0B) << col;
@@ -350,7 +350,7 @@ TEST_P(NoWords, AMessageAndBackWithoutAGame) {
   EXPECT_EQ(RowText(11, 2, 79), std::string(78, ' '));
   EXPECT_EQ(RowText(13, 2, 79), std::string(78, ' '));
   EXPECT_EQ(gameState.Score, 0);
-  EXPECT_FALSE(platform::FileExists(PathOf("raptoets.sco")));
+  EXPECT_FALSE(bixo::platform::FileExists(PathOf("raptoets.sco")));
 }
 
 INSTANTIATE_TEST_SUITE_P(WordFile, NoWords,
@@ -389,7 +389,7 @@ TEST_F(GamePlay, AWordFileThatGoesAwayMidGameEndsItWithTheScoreKept) {
   bool removed = false;
   onWait = [&] {
     if (!removed && gameState.Score == 13) {
-      platform::DeleteFile(PathOf("raptoets.dat"));
+      bixo::platform::DeleteFile(PathOf("raptoets.dat"));
       removed = true;
     }
   };

@@ -189,9 +189,9 @@ TEST_P(LanguageAtStart, TheMenuSpeaksTheChosenLanguage) {
   EnvSetting options("bixoopt", c.options);
   testenv::ResetDoor();
   WatchWaits();
-  door::session::InitDoorLibrary();
+  bixo::door::session::InitDoorLibrary();
   bbs.Enter();
-  std::ofstream(door::core::Lib.ProgramDir + "raptoets.dat", std::ios::binary) << OneWord("kat");
+  std::ofstream(bixo::door::core::Lib.ProgramDir + "raptoets.dat", std::ios::binary) << OneWord("kat");
   std::string menu;
   onWait = [&] {
     if (!menu.empty() || CharAt(2, 21) != '1') return;
@@ -225,7 +225,7 @@ TEST_F(UnknownSetting, IsLoggedAndPlaysDutch) {
   EnvSetting setting("RAPTOETS_LANG", "fr");
   testenv::ResetDoor();
   WatchWaits();
-  door::session::InitDoorLibrary();
+  bixo::door::session::InitDoorLibrary();
   bbs.Enter();
   std::string menu;
   onWait = [&] {

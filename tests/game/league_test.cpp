@@ -281,13 +281,13 @@ class League : public GameTest {
     GameTest::SetUp();
     WriteWords({"AB"});
     for (const char* d : {"outbound", "inbound", "inbound-insecure"}) fs::create_directory(PathOf(d));
-    door::session::SetOwnLogFile(PathOf("door.log"));
+    bixo::door::session::SetOwnLogFile(PathOf("door.log"));
     Setting("member 2:280/2\nmember 3:633/5\nmember 2:280/7.1\n");
   }
   void TearDown() override {
     unsetenv("RAPTOETS_LEAGUE");
     game::ResetLeague();
-    door::session::SetOwnLogFile("");
+    bixo::door::session::SetOwnLogFile("");
     GameTest::TearDown();
   }
 
@@ -331,7 +331,7 @@ class League : public GameTest {
   }
   // A game's end with this score for the caller.
   void Game(const char* name, int32_t score) {
-    door::core::ExitInfo().SetStr(door::core::exitinfo::UserName, name);
+    bixo::door::core::ExitInfo().SetStr(bixo::door::core::exitinfo::UserName, name);
     game::gameState.Score = score;
     game::GameOver();
   }
@@ -632,7 +632,7 @@ TEST_F(League, TheLocalTopTenAsAlwaysThenCShowsTheLeaguesBestTen) {
       }
     }
   };
-  door::console::DoorTextBackground(0);
+  bixo::door::console::DoorTextBackground(0);
   game::LoadScoreTable();
   game::ShowTopTenWithLeague();
   ASSERT_EQ(screens.size(), 2u);
@@ -678,8 +678,8 @@ TEST_F(League, AKeyButTheLeaguesIsLeftForTheMenuInEachLanguage) {
   game::LoadScoreTable();
   game::ShowTopTenWithLeague();
   EXPECT_EQ(RowText(6).find("competitie"), std::string::npos);
-  ASSERT_TRUE(door::console::DoorKeyPressed());
-  EXPECT_EQ(door::console::DoorReadKey(), '3');
+  ASSERT_TRUE(bixo::door::console::DoorKeyPressed());
+  EXPECT_EQ(bixo::door::console::DoorReadKey(), '3');
 
   // In English the key is L; a C is then the menu's.
   game::SetGameLanguage(game::Language::English);
@@ -692,8 +692,8 @@ TEST_F(League, AKeyButTheLeaguesIsLeftForTheMenuInEachLanguage) {
     };
     game::ShowTopTenWithLeague();
     EXPECT_EQ(league, key[0] == 'L') << key;
-    EXPECT_EQ(door::console::DoorKeyPressed(), key[0] == 'c') << key;
-    door::console::FlushKeys();
+    EXPECT_EQ(bixo::door::console::DoorKeyPressed(), key[0] == 'c') << key;
+    bixo::door::console::FlushKeys();
   }
   game::ResetGameLanguage();
 }
@@ -704,15 +704,15 @@ TEST_F(League, NamesFromOtherBoardsAreShownNeverObeyed) {
   game::TakeInLeague();
   static std::string sent;
   sent.clear();
-  door::link::fossil.SendCharHook = [](uint8_t ch) { sent.push_back(char(ch)); };
-  door::console::InstallDoorOutput();
+  bixo::door::link::fossil.SendCharHook = [](uint8_t ch) { sent.push_back(char(ch)); };
+  bixo::door::console::InstallDoorOutput();
   std::string local;
   onWait = [&] {
     if (local.empty()) local = RowText(9, 4, 13);
   };
   game::ShowLeagueTopTen();
-  door::console::RemoveDoorOutput();
-  door::link::fossil.SendCharHook = nullptr;
+  bixo::door::console::RemoveDoorOutput();
+  bixo::door::link::fossil.SendCharHook = nullptr;
   EXPECT_EQ(local, "?[2J'C:Eve");
   EXPECT_NE(sent.find("?[2J'C:Eve?A"), std::string::npos) << sent;
   EXPECT_EQ(RowText(1), std::string(80, ' '));

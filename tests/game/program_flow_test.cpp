@@ -54,11 +54,11 @@ TEST_F(ProgramFlow, TitleScreenFramesAndColours) {
   EXPECT_EQ(RowText(21, 56, 63), "Level : ");
   EXPECT_EQ(RowText(22, 56, 63), "Score : ");
   // Black background afterwards, for what the menu writes.
-  EXPECT_EQ(platform::screen.TextAttr >> 4, 0);
+  EXPECT_EQ(bixo::platform::screen.TextAttr >> 4, 0);
 }
 
 TEST_F(ProgramFlow, BoxesCoverWPlusTwoColumnsAndHPlusOneRows) {
-  door::console::DoorTextColor(7);
+  bixo::door::console::DoorTextColor(7);
   game::DrawBox(3, 2, 4, 2);
   EXPECT_EQ(RowText(2, 3, 8), "\xDA\xC4\xC4\xC4\xC4\xBF");
   EXPECT_EQ(RowText(3, 3, 8), "\xB3    \xB3");
@@ -104,8 +104,8 @@ TEST_F(ProgramFlow, MenuColoursShiftEveryHalfSecondUntilAKeyWaits) {
     EXPECT_EQ(cycles[i].waits, 9) << i;  // 500 ms are 9 ticks
   }
   // The key typed in the last half second is not read here.
-  EXPECT_TRUE(door::console::DoorKeyPressed());
-  EXPECT_EQ(door::console::DoorReadKey(), 'x');
+  EXPECT_TRUE(bixo::door::console::DoorKeyPressed());
+  EXPECT_EQ(bixo::door::console::DoorReadKey(), 'x');
 }
 
 // Counts the waits with the menu's first colour on screen.

@@ -43,7 +43,7 @@ TEST_F(ScoreRace, EveryNodesScoreThatBelongsInTheTopTenIsThere) {
       close(gate[1]);
       char c;
       while (read(gate[0], &c, 1) > 0) {}  // all start together when the gate closes
-      platform::UseRealClock();
+      bixo::platform::UseRealClock();
       game::scoreTable.PlayerName = "Node " + std::to_string(n);
       int code = testenv::RunUntilHalt([&] { game::EnterScore(scores[n]); });
       _exit(code == -1 ? 0 : 100 + code);

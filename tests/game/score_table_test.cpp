@@ -65,7 +65,7 @@ class ScoreTable : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    door::core::RaConfig().SetLogFileName(PathOf("RA.LOG"));
+    bixo::door::core::RaConfig().SetLogFileName(PathOf("RA.LOG"));
   }
   std::string Log() const { return ReadFile("RA.LOG"); }
   // Enters one finished game, as the game over does.
@@ -163,15 +163,15 @@ class BusyFile : public ScoreTable, public ::testing::WithParamInterface<const c
 TEST_P(BusyFile, IsTriedForFiveSecondsAndNeverReplaced) {
   std::string table = Record(kTen, Spare());
   WriteFile("raptoets.sco", table);
-  int held = platform::OpenFile(PathOf(GetParam()), platform::Access::ReadWrite,
-                                platform::Share::Exclusive, platform::Create::IfMissing);
+  int held = bixo::platform::OpenFile(PathOf(GetParam()), bixo::platform::Access::ReadWrite,
+                                bixo::platform::Share::Exclusive, bixo::platform::Create::IfMissing);
   ASSERT_GE(held, 0);
-  uint64_t start = platform::MonotonicMs();
+  uint64_t start = bixo::platform::MonotonicMs();
   EXPECT_EQ(testenv::RunUntilHalt([&] { Finish("Nieuw", 500); }), 5);
-  uint64_t waited = platform::MonotonicMs() - start;
-  EXPECT_GE(waited, door::console::kDoorLockWaitMs);
-  EXPECT_LE(waited, door::console::kDoorLockWaitMs + 2 * 55);
-  platform::CloseFile(held);
+  uint64_t waited = bixo::platform::MonotonicMs() - start;
+  EXPECT_GE(waited, bixo::door::console::kDoorLockWaitMs);
+  EXPECT_LE(waited, bixo::door::console::kDoorLockWaitMs + 2 * 55);
+  bixo::platform::CloseFile(held);
   EXPECT_EQ(ReadFile("raptoets.sco"), table);
 }
 
@@ -220,14 +220,14 @@ class BrokenLock : public ScoreTable, public ::testing::WithParamInterface<Broke
 
 TEST_P(BrokenLock, IsReportedWithItsCause) {
   GetParam().make(dir);
-  uint32_t start = platform::BiosTicks();
+  uint32_t start = bixo::platform::BiosTicks();
   EXPECT_EQ(testenv::RunUntilHalt([] { game::LoadScoreTable(); }), 5);
-  EXPECT_LE(platform::BiosTicks() - start, 1u);
+  EXPECT_LE(bixo::platform::BiosTicks() - start, 1u);
   EXPECT_NE(Log().find("Cannot lock the score table with " + PathOf("raptoets.lck") + ": " +
                        GetParam().reason),
             std::string::npos)
       << Log();
-  EXPECT_EQ(door::core::Lib.EndCause.substr(0, 28), "Cannot lock the score table ");
+  EXPECT_EQ(bixo::door::core::Lib.EndCause.substr(0, 28), "Cannot lock the score table ");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -245,13 +245,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ScoreTable, AFileThatComesFreeWhileWaitingIsUsed) {
   WriteFile("raptoets.sco", Record(kTen, Spare()));
-  int held = platform::OpenFile(PathOf("raptoets.lck"), platform::Access::ReadWrite,
-                                platform::Share::Exclusive, platform::Create::IfMissing);
+  int held = bixo::platform::OpenFile(PathOf("raptoets.lck"), bixo::platform::Access::ReadWrite,
+                                bixo::platform::Share::Exclusive, bixo::platform::Create::IfMissing);
   ASSERT_GE(held, 0);
-  uint32_t start = platform::BiosTicks();
+  uint32_t start = bixo::platform::BiosTicks();
   onWait = [&] {
-    if (held >= 0 && platform::BiosTicks() - start >= 20) {
-      platform::CloseFile(held);
+    if (held >= 0 && bixo::platform::BiosTicks() - start >= 20) {
+      bixo::platform::CloseFile(held);
       held = -1;
     }
   };
@@ -266,7 +266,7 @@ TEST_F(ScoreTable, TheTopTenScreen) {
   std::string longest(35, 'W');
   WriteFile("raptoets.sco", Record({{"Anna", 1200}, {longName, 77}, {"Bert", 5},
                                     {longest, -2147483647 - 1}}));
-  door::console::DoorTextBackground(0);
+  bixo::door::console::DoorTextBackground(0);
   std::vector<std::string> shown;
   onWait = [&] {
     if (shown.empty()) {
@@ -305,8 +305,8 @@ class StoredName : public ScoreTable, public ::testing::WithParamInterface<Store
 TEST_P(StoredName, IsShownNeverObeyed) {
   const StoredNameCase& c = GetParam();
   WriteFile("raptoets.sco", Record({{c.stored, 42}}));
-  door::link::fossil.SendCharHook = [](uint8_t ch) { Sent().push_back(char(ch)); };
-  door::console::InstallDoorOutput();
+  bixo::door::link::fossil.SendCharHook = [](uint8_t ch) { Sent().push_back(char(ch)); };
+  bixo::door::console::InstallDoorOutput();
   Sent().clear();
   std::string local;
   onWait = [&] {
@@ -314,8 +314,8 @@ TEST_P(StoredName, IsShownNeverObeyed) {
   };
   game::LoadScoreTable();
   game::ShowTopTen();
-  door::console::RemoveDoorOutput();
-  door::link::fossil.SendCharHook = nullptr;
+  bixo::door::console::RemoveDoorOutput();
+  bixo::door::link::fossil.SendCharHook = nullptr;
   EXPECT_EQ(local, c.stored);  // every byte drawn as its glyph, in its own column
   std::string padded = c.caller + std::string(20 - c.caller.size(), ' ') + "     42";
   EXPECT_NE(Sent().find(padded), std::string::npos) << Sent();

@@ -21,16 +21,16 @@ TEST_F(GameStart, DoorStartStatusLineTitleScreenAndMenu) {
   bbs.Write();
   testenv::ResetDoor();
   WatchWaits();
-  door::session::InitDoorLibrary();
+  bixo::door::session::InitDoorLibrary();
   bbs.Enter();
-  std::ofstream(door::core::Lib.ProgramDir + "raptoets.dat", std::ios::binary)
+  std::ofstream(bixo::door::core::Lib.ProgramDir + "raptoets.dat", std::ios::binary)
       << "WOORDEN\r\nkat\r\nEINDE\r\n";
   bool atMenu = false;
   onWait = [&] {
     if (atMenu || RowText(21, 2, 14) != "1. Start spel") return;
     atMenu = true;
-    EXPECT_TRUE(door::core::Lib.DoorStarted);
-    EXPECT_TRUE(door::core::Lib.StatusLineLocked);
+    EXPECT_TRUE(bixo::door::core::Lib.DoorStarted);
+    EXPECT_TRUE(bixo::door::core::Lib.StatusLineLocked);
     EXPECT_EQ(RowText(2, 10, 28), "RapToets 2000 V1.00");
     EXPECT_EQ(CharAt(1, 5), 0xC9);
     EXPECT_EQ(RowText(24, 1, 10), "Sysop Demo");  // status page 1: the caller

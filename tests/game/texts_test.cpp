@@ -29,17 +29,17 @@ using game::GameTexts;
 using game::Language;
 
 // The whole 80 x 25 screen.
-using Screen = std::vector<platform::Cell>;
+using Screen = std::vector<bixo::platform::Cell>;
 
 Screen Snap() {
   Screen s;
-  for (int r = 0; r < platform::kScreenRows; ++r)
-    for (int c = 0; c < platform::kScreenCols; ++c) s.push_back(platform::CellAt(c, r));
+  for (int r = 0; r < bixo::platform::kScreenRows; ++r)
+    for (int c = 0; c < bixo::platform::kScreenCols; ++c) s.push_back(bixo::platform::CellAt(c, r));
   return s;
 }
 
-const platform::Cell& At(const Screen& s, int col, int row) {
-  return s[size_t((row - 1) * platform::kScreenCols + (col - 1))];
+const bixo::platform::Cell& At(const Screen& s, int col, int row) {
+  return s[size_t((row - 1) * bixo::platform::kScreenCols + (col - 1))];
 }
 
 // A text of a screen: where it starts and the last column it may reach (the frame's inside,
@@ -73,7 +73,7 @@ const ScreenCase kScreens[] = {
     {"menu",
      [] {
        game::RunMenu();
-       door::console::DoorReadKey();
+       bixo::door::console::DoorReadKey();
      },
      [](const GameTexts& t) {
        return std::vector<Placed>{{2, 21, 16, t.menu[0]},
@@ -82,7 +82,7 @@ const ScreenCase kScreens[] = {
                                   {41, 21, 54, t.menu[3]}};
      },
      [] {
-       if (!door::console::DoorKeyPressed()) Type("x");
+       if (!bixo::door::console::DoorKeyPressed()) Type("x");
      }},
     {"information", [] { game::ShowInfo(); },
      [](const GameTexts& t) {
@@ -166,7 +166,7 @@ class ScreensByLanguage : public GameTest {
 };
 
 // A cell as the eye sees it: a blank shows only its background.
-bool LooksAlike(const platform::Cell& a, const platform::Cell& b) {
+bool LooksAlike(const bixo::platform::Cell& a, const bixo::platform::Cell& b) {
   auto blank = [](uint8_t ch) { return ch == ' ' || ch == 0 || ch == 255; };
   if (blank(a.ch) && blank(b.ch)) return (a.attr >> 4) == (b.attr >> 4);
   return a.ch == b.ch && a.attr == b.attr;
@@ -178,8 +178,8 @@ bool LooksAlike(const platform::Cell& a, const platform::Cell& b) {
 Screen EnglishFor(const Screen& dutch, const Screen& englishBefore, const std::vector<Placed>& nl,
                   const std::vector<Placed>& en) {
   Screen want = dutch;
-  auto cell = [&](Screen& s, int col, int row) -> platform::Cell& {
-    return s[size_t((row - 1) * platform::kScreenCols + (col - 1))];
+  auto cell = [&](Screen& s, int col, int row) -> bixo::platform::Cell& {
+    return s[size_t((row - 1) * bixo::platform::kScreenCols + (col - 1))];
   };
   for (size_t i = 0; i < nl.size(); ++i) {
     const Placed& d = nl[i];
@@ -191,7 +191,7 @@ Screen EnglishFor(const Screen& dutch, const Screen& englishBefore, const std::v
     for (size_t j = 0; j < d.text.size(); ++j)
       cell(want, d.col + int(j), d.row) = At(englishBefore, d.col + int(j), d.row);
     for (size_t j = 0; j < en[i].text.size(); ++j)
-      cell(want, en[i].col + int(j), en[i].row) = platform::Cell{uint8_t(en[i].text[j]), colour};
+      cell(want, en[i].col + int(j), en[i].row) = bixo::platform::Cell{uint8_t(en[i].text[j]), colour};
   }
   return want;
 }
@@ -200,8 +200,8 @@ Screen EnglishFor(const Screen& dutch, const Screen& englishBefore, const std::v
 std::string Differences(const Screen& got, const Screen& want, bool byEye) {
   std::string out;
   int shown = 0;
-  for (int row = 1; row <= platform::kScreenRows; ++row)
-    for (int col = 1; col <= platform::kScreenCols; ++col) {
+  for (int row = 1; row <= bixo::platform::kScreenRows; ++row)
+    for (int col = 1; col <= bixo::platform::kScreenCols; ++col) {
       const auto& g = At(got, col, row);
       const auto& w = At(want, col, row);
       bool same = byEye ? LooksAlike(g, w) : g.ch == w.ch && g.attr == w.attr;
@@ -264,10 +264,10 @@ TEST_F(ScreensByLanguage, TheScoreTableMessageIsTheSysopsInEveryLanguage) {
   for (Language language : {Language::Dutch, Language::English}) {
     game::SetGameLanguage(language);
     game::ResetScoreTable();
-    door::core::Lib.EndCause.clear();
+    bixo::door::core::Lib.EndCause.clear();
     WriteFile("raptoets.sco", "short");
     EXPECT_EQ(testenv::RunUntilHalt([] { game::LoadScoreTable(); }), 100);
-    cause[int(language)] = door::core::Lib.EndCause;
+    cause[int(language)] = bixo::door::core::Lib.EndCause;
   }
   EXPECT_NE(cause[0].find("is shorter than 440 bytes"), std::string::npos) << cause[0];
   EXPECT_EQ(cause[1], cause[0]);

@@ -30,7 +30,7 @@ int Bg(int pc) { return kAnsi[pc & 7]; }
 // CP437 text as the terminal shows it.
 std::string Utf8(std::string_view cp437) {
   std::string out;
-  for (char c : cp437) out += platform::Cp437ToUtf8(uint8_t(c));
+  for (char c : cp437) out += bixo::platform::Cp437ToUtf8(uint8_t(c));
   return out;
 }
 

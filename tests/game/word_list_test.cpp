@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A letter with no CP437 glyph is played as its base letter (other scripts as '?'), and the
 // log names it once, however often its word comes.
 TEST_F(GameTest, ALetterWithoutAGlyphIsPlayedAsItsBaseLetterAndLogged) {
-  door::core::RaConfig().SetLogFileName(PathOf("RA.LOG"));
+  bixo::door::core::RaConfig().SetLogFileName(PathOf("RA.LOG"));
   WriteWordFile("woorden\nK\xC5\x91r\xC3\xB6s\n\xCE\xBB\xD0\x96\xC3\xA9\n");
   std::string line;
   for (int i = 0; i < 3; ++i) {
@@ -121,7 +121,7 @@ TEST_F(GameTest, PickWordUsesTheMiddleLinesInUpperCase) {
     EXPECT_EQ(gameState.WordColumn, 79);
     ++picked[gameState.CurrentWord];
     ++rows[gameState.WordRow];
-    platform::AdvanceFakeClock(1);  // a new time of day, a new seed
+    bixo::platform::AdvanceFakeClock(1);  // a new time of day, a new seed
   }
   EXPECT_EQ(picked.count("KOP"), 0u);
   EXPECT_EQ(picked.count("STAART"), 0u);
@@ -147,7 +147,7 @@ TEST_P(PickSpread, IsEvenForPicksAFixedNumberOfTicksApart) {
   std::map<std::string, int> picked;
   std::map<int32_t, int> rows;
   for (int i = 0; i < 270; ++i) {
-    platform::AdvanceFakeClock(GetParam());
+    bixo::platform::AdvanceFakeClock(GetParam());
     ASSERT_TRUE(game::PickWord());
     ++picked[gameState.CurrentWord];
     ++rows[gameState.WordRow];
@@ -233,14 +233,14 @@ TEST(GameFiles, WordListAndScoreTablePlaces) {
       std::filesystem::create_directories(tmp.path + w);
       std::ofstream(tmp.path + w + "raptoets.dat") << "ab\r\n";
     }
-    door::core::Lib.ProgramDir = tmp.path + c.program;
+    bixo::door::core::Lib.ProgramDir = tmp.path + c.program;
     if (c.dataDir) setenv("BIXO_DATA_DIR", (tmp.path + c.dataDir).c_str(), 1);
     else unsetenv("BIXO_DATA_DIR");
     EXPECT_EQ(game::WordListFile(), tmp.path + c.wordList);
     EXPECT_EQ(game::ScoreDir(), tmp.path + c.scoreDir);
   }
   unsetenv("BIXO_DATA_DIR");
-  door::core::Lib.ProgramDir.clear();
+  bixo::door::core::Lib.ProgramDir.clear();
 }
 
 }  // namespace

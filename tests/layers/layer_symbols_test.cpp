@@ -97,7 +97,7 @@ std::string SourceOf(const std::string& source, const std::string& folder, std::
 }
 
 // Every breach of the layering in the archives (one per layer, bottom up), one line each:
-// "door/link/carrier.cpp: refers to door::session::DoorStart(), defined in door/session".
+// "door/link/carrier.cpp: refers to bixo::door::session::DoorStart(), defined in door/session".
 std::vector<std::string> SymbolBreaches(const std::vector<std::string>& archives,
                                         const std::string& source) {
   std::vector<std::vector<Symbol>> symbols;
@@ -153,15 +153,15 @@ TEST(LayerSymbols, ADeclaredCallUpIsFound) {
     const char* breach;  // expected line
   } cases[] = {
       {"door/link/carrier.cpp",
-       "namespace door::session { void DoorStart(); }\n"
-       "namespace door::link { void StartFromTheLine() { door::session::DoorStart(); } }\n",
-       "door/link/carrier.cpp: refers to door::session::DoorStart(), defined in door/session"},
+       "namespace bixo::door::session { void DoorStart(); }\n"
+       "namespace bixo::door::link { void StartFromTheLine() { bixo::door::session::DoorStart(); } }\n",
+       "door/link/carrier.cpp: refers to bixo::door::session::DoorStart(), defined in door/session"},
       {"util/text_helpers.cpp",
-       "namespace platform { void InstallEndOfProgram(); }\n"
-       "void StartHere() { platform::InstallEndOfProgram(); }\n",
-       "util/text_helpers.cpp: util/ is pure and refers to platform::InstallEndOfProgram(), "
+       "namespace bixo::platform { void InstallEndOfProgram(); }\n"
+       "void StartHere() { bixo::platform::InstallEndOfProgram(); }\n",
+       "util/text_helpers.cpp: util/ is pure and refers to bixo::platform::InstallEndOfProgram(), "
        "defined in platform"},
-      {"door/core/clock_text.cpp", "namespace door::core { void Nothing() {} }\n", nullptr},
+      {"door/core/clock_text.cpp", "namespace bixo::door::core { void Nothing() {} }\n", nullptr},
   };
   const std::string src = BIXO_SOURCE_DIR;
   for (const Case& c : cases) {

@@ -1,6 +1,6 @@
 // Every module's state is on the one list (platform/module_state.h), and the library's reset
 // goes through it. The first test reads this program's own symbol table, in which every object
-// of every layer is linked: each variable of platform:: or door:: must lie in a state on the
+// of every layer is linked: each variable of bixo::platform:: or bixo::door:: must lie in a state on the
 // list (or be one of the list's entries, or a timer of the wait's table); the read-only ones (constant tables, also those the
 // loader fills in) are left out.
 #include "platform/module_state.h"
@@ -72,7 +72,7 @@ std::vector<Variable> LibraryVariables(const ProgramImage& image) {
     if (!name.empty() && name[0] == ' ') name.erase(0, 1);
     if (!name.empty() && name.back() == '\n') name.pop_back();
     if (type.size() != 1 || std::string("bBdDuVv").find(type[0]) == std::string::npos) continue;
-    if (name.rfind("platform::", 0) != 0 && name.rfind("door::", 0) != 0) continue;
+    if (name.rfind("bixo::platform::", 0) != 0 && name.rfind("bixo::door::", 0) != 0) continue;
     if (name.find("guard variable") != std::string::npos) continue;  // the compiler's, for statics
     out.push_back({image.base + std::stoull(address, nullptr, 16), name});
   }
@@ -85,13 +85,13 @@ TEST(ModuleStates, EveryVariableOfTheLibraryIsOnTheList) {
   ASSERT_NE(image.base, 0u);
   std::vector<Range> listed;
   int entries = 0;
-  for (const platform::ModuleState* m = platform::FirstModuleState(); m; m = m->next, ++entries) {
+  for (const bixo::platform::ModuleState* m = bixo::platform::FirstModuleState(); m; m = m->next, ++entries) {
     const auto at = reinterpret_cast<uintptr_t>(m->at), self = reinterpret_cast<uintptr_t>(m);
     listed.push_back({at, at + m->size});
     listed.push_back({self, self + sizeof *m});
   }
   // The timers of the wait's table are wiring of the program, not state.
-  for (const platform::Timer* t = platform::FirstTimer(); t; t = t->next) {
+  for (const bixo::platform::Timer* t = bixo::platform::FirstTimer(); t; t = t->next) {
     const auto self = reinterpret_cast<uintptr_t>(t);
     listed.push_back({self, self + sizeof *t});
   }
@@ -113,12 +113,12 @@ TEST(ModuleStates, EveryVariableOfTheLibraryIsOnTheList) {
 // Each timer is in the wait's table once, by its owner: none is added again by whoever wires the
 // library, and an idle program has none due.
 TEST(ModuleStates, EveryTimerOnceAndNoneDueWhileIdle) {
-  door::session::ResetDoorLibrary();
+  bixo::door::session::ResetDoorLibrary();
   std::vector<std::string> names;
-  for (const platform::Timer* t = platform::FirstTimer(); t; t = t->next) {
+  for (const bixo::platform::Timer* t = bixo::platform::FirstTimer(); t; t = t->next) {
     EXPECT_EQ(std::count(names.begin(), names.end(), t->name), 0) << t->name;
     names.push_back(t->name);
-    EXPECT_EQ(t->due(), platform::kNotDue) << t->name;
+    EXPECT_EQ(t->due(), bixo::platform::kNotDue) << t->name;
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"DelayDue", "EscHold", "GuardDue", "LineDue"}));
@@ -127,18 +127,18 @@ TEST(ModuleStates, EveryTimerOnceAndNoneDueWhileIdle) {
 // The one reset of the library puts the platform back too: the end of the program, the
 // screen, the waits, and the door's own state.
 TEST(ModuleStates, ResetDoorLibraryResetsThePlatformToo) {
-  door::session::ResetDoorLibrary();
-  platform::exitState.ExitCode = 7;
-  platform::exitState.ending = true;
-  platform::screen.TextAttr = 0x1E;
-  platform::WatchFd(42);
-  door::core::Lib.NodeNumber = 9;
-  door::session::ResetDoorLibrary();
-  EXPECT_EQ(platform::exitState.ExitCode, 0);
-  EXPECT_FALSE(platform::exitState.ending);
-  EXPECT_EQ(platform::screen.TextAttr, platform::ScreenState{}.TextAttr);
-  EXPECT_FALSE(platform::FdWatched(42));
-  EXPECT_EQ(door::core::Lib.NodeNumber, door::core::LibraryState{}.NodeNumber);
+  bixo::door::session::ResetDoorLibrary();
+  bixo::platform::exitState.ExitCode = 7;
+  bixo::platform::exitState.ending = true;
+  bixo::platform::screen.TextAttr = 0x1E;
+  bixo::platform::WatchFd(42);
+  bixo::door::core::Lib.NodeNumber = 9;
+  bixo::door::session::ResetDoorLibrary();
+  EXPECT_EQ(bixo::platform::exitState.ExitCode, 0);
+  EXPECT_FALSE(bixo::platform::exitState.ending);
+  EXPECT_EQ(bixo::platform::screen.TextAttr, bixo::platform::ScreenState{}.TextAttr);
+  EXPECT_FALSE(bixo::platform::FdWatched(42));
+  EXPECT_EQ(bixo::door::core::Lib.NodeNumber, bixo::door::core::LibraryState{}.NodeNumber);
 }
 
 }  // namespace

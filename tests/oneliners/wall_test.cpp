@@ -93,10 +93,10 @@ class LeaveLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testenv::ResetDoor();
-    door::session::InitDoorLibrary();
+    bixo::door::session::InitDoorLibrary();
     bbs.Write();
     bbs.Enter();
-    door::core::RaConfig().SetLogFileName(bbs.dir + "WALL.LOG");
+    bixo::door::core::RaConfig().SetLogFileName(bbs.dir + "WALL.LOG");
   }
   std::string Log() const { return bbs.ReadText("WALL.LOG"); }
   testenv::BbsTree bbs;
@@ -106,7 +106,7 @@ TEST_F(LeaveLineTest, AppendsToTheWallAndCreatesIt) {
   std::string message;
   ASSERT_TRUE(LeaveLine("Ann", "first", message)) << message;
   ASSERT_TRUE(LeaveLine("Bob", "second", message)) << message;
-  auto file = door::console::DoorReadFile(WallPath(), 4096);
+  auto file = bixo::door::console::DoorReadFile(WallPath(), 4096);
   ASSERT_TRUE(file);
   EXPECT_EQ(*file, "12-22-26\tAnn\tfirst\r\n12-22-26\tBob\tsecond\r\n");
 }
@@ -116,18 +116,18 @@ TEST_F(LeaveLineTest, AppendsToTheWallAndCreatesIt) {
 TEST_F(LeaveLineTest, ALockKeptByAnotherNodeSavesNothing) {
   std::string message;
   ASSERT_TRUE(LeaveLine("Ann", "first", message));
-  door::console::DoorFileLock other;
-  ASSERT_TRUE(door::console::DoorLockFile(WallLockPath(), other));
-  uint64_t start = platform::MonotonicMs();
+  bixo::door::console::DoorFileLock other;
+  ASSERT_TRUE(bixo::door::console::DoorLockFile(WallLockPath(), other));
+  uint64_t start = bixo::platform::MonotonicMs();
   EXPECT_FALSE(LeaveLine("Bob", "second", message));
   EXPECT_EQ(message, "The wall is busy; your line was not saved.");
-  EXPECT_GE(platform::MonotonicMs() - start, 4900u);
+  EXPECT_GE(bixo::platform::MonotonicMs() - start, 4900u);
   EXPECT_NE(Log().find("Oneliners: the wall's lock " + WallLockPath() +
                        " stayed taken; a line was not saved"),
             std::string::npos)
       << Log();
-  door::console::DoorUnlockFile(other);
-  auto file = door::console::DoorReadFile(WallPath(), 4096);
+  bixo::door::console::DoorUnlockFile(other);
+  auto file = bixo::door::console::DoorReadFile(WallPath(), 4096);
   EXPECT_EQ(*file, "12-22-26\tAnn\tfirst\r\n");
   EXPECT_TRUE(LeaveLine("Bob", "second", message));
 }
@@ -137,11 +137,11 @@ TEST_F(LeaveLineTest, ALockKeptByAnotherNodeSavesNothing) {
 TEST_F(LeaveLineTest, AWallWithoutItsDirectoryIsReportedAtOnce) {
   setenv("BIXO_DATA_DIR", (bbs.dir + "no-such-dir").c_str(), 1);
   std::string message;
-  uint64_t start = platform::MonotonicMs();
+  uint64_t start = bixo::platform::MonotonicMs();
   EXPECT_FALSE(LeaveLine("Ann", "first", message));
   unsetenv("BIXO_DATA_DIR");
   EXPECT_EQ(message, "The wall could not be written; your line was not saved.");
-  EXPECT_LT(platform::MonotonicMs() - start, 100u);
+  EXPECT_LT(bixo::platform::MonotonicMs() - start, 100u);
   EXPECT_NE(Log().find("Oneliners: cannot lock the wall with " + bbs.dir +
                        "no-such-dir/oneliners.lck: No such file or directory"),
             std::string::npos)
@@ -184,7 +184,7 @@ TEST_F(LeaveLineTest, TheWallIsKeptWhereTheDoorsFilesBelong) {
     for (const char* d : {c.program, c.wallDir})
       std::filesystem::create_directories(tmp.path + d);
     if (c.wallBefore) std::ofstream(tmp.path + c.wallBefore + kWallFile) << "01-01-26\tOld\tkept\r\n";
-    door::core::Lib.ProgramDir = tmp.path + c.program;
+    bixo::door::core::Lib.ProgramDir = tmp.path + c.program;
     if (c.dataDir) setenv("BIXO_DATA_DIR", (tmp.path + c.dataDir).c_str(), 1);
     else unsetenv("BIXO_DATA_DIR");
 
@@ -192,12 +192,12 @@ TEST_F(LeaveLineTest, TheWallIsKeptWhereTheDoorsFilesBelong) {
     EXPECT_EQ(WallLockPath(), tmp.path + c.wallDir + kLockFile);
     std::string message;
     ASSERT_TRUE(LeaveLine("Ann", "here", message)) << message;
-    auto file = door::console::DoorReadFile(tmp.path + c.wallDir + kWallFile, 4096);
+    auto file = bixo::door::console::DoorReadFile(tmp.path + c.wallDir + kWallFile, 4096);
     ASSERT_TRUE(file);
     EXPECT_NE(file->find("Ann\there\r\n"), std::string::npos) << *file;
     // Beside the program there is no new wall, and one kept there before stays as it was.
     if (c.wallDir != std::string_view(c.program)) {
-      auto beside = door::console::DoorReadFile(tmp.path + c.program + kWallFile, 4096);
+      auto beside = bixo::door::console::DoorReadFile(tmp.path + c.program + kWallFile, 4096);
       if (c.wallBefore) EXPECT_EQ(beside.value_or(""), "01-01-26\tOld\tkept\r\n");
       else EXPECT_FALSE(beside);
     }

@@ -8,8 +8,8 @@
 
 namespace {
 
-platform::DateTime At(int y, int mo, int d, int dow, int h, int mi, int s, int hs = 0) {
-  platform::DateTime t;
+bixo::platform::DateTime At(int y, int mo, int d, int dow, int h, int mi, int s, int hs = 0) {
+  bixo::platform::DateTime t;
   t.year = y; t.month = mo; t.day = d; t.dayOfWeek = dow;
   t.hour = h; t.minute = mi; t.second = s; t.hundredths = hs;
   return t;
@@ -17,7 +17,7 @@ platform::DateTime At(int y, int mo, int d, int dow, int h, int mi, int s, int h
 
 class FakeClock : public ::testing::Test {
  protected:
-  void TearDown() override { platform::UseRealClock(); }
+  void TearDown() override { bixo::platform::UseRealClock(); }
 };
 
 TEST_F(FakeClock, TicksFromTimeOfDay) {
@@ -30,41 +30,41 @@ TEST_F(FakeClock, TicksFromTimeOfDay) {
       {23, 59, 59, 1573021},
   };
   for (auto& c : cases) {
-    platform::UseFakeClock(At(2026, 12, 22, 2, c.h, c.mi, c.s));
-    EXPECT_EQ(platform::BiosTicks(), c.ticks) << c.h << ":" << c.mi << ":" << c.s;
+    bixo::platform::UseFakeClock(At(2026, 12, 22, 2, c.h, c.mi, c.s));
+    EXPECT_EQ(bixo::platform::BiosTicks(), c.ticks) << c.h << ":" << c.mi << ":" << c.s;
   }
 }
 
 TEST_F(FakeClock, StandsStillUntilAdvanced) {
-  platform::UseFakeClock(At(2026, 12, 22, 2, 12, 0, 0));
-  EXPECT_TRUE(platform::FakeClockActive());
-  EXPECT_EQ(platform::BiosTicks(), platform::BiosTicks());
-  uint64_t ms = platform::MonotonicMs();
-  platform::AdvanceFakeClock(18);
-  EXPECT_EQ(platform::BiosTicks(), 786520u + 18);
-  EXPECT_EQ(platform::Now().second, 0);  // 18 ticks are 0.989 s
-  EXPECT_EQ(platform::Now().hundredths, 98);
-  EXPECT_EQ(platform::MonotonicMs() - ms, 989u);
-  platform::AdvanceFakeClockMs(11);
-  EXPECT_EQ(platform::Now().second, 1);
-  EXPECT_EQ(platform::BiosTicks(), 786520u + 18);  // 1.000 s is still tick 18
-  platform::AdvanceFakeClockMs(43);  // tick 19 begins at 1.044 s
-  EXPECT_EQ(platform::BiosTicks(), 786520u + 18);
-  platform::AdvanceFakeClockMs(1);
-  EXPECT_EQ(platform::BiosTicks(), 786520u + 19);
+  bixo::platform::UseFakeClock(At(2026, 12, 22, 2, 12, 0, 0));
+  EXPECT_TRUE(bixo::platform::FakeClockActive());
+  EXPECT_EQ(bixo::platform::BiosTicks(), bixo::platform::BiosTicks());
+  uint64_t ms = bixo::platform::MonotonicMs();
+  bixo::platform::AdvanceFakeClock(18);
+  EXPECT_EQ(bixo::platform::BiosTicks(), 786520u + 18);
+  EXPECT_EQ(bixo::platform::Now().second, 0);  // 18 ticks are 0.989 s
+  EXPECT_EQ(bixo::platform::Now().hundredths, 98);
+  EXPECT_EQ(bixo::platform::MonotonicMs() - ms, 989u);
+  bixo::platform::AdvanceFakeClockMs(11);
+  EXPECT_EQ(bixo::platform::Now().second, 1);
+  EXPECT_EQ(bixo::platform::BiosTicks(), 786520u + 18);  // 1.000 s is still tick 18
+  bixo::platform::AdvanceFakeClockMs(43);  // tick 19 begins at 1.044 s
+  EXPECT_EQ(bixo::platform::BiosTicks(), 786520u + 18);
+  bixo::platform::AdvanceFakeClockMs(1);
+  EXPECT_EQ(bixo::platform::BiosTicks(), 786520u + 19);
 }
 
 TEST_F(FakeClock, EveryAdvanceMovesTheCountByItsTicks) {
-  platform::UseFakeClock(At(2026, 12, 22, 2, 7, 13, 29, 37));
+  bixo::platform::UseFakeClock(At(2026, 12, 22, 2, 7, 13, 29, 37));
   for (uint32_t step : {1u, 2u, 3u, 7u, 18u, 91u, 1092u, 65543u}) {
-    uint32_t before = platform::BiosTicks();
-    platform::AdvanceFakeClock(step);
-    EXPECT_EQ(platform::BiosTicks(), before + step) << step;
+    uint32_t before = bixo::platform::BiosTicks();
+    bixo::platform::AdvanceFakeClock(step);
+    EXPECT_EQ(bixo::platform::BiosTicks(), before + step) << step;
   }
 }
 
 TEST_F(FakeClock, MidnightIntoTheNextDay) {
-  struct { platform::DateTime start; uint32_t advance; int y, mo, d, dow; uint32_t ticks; } cases[] = {
+  struct { bixo::platform::DateTime start; uint32_t advance; int y, mo, d, dow; uint32_t ticks; } cases[] = {
       {At(2026, 12, 22, 2, 23, 59, 59), 91, 2026, 12, 23, 3, 1573021 + 91 - 1573040},
       {At(2026, 12, 31, 4, 23, 59, 59), 19, 2027, 1, 1, 5, 0},
       {At(2028, 2, 28, 1, 23, 59, 59), 19, 2028, 2, 29, 2, 0},   // leap year
@@ -73,32 +73,32 @@ TEST_F(FakeClock, MidnightIntoTheNextDay) {
       {At(2026, 12, 22, 2, 0, 0, 0), 3 * 1573040, 2026, 12, 25, 5, 0},
   };
   for (auto& c : cases) {
-    platform::UseFakeClock(c.start);
-    platform::AdvanceFakeClock(c.advance);
-    platform::DateTime t = platform::Now();
+    bixo::platform::UseFakeClock(c.start);
+    bixo::platform::AdvanceFakeClock(c.advance);
+    bixo::platform::DateTime t = bixo::platform::Now();
     EXPECT_EQ(t.year, c.y);
     EXPECT_EQ(t.month, c.mo);
     EXPECT_EQ(t.day, c.d);
     EXPECT_EQ(t.dayOfWeek, c.dow);
-    EXPECT_EQ(platform::BiosTicks(), c.ticks);
-    EXPECT_LT(platform::BiosTicks(), platform::kTicksPerDay);
+    EXPECT_EQ(bixo::platform::BiosTicks(), c.ticks);
+    EXPECT_LT(bixo::platform::BiosTicks(), bixo::platform::kTicksPerDay);
   }
 }
 
 TEST_F(FakeClock, LastTickOfTheDayIsBelowTheWrap) {
-  platform::UseFakeClock(At(2026, 12, 22, 2, 23, 59, 59, 99));
-  EXPECT_EQ(platform::BiosTicks(), platform::kTicksPerDay - 1);
-  platform::AdvanceFakeClockMs(10);
-  EXPECT_EQ(platform::BiosTicks(), 0u);
-  EXPECT_EQ(platform::Now().day, 23);
-  EXPECT_EQ(platform::Now().hour, 0);
+  bixo::platform::UseFakeClock(At(2026, 12, 22, 2, 23, 59, 59, 99));
+  EXPECT_EQ(bixo::platform::BiosTicks(), bixo::platform::kTicksPerDay - 1);
+  bixo::platform::AdvanceFakeClockMs(10);
+  EXPECT_EQ(bixo::platform::BiosTicks(), 0u);
+  EXPECT_EQ(bixo::platform::Now().day, 23);
+  EXPECT_EQ(bixo::platform::Now().hour, 0);
 }
 
 // Ticks counted from an earlier reading as the waits count them: across midnight when the
 // count went back below the reading.
 uint32_t TicksSince(uint32_t from) {
-  uint32_t now = platform::BiosTicks();
-  return now >= from ? now - from : now + platform::kTicksPerDay - from;
+  uint32_t now = bixo::platform::BiosTicks();
+  return now >= from ? now - from : now + bixo::platform::kTicksPerDay - from;
 }
 
 TEST_F(FakeClock, MsUntilTicksAfterEndsOnTheTickItNames) {
@@ -111,29 +111,29 @@ TEST_F(FakeClock, MsUntilTicksAfterEndsOnTheTickItNames) {
       {12, 0, 0, 0, 0, 1092},    // a minute of ticks
   };
   for (auto& c : cases) {
-    platform::UseFakeClock(At(2026, 12, 22, 2, c.h, c.mi, c.s, c.hs));
-    uint32_t now = platform::BiosTicks();
-    uint32_t from = (now + platform::kTicksPerDay - uint32_t(c.fromBack)) % platform::kTicksPerDay;
-    int64_t ms = platform::MsUntilTicksAfter(from, c.ticks);
+    bixo::platform::UseFakeClock(At(2026, 12, 22, 2, c.h, c.mi, c.s, c.hs));
+    uint32_t now = bixo::platform::BiosTicks();
+    uint32_t from = (now + bixo::platform::kTicksPerDay - uint32_t(c.fromBack)) % bixo::platform::kTicksPerDay;
+    int64_t ms = bixo::platform::MsUntilTicksAfter(from, c.ticks);
     ASSERT_GT(ms, 0) << c.h << ":" << c.mi << ":" << c.s << "." << c.hs;
-    platform::AdvanceFakeClockMs(uint64_t(ms - 1));
+    bixo::platform::AdvanceFakeClockMs(uint64_t(ms - 1));
     EXPECT_LT(TicksSince(from), c.ticks) << "a millisecond early is too early";
-    platform::AdvanceFakeClockMs(1);
+    bixo::platform::AdvanceFakeClockMs(1);
     EXPECT_EQ(TicksSince(from), c.ticks) << c.h << ":" << c.mi << ":" << c.s << "." << c.hs;
-    EXPECT_EQ(platform::MsUntilTicksAfter(from, c.ticks), 0);  // come: due now
+    EXPECT_EQ(bixo::platform::MsUntilTicksAfter(from, c.ticks), 0);  // come: due now
   }
 }
 
 TEST(RealClock, AgreesWithLocalTime) {
-  platform::UseRealClock();
-  EXPECT_FALSE(platform::FakeClockActive());
+  bixo::platform::UseRealClock();
+  EXPECT_FALSE(bixo::platform::FakeClockActive());
   for (int attempt = 0; attempt < 3; ++attempt) {
     // The same clock Now() reads: time() may run a little behind it (a coarse clock), which
     // would put a second boundary between them unseen.
     timespec a{}, b{};
     clock_gettime(CLOCK_REALTIME, &a);
-    platform::DateTime now = platform::Now();
-    uint32_t ticks = platform::BiosTicks();
+    bixo::platform::DateTime now = bixo::platform::Now();
+    uint32_t ticks = bixo::platform::BiosTicks();
     clock_gettime(CLOCK_REALTIME, &b);
     if (b.tv_sec != a.tv_sec) continue;  // a second boundary in between: look again
     time_t before = a.tv_sec;
@@ -148,13 +148,13 @@ TEST(RealClock, AgreesWithLocalTime) {
     uint32_t secs = static_cast<uint32_t>(lt.tm_hour * 3600 + lt.tm_min * 60 + lt.tm_sec);
     EXPECT_GE(ticks, secs * 1573040ull / 86400);
     EXPECT_LE(ticks, (secs + 1) * 1573040ull / 86400);
-    unsigned next = platform::MsUntilNextTick();
+    unsigned next = bixo::platform::MsUntilNextTick();
     EXPECT_GE(next, 1u);
     EXPECT_LE(next, 55u);
     break;
   }
-  uint64_t a = platform::MonotonicMs();
-  EXPECT_LE(a, platform::MonotonicMs());
+  uint64_t a = bixo::platform::MonotonicMs();
+  EXPECT_LE(a, bixo::platform::MonotonicMs());
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include <set>
 
-using namespace platform;
+using namespace bixo::platform;
 
 TEST(Cp437, KnownGlyphsAsUtf8) {
   struct Case {

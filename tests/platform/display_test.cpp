@@ -20,7 +20,7 @@
 #include "platform/screen.h"
 #include "tests/support/vterm_terminal.h"
 
-using namespace platform;
+using namespace bixo::platform;
 
 namespace {
 

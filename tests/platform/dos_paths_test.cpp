@@ -50,18 +50,18 @@ TEST_F(DosPaths, ExistingComponentsFoundWithoutRegardToCase) {
       {root + "/Logs/RA.log", root + "/Logs/RA.log"},
       {root + "/LOGS/RA.LOG", root + "/Logs/RA.log"},
       {root + "/logs/ra.log", root + "/Logs/RA.log"},
-      {util::UpperCase(root + "/Logs/RA.log"), root + "/Logs/RA.log"},  // even /TMP
+      {bixo::util::UpperCase(root + "/Logs/RA.log"), root + "/Logs/RA.log"},  // even /TMP
       {Back(root) + "\\LOGS\\RA.LOG", root + "/Logs/RA.log"},
       {root + "\\ra/NODES\\\\NODE1//exitinfo.BBS", root + "/RA/Nodes/node1/ExitInfo.bbs"},
       {root + "/./ra/./config.ra", root + "/RA/Config.Ra"},
       {root + "//RA///", root + "/RA/"},  // a trailing separator stays
-      {util::AddBackslash(root + "/ra/"), root + "/RA/"},  // "/srv/bbs/\"
+      {bixo::util::AddBackslash(root + "/ra/"), root + "/RA/"},  // "/srv/bbs/\"
       {root + "/RA/NODES/../config.ra", root + "/RA/Nodes/../Config.Ra"},
       {root + "/ra/config.ra" + std::string(1, '\0') + "junk", root + "/RA/Config.Ra"},
   };
   for (auto& c : cases) {
-    EXPECT_EQ(platform::MapPath(c.in), c.want) << c.in;
-    EXPECT_EQ(platform::MapPath(c.want), c.want) << "mapping twice changes nothing";
+    EXPECT_EQ(bixo::platform::MapPath(c.in), c.want) << c.in;
+    EXPECT_EQ(bixo::platform::MapPath(c.want), c.want) << "mapping twice changes nothing";
   }
 }
 
@@ -72,8 +72,8 @@ TEST_F(DosPaths, MissingPartsKeptAsGivenInTheDirectoryFound) {
       {root + "/ra/config.ra/x", root + "/RA/Config.Ra/x"},  // a file is no directory
   };
   for (auto& c : cases) {
-    EXPECT_EQ(platform::MapPath(c.in), c.want) << c.in;
-    EXPECT_EQ(platform::MapPath(c.want), c.want) << "mapping twice changes nothing";
+    EXPECT_EQ(bixo::platform::MapPath(c.in), c.want) << c.in;
+    EXPECT_EQ(bixo::platform::MapPath(c.want), c.want) << "mapping twice changes nothing";
   }
 }
 
@@ -87,7 +87,7 @@ TEST_F(DosPaths, DriveLettersThroughTheirSetting) {
       // D: has no setting: the letter is dropped and the path taken as it stands.
       {"D:" + Back(root) + "\\LOGS\\RA.LOG", root + "/Logs/RA.log"},
   };
-  for (auto& c : cases) EXPECT_EQ(platform::MapPath(c.in), c.want) << c.in;
+  for (auto& c : cases) EXPECT_EQ(bixo::platform::MapPath(c.in), c.want) << c.in;
 }
 
 TEST_F(DosPaths, RelativeToTheCurrentDirectory) {
@@ -101,15 +101,15 @@ TEST_F(DosPaths, RelativeToTheCurrentDirectory) {
       {".", "."},
       {"", ""},
   };
-  for (auto& c : cases) EXPECT_EQ(platform::MapPath(c.in), c.want) << c.in;
+  for (auto& c : cases) EXPECT_EQ(bixo::platform::MapPath(c.in), c.want) << c.in;
 }
 
 TEST_F(DosPaths, ExactNameWinsThenTheFirstInByteOrder) {
   Touch("/Logs/ra.log");
   Touch("/Logs/Ra.Log");
-  EXPECT_EQ(platform::MapPath(root + "/Logs/ra.log"), root + "/Logs/ra.log");
-  EXPECT_EQ(platform::MapPath(root + "/Logs/RA.log"), root + "/Logs/RA.log");
-  EXPECT_EQ(platform::MapPath(root + "/Logs/RA.LOG"), root + "/Logs/RA.log");
+  EXPECT_EQ(bixo::platform::MapPath(root + "/Logs/ra.log"), root + "/Logs/ra.log");
+  EXPECT_EQ(bixo::platform::MapPath(root + "/Logs/RA.log"), root + "/Logs/RA.log");
+  EXPECT_EQ(bixo::platform::MapPath(root + "/Logs/RA.LOG"), root + "/Logs/RA.log");
 }
 
 }  // namespace

@@ -22,7 +22,7 @@
 #include "platform/screen.h"
 #include "platform/signals.h"
 
-using namespace platform;
+using namespace bixo::platform;
 
 namespace {
 

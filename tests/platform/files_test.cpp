@@ -25,9 +25,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using platform::Access;
-using platform::Create;
-using platform::Share;
+using bixo::platform::Access;
+using bixo::platform::Create;
+using bixo::platform::Share;
 
 class Files : public ::testing::Test {
  protected:
@@ -68,22 +68,22 @@ TEST_F(Files, SharingModesBetweenTwoOpens) {
       {{Access::Read, Share::DenyWrite}, {Access::ReadWrite, Share::DenyNone}, true},
   };
   for (auto& c : cases) {
-    int a = platform::OpenFile(Dos(), c.first.access, c.first.share);
+    int a = bixo::platform::OpenFile(Dos(), c.first.access, c.first.share);
     ASSERT_GE(a, 0);
     errno = 0;
-    int b = platform::OpenFile(Dos(), c.second.access, c.second.share);
+    int b = bixo::platform::OpenFile(Dos(), c.second.access, c.second.share);
     if (c.secondOpens) {
       EXPECT_GE(b, 0);
     } else {
       EXPECT_EQ(b, -1);
       EXPECT_EQ(errno, EACCES);  // a sharing violation, as DOS reported it
     }
-    if (b >= 0) platform::CloseFile(b);
-    platform::CloseFile(a);
+    if (b >= 0) bixo::platform::CloseFile(b);
+    bixo::platform::CloseFile(a);
     // Closing releases the lock.
-    int again = platform::OpenFile(Dos(), c.second.access, c.second.share);
+    int again = bixo::platform::OpenFile(Dos(), c.second.access, c.second.share);
     EXPECT_GE(again, 0);
-    platform::CloseFile(again);
+    bixo::platform::CloseFile(again);
   }
 }
 
@@ -103,7 +103,7 @@ bool WaitsInTheLockQueue(pid_t pid) {
 // would have run out.
 TEST_F(Files, AWaitingOpenBlocksOnTheLockAndGetsItWhenLetGo) {
   for (Share share : {Share::Exclusive, Share::DenyWrite}) {
-    int held = platform::OpenFile(Dos(), Access::ReadWrite, Share::Exclusive);
+    int held = bixo::platform::OpenFile(Dos(), Access::ReadWrite, Share::Exclusive);
     ASSERT_GE(held, 0);
     int done[2];
     ASSERT_EQ(pipe(done), 0);
@@ -112,7 +112,7 @@ TEST_F(Files, AWaitingOpenBlocksOnTheLockAndGetsItWhenLetGo) {
     if (child == 0) {
       close(done[0]);
       close(held);  // the lock belongs to the open file, which the fork shares
-      int fd = platform::OpenFile(Dos(), Access::Read, share, Create::No, 600000);
+      int fd = bixo::platform::OpenFile(Dos(), Access::Read, share, Create::No, 600000);
       char got = fd >= 0 ? 'y' : 'n';
       _exit(write(done[1], &got, 1) == 1 && fd >= 0 ? 0 : 1);
     }
@@ -125,7 +125,7 @@ TEST_F(Files, AWaitingOpenBlocksOnTheLockAndGetsItWhenLetGo) {
     EXPECT_TRUE(queued) << "the waiting open is not in the lock's queue";
     pollfd p{done[0], POLLIN, 0};
     EXPECT_EQ(poll(&p, 1, 0), 0) << "the open did not wait for the holder";
-    platform::CloseFile(held);
+    bixo::platform::CloseFile(held);
     EXPECT_EQ(poll(&p, 1, 60000), 1) << "the release did not hand the lock over";
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -137,44 +137,44 @@ TEST_F(Files, AWaitingOpenBlocksOnTheLockAndGetsItWhenLetGo) {
 // A lock still held when the wait runs out is a sharing conflict, as without a wait, and the
 // timer that ended the wait leaves no signal behind for the program's next system call.
 TEST_F(Files, AWaitThatRunsOutIsASharingConflict) {
-  int held = platform::OpenFile(Dos(), Access::ReadWrite, Share::Exclusive);
+  int held = bixo::platform::OpenFile(Dos(), Access::ReadWrite, Share::Exclusive);
   ASSERT_GE(held, 0);
-  EXPECT_EQ(platform::OpenFile(Dos(), Access::ReadWrite, Share::Exclusive, Create::No, 20), -1);
+  EXPECT_EQ(bixo::platform::OpenFile(Dos(), Access::ReadWrite, Share::Exclusive, Create::No, 20), -1);
   EXPECT_EQ(errno, EACCES);
-  EXPECT_TRUE(platform::LastFailureWasSharing());
-  EXPECT_FALSE(platform::ReplaceFile(Dos(), "lost", 20));
-  EXPECT_TRUE(platform::LastFailureWasSharing());
+  EXPECT_TRUE(bixo::platform::LastFailureWasSharing());
+  EXPECT_FALSE(bixo::platform::ReplaceFile(Dos(), "lost", 20));
+  EXPECT_TRUE(bixo::platform::LastFailureWasSharing());
   sigset_t pending;
   sigpending(&pending);
   EXPECT_FALSE(sigismember(&pending, SIGRTMIN));
-  platform::CloseFile(held);
+  bixo::platform::CloseFile(held);
   EXPECT_EQ(Read("/Bbs/ExitInfo.bbs"), "session");
 }
 
 // A lock that can never be taken is no reason to wait: a missing directory or a directory in
 // the file's place fails at once, however long the caller would wait.
 TEST_F(Files, ALockThatCanNeverBeTakenFailsAtOnce) {
-  EXPECT_EQ(platform::OpenFile(root + "/nodir/x.lck", Access::ReadWrite, Share::Exclusive,
+  EXPECT_EQ(bixo::platform::OpenFile(root + "/nodir/x.lck", Access::ReadWrite, Share::Exclusive,
                                Create::IfMissing, 600000),
             -1);
   EXPECT_EQ(errno, ENOENT);
-  EXPECT_FALSE(platform::LastFailureWasSharing());
-  EXPECT_EQ(platform::OpenFile(root + "/Bbs", Access::ReadWrite, Share::Exclusive,
+  EXPECT_FALSE(bixo::platform::LastFailureWasSharing());
+  EXPECT_EQ(bixo::platform::OpenFile(root + "/Bbs", Access::ReadWrite, Share::Exclusive,
                                Create::IfMissing, 600000),
             -1);
-  EXPECT_FALSE(platform::LastFailureWasSharing());
+  EXPECT_FALSE(bixo::platform::LastFailureWasSharing());
 }
 
 TEST_F(Files, TruncateDoesNotEmptyAFileOthersHold) {
-  int reader = platform::OpenFile(Dos(), Access::Read, Share::DenyWrite);
+  int reader = bixo::platform::OpenFile(Dos(), Access::Read, Share::DenyWrite);
   ASSERT_GE(reader, 0);
-  EXPECT_EQ(platform::OpenFile(Dos(), Access::Write, Share::Exclusive, Create::Truncate), -1);
+  EXPECT_EQ(bixo::platform::OpenFile(Dos(), Access::Write, Share::Exclusive, Create::Truncate), -1);
   EXPECT_EQ(Read("/Bbs/ExitInfo.bbs"), "session");
-  platform::CloseFile(reader);
-  int writer = platform::OpenFile(Dos(), Access::Write, Share::Exclusive, Create::Truncate);
+  bixo::platform::CloseFile(reader);
+  int writer = bixo::platform::OpenFile(Dos(), Access::Write, Share::Exclusive, Create::Truncate);
   ASSERT_GE(writer, 0);
-  EXPECT_EQ(platform::FileSize(writer), 0);
-  platform::CloseFile(writer);
+  EXPECT_EQ(bixo::platform::FileSize(writer), 0);
+  bixo::platform::CloseFile(writer);
 }
 
 TEST_F(Files, LockHeldByAnotherProcess) {
@@ -187,7 +187,7 @@ TEST_F(Files, LockHeldByAnotherProcess) {
     // Only the parent writes the release: should it fail early and go, the read below sees the
     // end of the pipe instead of holding the lock for ever.
     close(release[1]);
-    int fd = platform::OpenFile(Dos(), Access::ReadWrite, Share::Exclusive);
+    int fd = bixo::platform::OpenFile(Dos(), Access::ReadWrite, Share::Exclusive);
     char c = fd >= 0 ? 'y' : 'n';
     (void)!write(ready[1], &c, 1);
     (void)!read(release[0], &c, 1);
@@ -197,56 +197,56 @@ TEST_F(Files, LockHeldByAnotherProcess) {
   ASSERT_EQ(read(ready[0], &c, 1), 1);
   ASSERT_EQ(c, 'y');
   errno = 0;
-  EXPECT_EQ(platform::OpenFile(Dos(), Access::Read, Share::DenyWrite), -1);
+  EXPECT_EQ(bixo::platform::OpenFile(Dos(), Access::Read, Share::DenyWrite), -1);
   EXPECT_EQ(errno, EACCES);
-  EXPECT_FALSE(platform::ReadFileBytes(Dos(), 100).has_value());
-  EXPECT_FALSE(platform::ReplaceFile(Dos(), "other"));
+  EXPECT_FALSE(bixo::platform::ReadFileBytes(Dos(), 100).has_value());
+  EXPECT_FALSE(bixo::platform::ReplaceFile(Dos(), "other"));
   EXPECT_EQ(Read("/Bbs/ExitInfo.bbs"), "session");
   ASSERT_EQ(write(release[1], "x", 1), 1);
   int status = 0;
   waitpid(child, &status, 0);
-  int fd = platform::OpenFile(Dos(), Access::Read, Share::DenyWrite);
+  int fd = bixo::platform::OpenFile(Dos(), Access::Read, Share::DenyWrite);
   EXPECT_GE(fd, 0);
-  platform::CloseFile(fd);
+  bixo::platform::CloseFile(fd);
   for (int f : {ready[0], ready[1], release[0], release[1]}) close(f);
 }
 
 TEST_F(Files, CreatedUnderTheNameAsGivenInTheDirectoryFound) {
-  int fd = platform::OpenFile(root + "\\BBS\\UserDoes.1", Access::Write, Share::DenyNone, Create::IfMissing);
+  int fd = bixo::platform::OpenFile(root + "\\BBS\\UserDoes.1", Access::Write, Share::DenyNone, Create::IfMissing);
   ASSERT_GE(fd, 0);
-  EXPECT_TRUE(platform::WriteBytes(fd, "abc", 3));
-  platform::CloseFile(fd);
+  EXPECT_TRUE(bixo::platform::WriteBytes(fd, "abc", 3));
+  bixo::platform::CloseFile(fd);
   EXPECT_EQ(Read("/Bbs/UserDoes.1"), "abc");
-  EXPECT_EQ(platform::OpenFile(root + "\\BBS\\NOTHERE", Access::Read, Share::DenyNone), -1);
+  EXPECT_EQ(bixo::platform::OpenFile(root + "\\BBS\\NOTHERE", Access::Read, Share::DenyNone), -1);
   EXPECT_EQ(errno, ENOENT);
-  EXPECT_EQ(platform::OpenFile(root + "\\BBS", Access::Read, Share::DenyNone), -1);  // a directory
+  EXPECT_EQ(bixo::platform::OpenFile(root + "\\BBS", Access::Read, Share::DenyNone), -1);  // a directory
 }
 
 TEST_F(Files, ReadSeekWriteAndSize) {
-  int fd = platform::OpenFile(Dos(), Access::ReadWrite, Share::Exclusive);
+  int fd = bixo::platform::OpenFile(Dos(), Access::ReadWrite, Share::Exclusive);
   ASSERT_GE(fd, 0);
-  EXPECT_EQ(platform::FileSize(fd), 7);
+  EXPECT_EQ(bixo::platform::FileSize(fd), 7);
   char buf[16] = {};
-  EXPECT_EQ(platform::ReadBytes(fd, buf, sizeof buf), 7);  // short at the end of the file
-  EXPECT_TRUE(platform::SeekTo(fd, 2));
-  EXPECT_TRUE(platform::WriteBytes(fd, "SS", 2));
-  EXPECT_FALSE(platform::SeekTo(fd, -1));
-  platform::CloseFile(fd);
+  EXPECT_EQ(bixo::platform::ReadBytes(fd, buf, sizeof buf), 7);  // short at the end of the file
+  EXPECT_TRUE(bixo::platform::SeekTo(fd, 2));
+  EXPECT_TRUE(bixo::platform::WriteBytes(fd, "SS", 2));
+  EXPECT_FALSE(bixo::platform::SeekTo(fd, -1));
+  bixo::platform::CloseFile(fd);
   EXPECT_EQ(Read("/Bbs/ExitInfo.bbs"), "seSSion");
 }
 
 TEST_F(Files, ReadFileBytesUpToMax) {
-  auto all = platform::ReadFileBytes(Dos(), 100);
+  auto all = bixo::platform::ReadFileBytes(Dos(), 100);
   ASSERT_TRUE(all.has_value());
   EXPECT_EQ(std::string(all->begin(), all->end()), "session");
-  auto some = platform::ReadFileBytes(Dos(), 3);
+  auto some = bixo::platform::ReadFileBytes(Dos(), 3);
   ASSERT_TRUE(some.has_value());
   EXPECT_EQ(some->size(), 3u);
   Write("/Bbs/Empty", "");
-  auto empty = platform::ReadFileBytes(root + "/bbs/empty", 10);
+  auto empty = bixo::platform::ReadFileBytes(root + "/bbs/empty", 10);
   ASSERT_TRUE(empty.has_value());
   EXPECT_TRUE(empty->empty());
-  EXPECT_FALSE(platform::ReadFileBytes(root + "/bbs/missing", 10).has_value());
+  EXPECT_FALSE(bixo::platform::ReadFileBytes(root + "/bbs/missing", 10).has_value());
 }
 
 TEST_F(Files, AppendsOfSeveralWritersNeverMix) {
@@ -258,7 +258,7 @@ TEST_F(Files, AppendsOfSeveralWritersNeverMix) {
     ASSERT_GE(kids[w], 0);
     if (kids[w] == 0) {
       std::string line = std::string(90, static_cast<char>('a' + w)) + "\r\n";
-      for (int i = 0; i < kLines; ++i) platform::AppendToFile(log, line);
+      for (int i = 0; i < kLines; ++i) bixo::platform::AppendToFile(log, line);
       _exit(0);
     }
   }
@@ -278,12 +278,12 @@ TEST_F(Files, AppendsOfSeveralWritersNeverMix) {
 
 TEST_F(Files, ReplaceKeepsModeAndLeavesNoTemporaryFile) {
   chmod((root + "/Bbs/ExitInfo.bbs").c_str(), 0640);
-  EXPECT_TRUE(platform::ReplaceFile(Dos(), "new contents"));
+  EXPECT_TRUE(bixo::platform::ReplaceFile(Dos(), "new contents"));
   EXPECT_EQ(Read("/Bbs/ExitInfo.bbs"), "new contents");
   struct stat st;
   ASSERT_EQ(stat((root + "/Bbs/ExitInfo.bbs").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
-  EXPECT_TRUE(platform::ReplaceFile(root + "\\BBS\\Fresh.Dat", "x"));
+  EXPECT_TRUE(bixo::platform::ReplaceFile(root + "\\BBS\\Fresh.Dat", "x"));
   EXPECT_EQ(Read("/Bbs/Fresh.Dat"), "x");
   int entries = 0;
   for (auto& e : fs::directory_iterator(root + "/Bbs")) {
@@ -292,13 +292,13 @@ TEST_F(Files, ReplaceKeepsModeAndLeavesNoTemporaryFile) {
   }
   EXPECT_EQ(entries, 2);
   // A reader that holds the file shares it against writers: no replacement meanwhile.
-  int reader = platform::OpenFile(Dos(), Access::Read, Share::DenyWrite);
-  EXPECT_FALSE(platform::ReplaceFile(Dos(), "lost"));
+  int reader = bixo::platform::OpenFile(Dos(), Access::Read, Share::DenyWrite);
+  EXPECT_FALSE(bixo::platform::ReplaceFile(Dos(), "lost"));
   EXPECT_EQ(errno, EACCES);
-  EXPECT_TRUE(platform::LastFailureWasSharing());
-  platform::CloseFile(reader);
+  EXPECT_TRUE(bixo::platform::LastFailureWasSharing());
+  bixo::platform::CloseFile(reader);
   EXPECT_EQ(Read("/Bbs/ExitInfo.bbs"), "new contents");
-  EXPECT_FALSE(platform::ReplaceFile(root + "/nodir/x", "y"));
+  EXPECT_FALSE(bixo::platform::ReplaceFile(root + "/nodir/x", "y"));
 }
 
 // The names in a directory, sorted.
@@ -316,7 +316,7 @@ TEST_F(Files, AReplacementKilledHalfWayIsTakenOverByTheNext) {
     // The file size limit kills the writer (SIGXFSZ) in the middle of its new file.
     rlimit small{100, 100};
     setrlimit(RLIMIT_FSIZE, &small);
-    platform::ReplaceFile(Dos(), std::string(1000, 'x'));
+    bixo::platform::ReplaceFile(Dos(), std::string(1000, 'x'));
     _exit(0);
   }
   int status = 0;
@@ -325,7 +325,7 @@ TEST_F(Files, AReplacementKilledHalfWayIsTakenOverByTheNext) {
   EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
   EXPECT_EQ(Read("/Bbs/ExitInfo.bbs"), "session");
   EXPECT_EQ(Entries(root + "/Bbs").size(), 2u);  // the file and the dead writer's new file
-  EXPECT_TRUE(platform::ReplaceFile(Dos(), "next"));
+  EXPECT_TRUE(bixo::platform::ReplaceFile(Dos(), "next"));
   EXPECT_EQ(Read("/Bbs/ExitInfo.bbs"), "next");
   EXPECT_EQ(Entries(root + "/Bbs"), std::vector<std::string>{"ExitInfo.bbs"});
 }
@@ -334,28 +334,28 @@ TEST_F(Files, ReplaceGoesThroughASymbolicLink) {
   fs::create_directories(root + "/Shared");
   Write("/Shared/table", "old");
   ASSERT_EQ(symlink("../Shared/table", (root + "/Bbs/Link.dat").c_str()), 0);
-  EXPECT_TRUE(platform::ReplaceFile(root + "\\BBS\\LINK.DAT", "new"));
+  EXPECT_TRUE(bixo::platform::ReplaceFile(root + "\\BBS\\LINK.DAT", "new"));
   EXPECT_TRUE(fs::is_symlink(root + "/Bbs/Link.dat"));
   EXPECT_EQ(Read("/Shared/table"), "new");
   EXPECT_EQ(Entries(root + "/Shared"), std::vector<std::string>{"table"});
   // A link to a file still to come: the file is made where the link points.
   ASSERT_EQ(symlink("../Shared/later", (root + "/Bbs/Later.dat").c_str()), 0);
-  EXPECT_TRUE(platform::ReplaceFile(root + "/Bbs/Later.dat", "first"));
+  EXPECT_TRUE(bixo::platform::ReplaceFile(root + "/Bbs/Later.dat", "first"));
   EXPECT_TRUE(fs::is_symlink(root + "/Bbs/Later.dat"));
   EXPECT_EQ(Read("/Shared/later"), "first");
 }
 
 TEST_F(Files, ReplaceLeavesReadOnlyAndOddFilesAlone) {
   chmod((root + "/Bbs/ExitInfo.bbs").c_str(), 0444);
-  EXPECT_FALSE(platform::ReplaceFile(Dos(), "lost"));
+  EXPECT_FALSE(bixo::platform::ReplaceFile(Dos(), "lost"));
   EXPECT_EQ(errno, EACCES);
-  EXPECT_FALSE(platform::LastFailureWasSharing());
+  EXPECT_FALSE(bixo::platform::LastFailureWasSharing());
   EXPECT_EQ(Read("/Bbs/ExitInfo.bbs"), "session");
   ASSERT_EQ(mkfifo((root + "/Bbs/Fifo").c_str(), 0644), 0);
   fs::create_directories(root + "/Bbs/Dir");
   for (const char* name : {"/Bbs/Fifo", "/Bbs/Dir"}) {
-    EXPECT_FALSE(platform::ReplaceFile(root + name, "x")) << name;
-    EXPECT_FALSE(platform::LastFailureWasSharing()) << name;
+    EXPECT_FALSE(bixo::platform::ReplaceFile(root + name, "x")) << name;
+    EXPECT_FALSE(bixo::platform::LastFailureWasSharing()) << name;
   }
   EXPECT_EQ(fs::status(root + "/Bbs/Fifo").type(), fs::file_type::fifo);
   EXPECT_TRUE(fs::is_directory(root + "/Bbs/Dir"));
@@ -368,38 +368,38 @@ TEST_F(Files, OnlyPlainFilesOpen) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   for (Access a : {Access::Read, Access::ReadWrite}) {
     errno = 0;
-    EXPECT_EQ(platform::OpenFile(fifo, a, Share::DenyNone), -1);
+    EXPECT_EQ(bixo::platform::OpenFile(fifo, a, Share::DenyNone), -1);
     EXPECT_EQ(errno, EINVAL);
   }
-  EXPECT_EQ(platform::OpenFile("/dev/zero", Access::Read, Share::DenyNone), -1);
-  EXPECT_EQ(platform::OpenFile(root + "/Bbs", Access::Read, Share::DenyNone), -1);
+  EXPECT_EQ(bixo::platform::OpenFile("/dev/zero", Access::Read, Share::DenyNone), -1);
+  EXPECT_EQ(bixo::platform::OpenFile(root + "/Bbs", Access::Read, Share::DenyNone), -1);
   EXPECT_EQ(errno, EISDIR);
-  EXPECT_FALSE(platform::AppendToFile(fifo, "line\r\n"));  // no reader: not waited for
+  EXPECT_FALSE(bixo::platform::AppendToFile(fifo, "line\r\n"));  // no reader: not waited for
   int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  EXPECT_FALSE(platform::AppendToFile(fifo, "line\r\n"));  // a reader: still no file
+  EXPECT_FALSE(bixo::platform::AppendToFile(fifo, "line\r\n"));  // a reader: still no file
   char buf[16];
   EXPECT_LE(read(reader, buf, sizeof buf), 0);
   close(reader);
-  EXPECT_TRUE(platform::AppendToFile(root + "/Bbs/Log.txt", "line\r\n"));
+  EXPECT_TRUE(bixo::platform::AppendToFile(root + "/Bbs/Log.txt", "line\r\n"));
   EXPECT_EQ(Read("/Bbs/Log.txt"), "line\r\n");
 }
 
 TEST_F(Files, ExistsDeleteAndDirectories) {
-  EXPECT_TRUE(platform::FileExists(Dos()));
-  EXPECT_FALSE(platform::FileExists(root + "\\BBS"));
-  EXPECT_FALSE(platform::FileExists(root + "\\BBS\\NONE"));
-  EXPECT_TRUE(platform::ChangeDir(root + "\\bbs\\"));
-  EXPECT_EQ(platform::CurrentDir(), root + "/Bbs");
-  EXPECT_TRUE(platform::DeleteFile("EXITINFO.BBS"));
-  EXPECT_FALSE(platform::FileExists(Dos()));
-  EXPECT_FALSE(platform::DeleteFile("EXITINFO.BBS"));
-  EXPECT_FALSE(platform::ChangeDir(root + "\\NONE"));
-  EXPECT_EQ(platform::CurrentDir(), root + "/Bbs");
+  EXPECT_TRUE(bixo::platform::FileExists(Dos()));
+  EXPECT_FALSE(bixo::platform::FileExists(root + "\\BBS"));
+  EXPECT_FALSE(bixo::platform::FileExists(root + "\\BBS\\NONE"));
+  EXPECT_TRUE(bixo::platform::ChangeDir(root + "\\bbs\\"));
+  EXPECT_EQ(bixo::platform::CurrentDir(), root + "/Bbs");
+  EXPECT_TRUE(bixo::platform::DeleteFile("EXITINFO.BBS"));
+  EXPECT_FALSE(bixo::platform::FileExists(Dos()));
+  EXPECT_FALSE(bixo::platform::DeleteFile("EXITINFO.BBS"));
+  EXPECT_FALSE(bixo::platform::ChangeDir(root + "\\NONE"));
+  EXPECT_EQ(bixo::platform::CurrentDir(), root + "/Bbs");
 }
 
 TEST(ProgramFile, PathOfThisProgram) {
-  std::string p = platform::ProgramPath();
+  std::string p = bixo::platform::ProgramPath();
   EXPECT_EQ(p.front(), '/');
   EXPECT_EQ(fs::path(p).filename(), "test_platform");
 }
@@ -408,10 +408,10 @@ TEST(Environment, UpperCaseNameFirstThenAsGiven) {
   setenv("BIXOTEST_RA", "upper", 1);
   setenv("bixotest_ra", "lower", 1);
   setenv("bixotest_only", "lower only", 1);
-  EXPECT_EQ(platform::GetEnv("bixotest_ra"), "upper");
-  EXPECT_EQ(platform::GetEnv("BixoTest_Ra"), "upper");
-  EXPECT_EQ(platform::GetEnv("bixotest_only"), "lower only");
-  EXPECT_EQ(platform::GetEnv("bixotest_none"), "");
+  EXPECT_EQ(bixo::platform::GetEnv("bixotest_ra"), "upper");
+  EXPECT_EQ(bixo::platform::GetEnv("BixoTest_Ra"), "upper");
+  EXPECT_EQ(bixo::platform::GetEnv("bixotest_only"), "lower only");
+  EXPECT_EQ(bixo::platform::GetEnv("bixotest_none"), "");
   unsetenv("BIXOTEST_RA");
   unsetenv("bixotest_ra");
   unsetenv("bixotest_only");

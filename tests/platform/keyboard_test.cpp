@@ -14,7 +14,7 @@
 #include <bixo/platform/clock.h>
 #include <bixo/platform/exit.h>
 
-using namespace platform;
+using namespace bixo::platform;
 
 namespace {
 

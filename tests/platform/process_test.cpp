@@ -29,7 +29,7 @@
 #include "tests/platform/probe_program.h"
 #include "tests/support/temp_dir.h"
 
-using namespace platform;
+using namespace bixo::platform;
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-using namespace platform;
+using namespace bixo::platform;
 
 namespace {
 

@@ -46,7 +46,7 @@ void BbsTree::Enter(const std::string& sub) {
   fs::current_path(start);
   setenv("RA", dir.c_str(), 1);
   fs::create_directories(dir + "prog", ec);
-  auto& lib = door::core::Lib;
+  auto& lib = bixo::door::core::Lib;
   lib.StartDirRaw = start.substr(0, start.size() - 1);
   lib.StartDir = start;
   lib.ProgramDir = dir + "prog/";

@@ -14,7 +14,7 @@
 // Lib.ProgramDir at dir + "prog/" (created), so the program's directory is empty unless a test
 // puts files there. The constructor unsets BIXOOPT; the destructor goes back to the directory the
 // test started in, restores RA and BIXOOPT, and removes the tree. Call testenv::ResetDoor() and
-// door::session::InitDoorLibrary() before Enter(): both set the library's directories.
+// bixo::door::session::InitDoorLibrary() before Enter(): both set the library's directories.
 // Enter("node1") makes the subdirectory node1/ (created) the start directory instead, as the
 // node directory of a multi-line system.
 #include <cstdint>

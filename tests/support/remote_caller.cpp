@@ -33,10 +33,10 @@ bool RemoteCaller::StartDoor(BbsTree& bbs) {
   bbs.layout.baud = 2400;
   bbs.layout.comLine = "COM1";
   bbs.Write();
-  door::session::InitDoorLibrary();
+  bixo::door::session::InitDoorLibrary();
   bbs.Enter();
-  if (RunUntilHalt([] { door::session::DoorStart(); }) != -1) return false;
-  return !door::core::Lib.LocalMode;
+  if (RunUntilHalt([] { bixo::door::session::DoorStart(); }) != -1) return false;
+  return !bixo::door::core::Lib.LocalMode;
 }
 
 std::string RemoteCaller::Available() {

@@ -85,7 +85,7 @@ StormResult ScoreStorm(const std::string& build, int doors) {
   std::vector<int> keys(static_cast<size_t>(doors));
   std::vector<double> bannerAt(size_t(doors), -1), menuAt(size_t(doors), -1);
   std::vector<size_t> bannerPos(size_t(doors), std::string::npos);
-  const std::string half = platform::Cp437ToUtf8(0xDC), full = platform::Cp437ToUtf8(0xDB);
+  const std::string half = bixo::platform::Cp437ToUtf8(0xDC), full = bixo::platform::Cp437ToUtf8(0xDB);
   const std::string banner = half + full + full + full + full + full + half + " " + half;
   const double t0 = double(SteadyMs());
   std::vector<bool> sent(size_t(doors), false);

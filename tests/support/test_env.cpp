@@ -11,8 +11,8 @@
 
 namespace testenv {
 
-platform::DateTime DefaultStart() {
-  platform::DateTime t;
+bixo::platform::DateTime DefaultStart() {
+  bixo::platform::DateTime t;
   t.year = 2026; t.month = 12; t.day = 22; t.dayOfWeek = 2;
   t.hour = 12; t.minute = 0; t.second = 0; t.hundredths = 0;
   return t;
@@ -20,11 +20,11 @@ platform::DateTime DefaultStart() {
 
 static void ThrowHalted(int code) { throw Halted{code}; }
 
-void ResetDoor(const platform::DateTime& start) {
-  door::session::ResetDoorLibrary();
-  platform::UseFakeClock(start);
-  platform::SetTerminateHook(ThrowHalted);
-  platform::SetProgramArguments({});
+void ResetDoor(const bixo::platform::DateTime& start) {
+  bixo::door::session::ResetDoorLibrary();
+  bixo::platform::UseFakeClock(start);
+  bixo::platform::SetTerminateHook(ThrowHalted);
+  bixo::platform::SetProgramArguments({});
 }
 
 int RunUntilHalt(const std::function<void()>& body) {
@@ -39,22 +39,22 @@ int RunUntilHalt(const std::function<void()>& body) {
 // The door as DoorStart leaves it for a local session, its line output handed to capture.
 void StartCapturedDoor(bool ansi, bool avatar, void (*capture)(uint8_t)) {
   ResetDoor();
-  auto& lib = door::core::Lib;
-  lib = door::core::LibraryState{};
+  auto& lib = bixo::door::core::Lib;
+  lib = bixo::door::core::LibraryState{};
   lib.DoorStarted = true;
   lib.LocalMode = true;
   lib.AnsiMode = ansi;
   lib.AvatarMode = avatar;
-  door::core::ExitInfo().SetStatusLinePage(10);
-  door::core::ExitInfo().SetTimeLeft(120);
-  door::link::fossil.SendCharHook = capture;
-  door::console::InstallDoorOutput();
+  bixo::door::core::ExitInfo().SetStatusLinePage(10);
+  bixo::door::core::ExitInfo().SetTimeLeft(120);
+  bixo::door::link::fossil.SendCharHook = capture;
+  bixo::door::console::InstallDoorOutput();
 }
 
 // Takes the channel and the send hook out again.
 void StopCapturedDoor() {
-  door::console::RemoveDoorOutput();
-  door::link::fossil.SendCharHook = nullptr;
+  bixo::door::console::RemoveDoorOutput();
+  bixo::door::link::fossil.SendCharHook = nullptr;
 }
 
 }  // namespace testenv

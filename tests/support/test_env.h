@@ -14,10 +14,10 @@ struct Halted {
 };
 
 // 22 December 2026, a Tuesday, 12:00:00.
-platform::DateTime DefaultStart();
+bixo::platform::DateTime DefaultStart();
 
 // Resets every module, installs the fake clock at start and the throwing terminate hook.
-void ResetDoor(const platform::DateTime& start = DefaultStart());
+void ResetDoor(const bixo::platform::DateTime& start = DefaultStart());
 
 // Runs body; the exit code when it ended the program, -1 when it returned.
 int RunUntilHalt(const std::function<void()>& body);

@@ -57,7 +57,7 @@ int PcColour(const VTermScreen* screen, VTermColor c, int dflt, bool& bright) {
   if (VTERM_COLOR_IS_INDEXED(&c)) {
     int idx = c.indexed.idx;
     if (idx >= 8 && idx < 16) bright = true;
-    return door::console::AnsiColorMap[idx & 7];
+    return bixo::door::console::AnsiColorMap[idx & 7];
   }
   // An RGB colour: the nearest of the eight basic colours of the palette.
   VTermColor rgb = c;
@@ -71,7 +71,7 @@ int PcColour(const VTermScreen* screen, VTermColor c, int dflt, bool& bright) {
     int d = dr * dr + dg * dg + db * db;
     if (d < bestDist) bestDist = d, best = i;
   }
-  return door::console::AnsiColorMap[best];
+  return bixo::door::console::AnsiColorMap[best];
 }
 
 int PaletteIndex(const VTermColor& c) {
@@ -83,8 +83,8 @@ int PaletteIndex(const VTermColor& c) {
 }  // namespace
 
 std::string Glyph(uint32_t cp) {
-  int b = platform::UnicodeToCp437(char32_t(cp));
-  return b < 0 ? std::string("?") : platform::Cp437ToUtf8(uint8_t(b));
+  int b = bixo::platform::UnicodeToCp437(char32_t(cp));
+  return b < 0 ? std::string("?") : bixo::platform::Cp437ToUtf8(uint8_t(b));
 }
 
 // An emulator of rows x cols with the alternate screen, bold shown bright and the PC's
@@ -114,7 +114,7 @@ void VtermTerminal::Feed(std::string_view bytes) {
     std::string utf8;
     for (char c : bytes) {
       if (uint8_t(c) < 0x80) utf8 += c;
-      else utf8 += platform::Cp437ToUtf8(uint8_t(c));
+      else utf8 += bixo::platform::Cp437ToUtf8(uint8_t(c));
     }
     if (!utf8.empty()) vterm_input_write(vt_, utf8.data(), utf8.size());
   } else if (!bytes.empty()) {
@@ -135,7 +135,7 @@ TermCell VtermTerminal::At(int col, int row) const {
   if (!vterm_screen_get_cell(screen_, VTermPos{row, col}, &c)) return out;
   out.blank = c.chars[0] == 0;
   out.ch = out.blank ? ' ' : c.chars[0];
-  int b = platform::UnicodeToCp437(char32_t(out.ch));
+  int b = bixo::platform::UnicodeToCp437(char32_t(out.ch));
   out.cp437 = b < 0 ? '?' : uint8_t(b);
   uint32_t fg = Rgb(screen_, c.fg), bg = Rgb(screen_, c.bg);
   if (c.attrs.reverse) std::swap(fg, bg);
@@ -233,9 +233,9 @@ std::string CompareWithLocalScreen(const VtermTerminal& term, int firstRow, int 
   std::string diff;
   int shown = 0;
   for (int r = firstRow - 1; r < lastRow && r < term.rows(); ++r)
-    for (int c = 0; c < term.cols() && c < platform::kScreenCols; ++c) {
+    for (int c = 0; c < term.cols() && c < bixo::platform::kScreenCols; ++c) {
       TermCell t = term.At(c, r);
-      const platform::Cell& l = platform::CellAt(c, r);
+      const bixo::platform::Cell& l = bixo::platform::CellAt(c, r);
       if (t.cp437 == l.ch && t.attr == l.attr) continue;
       if (++shown > 20) return diff + "...\n";
       char line[96];

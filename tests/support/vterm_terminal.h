@@ -2,7 +2,7 @@
 // A real terminal emulator (libvterm) for tests: the caller's terminal fed with what the door
 // sent down the line, the sysop's terminal fed with a console pty's output, or a pty the
 // display draws on. Every position is (column, row), 0-based, as the door's own screen counts
-// (platform::CellAt(x, y)).
+// (bixo::platform::CellAt(x, y)).
 //
 //   testsupport::VtermTerminal term;       // 25 rows, 80 columns, light grey on black, UTF-8
 //   term.cp437 = true;                     // bytes 80h-FFh are CP437 glyphs (a PC font)
@@ -13,7 +13,7 @@
 //   term.altScreen, term.cursorVisible, term.bells, term.replies (what it answers to queries)
 //   term.mouseMode, term.cursorShape, term.InputModeProbe() (the modes a program may leave)
 //   DiffRows(a, b, first, last)            // "" when two terminals look alike
-//   CompareWithLocalScreen(term)           // "" when every cell equals platform::screen
+//   CompareWithLocalScreen(term)           // "" when every cell equals bixo::platform::screen
 //
 // Colours are seen as a person sees them: bold makes a colour bright, so "bold red" and "bright
 // red" are the same light red, as on a PC screen; the default colours are those of a PC text

@@ -8,22 +8,22 @@
 
 namespace {
 
-using util::LenString;
+using bixo::util::LenString;
 
 TEST(NumStr, DigitsWithoutSign) {
   struct { int32_t n; const char* want; } cases[] = {
       {0, "0"}, {-5, "0"}, {INT32_MIN, "0"}, {7, "7"}, {10, "10"}, {1092, "1092"},
       {INT32_MAX, "2147483647"},
   };
-  for (auto& c : cases) EXPECT_EQ(util::NumStr(c.n), c.want) << c.n;
+  for (auto& c : cases) EXPECT_EQ(bixo::util::NumStr(c.n), c.want) << c.n;
 }
 
 TEST(RepeatChar, Counts) {
-  EXPECT_EQ(util::RepeatChar('x', 0), "");
-  EXPECT_EQ(util::RepeatChar('x', -3), "");
-  EXPECT_EQ(util::RepeatChar('\xC4', 3), "\xC4\xC4\xC4");
-  EXPECT_EQ(util::RepeatChar('=', 255).size(), 255u);
-  EXPECT_EQ(util::RepeatChar('=', 300).size(), 255u);
+  EXPECT_EQ(bixo::util::RepeatChar('x', 0), "");
+  EXPECT_EQ(bixo::util::RepeatChar('x', -3), "");
+  EXPECT_EQ(bixo::util::RepeatChar('\xC4', 3), "\xC4\xC4\xC4");
+  EXPECT_EQ(bixo::util::RepeatChar('=', 255).size(), 255u);
+  EXPECT_EQ(bixo::util::RepeatChar('=', 300).size(), 255u);
 }
 
 TEST(Padding, FillsButNeverCuts) {
@@ -38,12 +38,12 @@ TEST(Padding, FillsButNeverCuts) {
       {"ab", -1, '.', false, "ab"},
   };
   for (auto& c : cases) {
-    LenString got = c.left ? util::PadLeft(c.s, c.width, c.fill) : util::PadRight(c.s, c.width, c.fill);
+    LenString got = c.left ? bixo::util::PadLeft(c.s, c.width, c.fill) : bixo::util::PadRight(c.s, c.width, c.fill);
     EXPECT_EQ(got, c.want) << c.s << " width " << c.width;
   }
-  EXPECT_EQ(util::PadRightSpaces("", 3), "   ");
-  EXPECT_EQ(util::PadLeftSpaces("5", 3), "  5");
-  EXPECT_EQ(util::PadRight("x", 400, ' ').size(), 255u);
+  EXPECT_EQ(bixo::util::PadRightSpaces("", 3), "   ");
+  EXPECT_EQ(bixo::util::PadLeftSpaces("5", 3), "  5");
+  EXPECT_EQ(bixo::util::PadRight("x", 400, ' ').size(), 255u);
 }
 
 TEST(Blanks, TrimTakesNulTabSpaceAnd255FromBothEndsOnly) {
@@ -57,12 +57,12 @@ TEST(Blanks, TrimTakesNulTabSpaceAnd255FromBothEndsOnly) {
       {"\xFE", "\xFE", "\xFE", "\xFE"},
   };
   for (auto& c : cases) {
-    EXPECT_EQ(util::TrimLeft(c.s), c.left);
-    EXPECT_EQ(util::TrimRight(c.s), c.right);
-    EXPECT_EQ(util::Trim(c.s), c.both);
+    EXPECT_EQ(bixo::util::TrimLeft(c.s), c.left);
+    EXPECT_EQ(bixo::util::TrimRight(c.s), c.right);
+    EXPECT_EQ(bixo::util::Trim(c.s), c.both);
   }
   for (int code = 0; code < 256; ++code)
-    EXPECT_EQ(util::IsBlankChar(static_cast<char>(code)), code == 0 || code == 9 || code == 32 || code == 255)
+    EXPECT_EQ(bixo::util::IsBlankChar(static_cast<char>(code)), code == 0 || code == 9 || code == 32 || code == 255)
         << code;
 }
 
@@ -71,9 +71,9 @@ TEST(AddBackslash, Table) {
       {"C:", "C:"}, {"C:\\", "C:\\"}, {"  ", ""}, {"", ""}, {" DOORS ", "DOORS\\"},
       {"C:\\RA", "C:\\RA\\"}, {"/srv/bbs/", "/srv/bbs/\\"}, {"\tX\\ ", "X\\"},
   };
-  for (auto& c : cases) EXPECT_EQ(util::AddBackslash(c.s), c.want) << '"' << c.s << '"';
+  for (auto& c : cases) EXPECT_EQ(bixo::util::AddBackslash(c.s), c.want) << '"' << c.s << '"';
   // A full text has no room for the backslash; it is never made longer than 255.
-  EXPECT_EQ(util::AddBackslash(std::string(255, 'a')), std::string(255, 'a'));
+  EXPECT_EQ(bixo::util::AddBackslash(std::string(255, 'a')), std::string(255, 'a'));
 }
 
 TEST(UpCase, LettersAndTheEightCp437Pairs) {
@@ -84,9 +84,9 @@ TEST(UpCase, LettersAndTheEightCp437Pairs) {
     if (code >= 'a' && code <= 'z') want = code - 32;
     for (auto [from, to] : mapped)
       if (code == from) want = to;
-    EXPECT_EQ(static_cast<uint8_t>(util::UpCaseChar(static_cast<char>(code))), want) << code;
+    EXPECT_EQ(static_cast<uint8_t>(bixo::util::UpCaseChar(static_cast<char>(code))), want) << code;
   }
-  EXPECT_EQ(util::UpperCase("caf\x82 \x8A ra.log"), "CAF\x90 \x8A RA.LOG");
+  EXPECT_EQ(bixo::util::UpperCase("caf\x82 \x8A ra.log"), "CAF\x90 \x8A RA.LOG");
 }
 
 TEST(StrToInt, WholeTextOrZero) {
@@ -98,28 +98,28 @@ TEST(StrToInt, WholeTextOrZero) {
       {"-2147483649", 0}, {"$7FFFFFFF", INT32_MAX}, {"$80000000", 0},
       {"99999999999999999999", 0}, {"\t5\xFF", 5},
   };
-  for (auto& c : cases) EXPECT_EQ(util::StrToInt(c.s), c.want) << '"' << c.s << '"';
+  for (auto& c : cases) EXPECT_EQ(bixo::util::StrToInt(c.s), c.want) << '"' << c.s << '"';
 }
 
 TEST(Hex, ByteAndBack) {
   struct { uint8_t b; const char* want; } bytes[] = {{0, "00"}, {0x0A, "0A"}, {0xFF, "FF"}, {0x7C, "7C"}};
-  for (auto& c : bytes) EXPECT_EQ(util::HexByte(c.b), c.want);
+  for (auto& c : bytes) EXPECT_EQ(bixo::util::HexByte(c.b), c.want);
   struct { const char* s; uint8_t want; } texts[] = {
       {"1F", 31}, {"x7 f", 127}, {"123", 35}, {"", 0}, {"zz", 0}, {"ff", 255}, {"$0a", 10},
   };
-  for (auto& c : texts) EXPECT_EQ(util::HexToByte(c.s), c.want) << '"' << c.s << '"';
-  for (int b = 0; b < 256; ++b) EXPECT_EQ(util::HexToByte(util::HexByte(static_cast<uint8_t>(b))), b);
+  for (auto& c : texts) EXPECT_EQ(bixo::util::HexToByte(c.s), c.want) << '"' << c.s << '"';
+  for (int b = 0; b < 256; ++b) EXPECT_EQ(bixo::util::HexToByte(bixo::util::HexByte(static_cast<uint8_t>(b))), b);
 }
 
 TEST(LastChar, OfTextOrNul) {
-  EXPECT_EQ(util::LastChar(""), '\0');
-  EXPECT_EQ(util::LastChar("ab\\"), '\\');
+  EXPECT_EQ(bixo::util::LastChar(""), '\0');
+  EXPECT_EQ(bixo::util::LastChar("ab\\"), '\\');
 }
 
 TEST(Cap, CutsToCapacity) {
-  EXPECT_EQ(util::Cap(std::string(300, 'q')).size(), 255u);
-  EXPECT_EQ(util::Cap("abcdef", 3), "abc");
-  EXPECT_EQ(util::Cap("ab", 3), "ab");
+  EXPECT_EQ(bixo::util::Cap(std::string(300, 'q')).size(), 255u);
+  EXPECT_EQ(bixo::util::Cap("abcdef", 3), "abc");
+  EXPECT_EQ(bixo::util::Cap("ab", 3), "ab");
 }
 
 }  // namespace

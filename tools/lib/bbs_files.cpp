@@ -10,7 +10,7 @@
 
 namespace tools {
 
-using namespace door::core;
+using namespace bixo::door::core;
 
 // CONFIG.RA with the layout's version, directories, flags, colours and paging hours.
 RaConfigRecord MakeConfig(const BbsLayout& s) {
@@ -139,7 +139,7 @@ std::vector<uint8_t> MakeRal(const std::vector<RalPrompt>& prompts) {
 // Prompts 1..653: the built-in texts, warnings in colour, and texts around a sysop shell.
 std::vector<RalPrompt> EnglishPrompts() {
   std::vector<RalPrompt> p(653);
-  for (uint16_t k = 1; k <= p.size(); ++k) p[k - 1].text = door::texts::DefaultPrompt(k);
+  for (uint16_t k = 1; k <= p.size(); ++k) p[k - 1].text = bixo::door::texts::DefaultPrompt(k);
   p[65 - 1].colour = 14;
   p[66 - 1].colour = 12;
   p[67 - 1].colour = 12;

@@ -81,13 +81,13 @@ struct BbsLayout {
   std::string ralName = "ENGLISH.RAL";  // the .RAL file written into the tree
 };
 
-door::core::RaConfigRecord MakeConfig(const BbsLayout& s);
-door::core::ModemConfigRecord MakeModem(const BbsLayout& s);
-door::core::ExitInfoRecord MakeExitInfo(const BbsLayout& s);
+bixo::door::core::RaConfigRecord MakeConfig(const BbsLayout& s);
+bixo::door::core::ModemConfigRecord MakeModem(const BbsLayout& s);
+bixo::door::core::ExitInfoRecord MakeExitInfo(const BbsLayout& s);
 std::string MakeDorInfo(const BbsLayout& s);
-door::core::LanguageRecordType MakeLanguage(const LanguageEntry& e);
-door::core::LimitsRecord MakeLimits(const LimitsEntry& e);
-door::core::UserOnRecordType MakeUserOn(const UserOnEntry& e);
+bixo::door::core::LanguageRecordType MakeLanguage(const LanguageEntry& e);
+bixo::door::core::LimitsRecord MakeLimits(const LimitsEntry& e);
+bixo::door::core::UserOnRecordType MakeUserOn(const UserOnEntry& e);
 
 // The stored 16-bit index value for a real byte position (stored - stored div 256 = real).
 uint16_t RalStoredPosition(uint32_t real);

@@ -174,7 +174,7 @@ int ServeCaller(int fd, const SessionOptions& o, int reportFd) {
     SendText(fd, "\r\nThe BBS cannot write its files. Goodbye.\r\n");
     return leave("cannot write the node directory");
   }
-  door::core::ExitInfoRecord before, after;
+  bixo::door::core::ExitInfoRecord before, after;
   bool haveBefore = ReadNodeExitInfo(o.root, node, before);
   // Today's drop file, written where those BBSes put it: in the node's directory.
   std::string dropPath, dropText;

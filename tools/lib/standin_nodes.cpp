@@ -18,7 +18,7 @@
 
 namespace tools {
 
-using door::core::ExitInfoRecord;
+using bixo::door::core::ExitInfoRecord;
 
 namespace {
 
@@ -84,7 +84,7 @@ bool LayOutSystem(const std::string& root) {
 }
 
 // The session record LayOutNode writes for the caller.
-door::core::ExitInfoRecord MakeCallerExitInfo(const CallerSetup& caller) {
+bixo::door::core::ExitInfoRecord MakeCallerExitInfo(const CallerSetup& caller) {
   return MakeExitInfo(SpecFor("/", &caller));
 }
 
@@ -105,7 +105,7 @@ bool LayOutNode(const std::string& root, const CallerSetup& caller) {
 
 // A blank record at the node's index: nobody on that line.
 void ClearUserOn(const std::string& root, int node) {
-  door::core::UserOnRecordType blank;
+  bixo::door::core::UserOnRecordType blank;
   WriteAt(SystemDir(root) + "USERON.BBS", long(blank.bytes.size()) * (node - 1),
           blank.bytes.data(), blank.bytes.size());
 }
@@ -113,7 +113,7 @@ void ClearUserOn(const std::string& root, int node) {
 // Looks for the name in the other nodes' USERON.BBS records.
 bool NameOnline(const std::string& root, const std::string& name, int exceptNode) {
   std::ifstream f(SystemDir(root) + "USERON.BBS", std::ios::binary);
-  door::core::UserOnRecordType rec;
+  bixo::door::core::UserOnRecordType rec;
   auto* p = reinterpret_cast<char*>(rec.bytes.data());
   for (int index = 0; f.read(p, std::streamsize(rec.bytes.size())); ++index)
     if (index + 1 != exceptNode && rec.Name() == name) return true;
@@ -148,8 +148,8 @@ bool ReadNodeExitInfo(const std::string& root, int node, ExitInfoRecord& out) {
 
 // Compares the fields a door may change (and, for safety, everything else byte by byte).
 std::vector<std::string> ExitInfoChanges(const ExitInfoRecord& a, const ExitInfoRecord& b) {
-  namespace f = door::core::exitinfo;
-  static constexpr door::core::Field kFields[] = {
+  namespace f = bixo::door::core::exitinfo;
+  static constexpr bixo::door::core::Field kFields[] = {
       f::TimeLeft,  f::ElapsedToday,   f::Security,  f::DownloadLimit,
       f::SysopNext, f::StatusLinePage, f::WantsChat, f::TimeOfCreation,
   };

@@ -45,13 +45,13 @@ bool NameOnline(const std::string& root, const std::string& name, int exceptNode
 bool ClaimName(const std::string& root, const CallerSetup& caller);
 
 // The caller's session record as the stand-in writes it.
-door::core::ExitInfoRecord MakeCallerExitInfo(const CallerSetup& caller);
+bixo::door::core::ExitInfoRecord MakeCallerExitInfo(const CallerSetup& caller);
 // Reads a node's EXITINFO.BBS; false when it cannot be read whole.
-bool ReadNodeExitInfo(const std::string& root, int node, door::core::ExitInfoRecord& out);
+bool ReadNodeExitInfo(const std::string& root, int node, bixo::door::core::ExitInfoRecord& out);
 
 // The named fields that differ, as "Name old -> new", then any other changed bytes as
 // "byte N old -> new" (at most a few).
-std::vector<std::string> ExitInfoChanges(const door::core::ExitInfoRecord& before,
-                                         const door::core::ExitInfoRecord& after);
+std::vector<std::string> ExitInfoChanges(const bixo::door::core::ExitInfoRecord& before,
+                                         const bixo::door::core::ExitInfoRecord& after);
 
 }  // namespace tools

@@ -6,7 +6,7 @@
 
 #include <bixo/platform/time_constants.h>
 
-namespace platform {
+namespace bixo::platform {
 
 // A local date and time.
 struct DateTime {
@@ -36,4 +36,4 @@ void AdvanceFakeClockMs(uint64_t ms);    // by milliseconds (fake SleepMs)
 void UseRealClock();     // the system's clock again
 bool FakeClockActive();  // whether a fake clock is in use
 
-}  // namespace platform
+}  // namespace bixo::platform

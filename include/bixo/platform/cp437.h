@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace platform {
+namespace bixo::platform {
 
 // The Unicode code point of the glyph of a CP437 byte.
 char32_t Cp437ToUnicode(uint8_t b);
@@ -12,4 +12,4 @@ std::string Cp437ToUtf8(uint8_t b);
 // The CP437 byte whose glyph (or control, below 20h and 7Fh) is the code point; -1 when none.
 int UnicodeToCp437(char32_t cp);
 
-}  // namespace platform
+}  // namespace bixo::platform

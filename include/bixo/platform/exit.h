@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace bixo::platform {
 
 // An exit procedure of the chain.
 using ExitProcType = void (*)();
@@ -66,4 +66,4 @@ void SetTerminateHook(TerminateHook hook);
 // Arms the chain again after an end (tests).
 void ResetEndOfProgram();
 
-}  // namespace platform
+}  // namespace bixo::platform

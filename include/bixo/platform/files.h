@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace bixo::platform {
 
 // The Linux path for a DOS or Linux path: existing components matched without regard to case.
 std::string MapPath(std::string_view dosPath);
@@ -72,11 +72,11 @@ void SetProgramArguments(std::vector<std::string> args);
 // An environment variable, name matched as DOS did (upper case first, then as given).
 std::string GetEnv(std::string_view name);
 
-}  // namespace platform
+}  // namespace bixo::platform
 
 // Directories and files of a mail exchange (platform/file_entries.cpp): the league's outbound
 // and inbound, which the board's mailer shares with the door.
-namespace platform {
+namespace bixo::platform {
 
 // The names of the plain files in a directory (no links, directories, FIFOs or devices), sorted;
 // empty when it cannot be read.
@@ -91,4 +91,4 @@ bool DirectoryExists(std::string_view path);
 // Makes a directory; true when it is there afterwards.
 bool MakeDirectory(std::string_view path);
 
-}  // namespace platform
+}  // namespace bixo::platform

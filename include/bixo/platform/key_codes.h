@@ -4,7 +4,7 @@
 // code page 437 bytes. The caller's cursor keys (ANSI or WordStar) arrive as the same codes.
 #include <cstdint>
 
-namespace platform {
+namespace bixo::platform {
 
 // Each key by its name: Shift-Tab, the Alt letters and F-keys the sysop uses, the cursor block.
 constexpr uint8_t kScanShiftTab = 15;
@@ -35,4 +35,4 @@ constexpr uint8_t kScanAltF1 = 104;  // Alt-F1..Alt-F10 are 104..113
 constexpr uint8_t kScanCtrlLeft = 115;
 constexpr uint8_t kScanCtrlRight = 116;
 
-}  // namespace platform
+}  // namespace bixo::platform

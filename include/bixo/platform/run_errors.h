@@ -1,7 +1,7 @@
 #pragma once
 // Run-time error codes, numbered as the DOS run-time library numbered them: the exit code of a
 // program that ends with platform::RunError, and the number the door log reports.
-namespace platform {
+namespace bixo::platform {
 
 constexpr int kPathNotFound = 3;             // a directory that cannot be entered
 constexpr int kFileAccessDenied = 5;          // a file that cannot be opened or locked
@@ -14,4 +14,4 @@ constexpr int kGeneralProtectionFault = 216;  // SIGSEGV, SIGBUS, SIGILL
 constexpr int kProgramAborted = 217;          // SIGABRT
 constexpr int kScreenRowOutOfRange = 255;     // a direct write below the screen's last row
 
-}  // namespace platform
+}  // namespace bixo::platform

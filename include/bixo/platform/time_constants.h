@@ -3,10 +3,10 @@
 // starts again at midnight.
 #include <cstdint>
 
-namespace platform {
+namespace bixo::platform {
 
 constexpr uint32_t kTicksPerDay = 1573040;  // 1800B0h
 constexpr uint64_t kMsPerDay = 86400000;    // milliseconds in a day
 constexpr uint16_t kTicksPerMinute = 1092;  // the minute the session guard and key input count
 
-}  // namespace platform
+}  // namespace bixo::platform

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace util {
+namespace bixo::util {
 
 struct ProgramText {
   std::string_view name;   // the program's name, "raptoets"
@@ -32,4 +32,4 @@ CommandLineAnswer VersionAnswer(const ProgramText& p);
 // "NAME: why" and the usage line, exit code 2.
 CommandLineAnswer UsageError(const ProgramText& p, std::string_view why);
 
-}  // namespace util
+}  // namespace bixo::util

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace util {
+namespace bixo::util {
 
 // A text of at most kLenStringMax characters.
 using LenString = std::string;
@@ -58,4 +58,4 @@ uint8_t HexToByte(std::string_view s);
 // the backtick (a colour code's start) an apostrophe; code page 437 glyphs stay.
 std::string Harmless(std::string_view s);
 
-}  // namespace util
+}  // namespace bixo::util

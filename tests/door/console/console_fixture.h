@@ -53,7 +53,7 @@ using testenv::Visible;  // bytes as a readable string for failure messages
 // One row of the local screen (1-based), trailing blanks kept.
 inline std::string LocalRow(int row) {
   std::string s;
-  for (int c = 0; c < platform::kScreenCols; ++c) s.push_back(char(platform::CellAt(c, row - 1).ch));
+  for (int c = 0; c < bixo::platform::kScreenCols; ++c) s.push_back(char(bixo::platform::CellAt(c, row - 1).ch));
   return s;
 }
 

@@ -18,35 +18,35 @@ TEST(DelayTicks, RoundsToTheNearestTickIn16Bits) {
       {0, 0}, {27, 0}, {28, 1}, {82, 1}, {83, 2}, {100, 2}, {350, 6}, {1000, 18}, {5000, 91},
       {65508, 1191}, {65509, 0}, {65535, 0},  // the sum wraps in 16 bits
   };
-  for (auto& c : cases) EXPECT_EQ(door::console::DelayTicks(c.ms), c.ticks) << c.ms;
+  for (auto& c : cases) EXPECT_EQ(bixo::door::console::DelayTicks(c.ms), c.ticks) << c.ms;
 }
 
 TEST(Multitasker, NoneOnLinuxColourScreen) {
   testenv::ResetDoor();
-  door::console::delay.VideoSegment = 0xB000;
-  door::console::delay.MultitaskerPresent = true;
-  door::console::DetectMultitasker();
-  EXPECT_FALSE(door::console::delay.MultitaskerPresent);
-  EXPECT_EQ(door::console::delay.MultitaskerVersion, 0);
-  EXPECT_EQ(door::console::delay.VideoSegment, 0xB800);
+  bixo::door::console::delay.VideoSegment = 0xB000;
+  bixo::door::console::delay.MultitaskerPresent = true;
+  bixo::door::console::DetectMultitasker();
+  EXPECT_FALSE(bixo::door::console::delay.MultitaskerPresent);
+  EXPECT_EQ(bixo::door::console::delay.MultitaskerVersion, 0);
+  EXPECT_EQ(bixo::door::console::delay.VideoSegment, 0xB800);
 }
 
 class DoorDelayTest : public ::testing::Test {
  protected:
   void Start(int h, int mi, int s, int hs = 0) {
-    platform::DateTime t = testenv::DefaultStart();
+    bixo::platform::DateTime t = testenv::DefaultStart();
     t.hour = h; t.minute = mi; t.second = s; t.hundredths = hs;
     testenv::ResetDoor(t);
-    door::core::Lib.DoorStarted = true;
-    door::core::Lib.LocalMode = true;   // no caller: the guard needs no carrier
-    door::core::Lib.TimeFrozen = true;  // and a long wait uses up no minutes
+    bixo::door::core::Lib.DoorStarted = true;
+    bixo::door::core::Lib.LocalMode = true;   // no caller: the guard needs no carrier
+    bixo::door::core::Lib.TimeFrozen = true;  // and a long wait uses up no minutes
   }
   // Ticks that pass during DoorDelay(ms), across midnight too.
   static uint32_t TicksOf(uint16_t ms) {
-    uint32_t before = platform::BiosTicks();
-    door::console::DoorDelay(ms);
-    uint32_t after = platform::BiosTicks();
-    return after >= before ? after - before : after + platform::kTicksPerDay - before;
+    uint32_t before = bixo::platform::BiosTicks();
+    bixo::door::console::DoorDelay(ms);
+    uint32_t after = bixo::platform::BiosTicks();
+    return after >= before ? after - before : after + bixo::platform::kTicksPerDay - before;
   }
 };
 
@@ -60,10 +60,10 @@ TEST_F(DoorDelayTest, WaitsWholeTicksOnceStarted) {
 
 TEST_F(DoorDelayTest, BeforeTheDoorStartsAPlainSleep) {
   Start(12, 0, 0);
-  door::core::Lib.DoorStarted = false;
-  uint64_t ms = platform::MonotonicMs();
-  door::console::DoorDelay(27);  // no tick rounding here
-  EXPECT_EQ(platform::MonotonicMs() - ms, 27u);
+  bixo::door::core::Lib.DoorStarted = false;
+  uint64_t ms = bixo::platform::MonotonicMs();
+  bixo::door::console::DoorDelay(27);  // no tick rounding here
+  EXPECT_EQ(bixo::platform::MonotonicMs() - ms, 27u);
 }
 
 TEST_F(DoorDelayTest, MidnightDoesNotStretchTheWait) {
@@ -75,10 +75,10 @@ TEST_F(DoorDelayTest, MidnightDoesNotStretchTheWait) {
   };
   for (auto& c : cases) {
     Start(c.h, c.mi, c.s, c.hs);
-    uint32_t before = platform::BiosTicks();
+    uint32_t before = bixo::platform::BiosTicks();
     EXPECT_EQ(TicksOf(c.ms), c.ticks) << c.h << ":" << c.mi << ":" << c.s << "." << c.hs;
-    EXPECT_LT(platform::BiosTicks(), before) << "the wait crossed midnight";
-    EXPECT_EQ(platform::Now().day, 23);
+    EXPECT_LT(bixo::platform::BiosTicks(), before) << "the wait crossed midnight";
+    EXPECT_EQ(bixo::platform::Now().day, 23);
   }
 }
 
@@ -88,21 +88,21 @@ namespace {
 
 TEST_F(DoorDelayTest, KeysThatComeDuringTheWaitStayForTheCaller) {
   Start(12, 0, 0);
-  platform::ScriptKeys("a\0H");
+  bixo::platform::ScriptKeys("a\0H");
   EXPECT_EQ(TicksOf(5000), 91u);  // the key does not cut the wait short
-  uint32_t t = platform::BiosTicks();
-  EXPECT_EQ(door::console::DoorReadKey(), 'a');
-  EXPECT_EQ(door::console::DoorReadKey(), 0);
-  EXPECT_EQ(door::console::DoorReadKey(), 'H');
-  EXPECT_EQ(platform::BiosTicks(), t);  // they were there already
+  uint32_t t = bixo::platform::BiosTicks();
+  EXPECT_EQ(bixo::door::console::DoorReadKey(), 'a');
+  EXPECT_EQ(bixo::door::console::DoorReadKey(), 0);
+  EXPECT_EQ(bixo::door::console::DoorReadKey(), 'H');
+  EXPECT_EQ(bixo::platform::BiosTicks(), t);  // they were there already
 }
 
 TEST_F(DoorDelayTest, TheSessionGuardCanEndTheDoorInsideTheWait) {
   Start(12, 0, 0);
-  door::core::Lib.LocalMode = false;  // a caller, but no carrier on the line
-  uint32_t before = platform::BiosTicks();
-  EXPECT_EQ(testenv::RunUntilHalt([] { door::console::DoorDelay(5000); }), 0);
-  EXPECT_LT(platform::BiosTicks() - before, 91u);
+  bixo::door::core::Lib.LocalMode = false;  // a caller, but no carrier on the line
+  uint32_t before = bixo::platform::BiosTicks();
+  EXPECT_EQ(testenv::RunUntilHalt([] { bixo::door::console::DoorDelay(5000); }), 0);
+  EXPECT_LT(bixo::platform::BiosTicks() - before, 91u);
 }
 
 }  // namespace
@@ -113,18 +113,18 @@ namespace {
 // through them, instead of waking at every one of their 91 ticks.
 TEST(RealClockDelay, FiveSecondsWakeTheDoorAtMostThreeTimes) {
   testenv::ResetDoor();
-  platform::UseRealClock();
-  door::core::Lib.DoorStarted = true;
-  door::core::Lib.LocalMode = true;  // the guard runs, no caller
-  door::console::DoorKeyPressed();   // the guard's clock starts
-  uint64_t waits = platform::WaitCount();
-  uint64_t start = platform::MonotonicMs();
-  door::console::DoorDelay(5000);
-  uint64_t took = platform::MonotonicMs() - start;
-  EXPECT_LE(platform::WaitCount() - waits, 3u);
+  bixo::platform::UseRealClock();
+  bixo::door::core::Lib.DoorStarted = true;
+  bixo::door::core::Lib.LocalMode = true;  // the guard runs, no caller
+  bixo::door::console::DoorKeyPressed();   // the guard's clock starts
+  uint64_t waits = bixo::platform::WaitCount();
+  uint64_t start = bixo::platform::MonotonicMs();
+  bixo::door::console::DoorDelay(5000);
+  uint64_t took = bixo::platform::MonotonicMs() - start;
+  EXPECT_LE(bixo::platform::WaitCount() - waits, 3u);
   // 91 ticks, the first one partly gone: at least 90 whole ticks of a day / 1,573,040
   // (54.925 ms, not 55), less a millisecond for reading the clock in whole milliseconds.
-  EXPECT_GE(took, 90 * platform::kMsPerDay / platform::kTicksPerDay - 1);
+  EXPECT_GE(took, 90 * bixo::platform::kMsPerDay / bixo::platform::kTicksPerDay - 1);
   testenv::ResetDoor();
 }
 

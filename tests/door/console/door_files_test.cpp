@@ -12,7 +12,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_env.h"
 
-namespace door::console {
+namespace bixo::door::console {
 namespace {
 
 namespace fs = std::filesystem;
@@ -96,4 +96,4 @@ TEST(DoorFiles, TheTailOfAFileStartsAtALine) {
 }
 
 }  // namespace
-}  // namespace door::console
+}  // namespace bixo::door::console

@@ -11,9 +11,9 @@
 
 namespace {
 
-using door::console::FilterForeignByte;
-using door::console::ForeignFilter;
-using door::console::SafeForeignText;
+using bixo::door::console::FilterForeignByte;
+using bixo::door::console::ForeignFilter;
+using bixo::door::console::SafeForeignText;
 using testenv::Visible;
 
 struct FilterCase {

@@ -8,7 +8,7 @@
 #include "tests/support/case_names.h"
 
 using namespace consoletest;
-using namespace door::console;
+using namespace bixo::door::console;
 using namespace std::string_literals;
 
 namespace {
@@ -26,13 +26,13 @@ struct ScriptedLine {
 };
 ScriptedLine line;
 
-uint64_t Elapsed() { return platform::MonotonicMs() - line.start; }
+uint64_t Elapsed() { return bixo::platform::MonotonicMs() - line.start; }
 bool LineReady() { return line.pos < line.bytes.size() && line.at[line.pos] <= Elapsed(); }
 uint8_t LineReceive() { return uint8_t(line.bytes[line.pos++]); }
 
 void ScriptLine(const std::vector<Arrival>& arrivals) {
   line = ScriptedLine{};
-  line.start = platform::MonotonicMs();
+  line.start = bixo::platform::MonotonicMs();
   for (const Arrival& a : arrivals)
     for (char c : a.bytes) {
       line.bytes.push_back(c);
@@ -54,7 +54,7 @@ std::string Translate(const std::vector<Arrival>& arrivals) {
   uint64_t last = arrivals.empty() ? 0 : arrivals.back().ms;
   while (line.pos < line.bytes.size() || Elapsed() < last + 1000) {
     TakeRemoteKey();
-    platform::SleepMs(10);
+    bixo::platform::SleepMs(10);
   }
   return RingText(keys.RemoteKeyRing);
 }
@@ -104,9 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ConsoleTest, EscAloneWaitsAboutHundredMilliseconds) {
   StartDoor(Caller::Ansi);
   ScriptLine({{0, "\x1b"}});
-  uint64_t before = platform::MonotonicMs();
+  uint64_t before = bixo::platform::MonotonicMs();
   TakeRemoteKey();
-  uint64_t waited = platform::MonotonicMs() - before;
+  uint64_t waited = bixo::platform::MonotonicMs() - before;
   EXPECT_GE(waited, 90u);
   EXPECT_LE(waited, 110u);
   EXPECT_EQ(RingText(keys.RemoteKeyRing), "\x1b");
@@ -126,36 +126,36 @@ TEST_F(ConsoleTest, NoRemoteByteIsTakenWhileTheRingIsNearlyFull) {
 TEST_F(ConsoleTest, LocalKeysComeFirstButARemotePairStaysTogether) {
   StartDoor(Caller::Ansi);
   PushKeys(keys.RemoteKeyRing, "\0H"s);
-  platform::ScriptKeys("a");
+  bixo::platform::ScriptKeys("a");
   EXPECT_EQ(DoorReadKey(), 'a');
   EXPECT_TRUE(keys.LastKeyLocal);
   EXPECT_EQ(DoorReadKey(), 0);
   EXPECT_FALSE(keys.LastKeyLocal);
-  platform::ScriptKeys("b");
+  bixo::platform::ScriptKeys("b");
   EXPECT_EQ(DoorReadKey(), 'H');         // the pair's second half before the new local key
   EXPECT_EQ(DoorReadKey(), 'b');
 }
 
 TEST_F(ConsoleTest, ReadKeyFromIgnoresOtherKeysAndExtendedOnes) {
   StartDoor(Caller::Ansi);
-  platform::ScriptKeys("y\0HnN"s);
+  bixo::platform::ScriptKeys("y\0HnN"s);
   EXPECT_EQ(DoorReadKeyFrom("YN"), 'N');
-  platform::ScriptKeys("\0H"s);
+  bixo::platform::ScriptKeys("\0H"s);
   EXPECT_EQ(DoorReadKeyFrom("\0"s), 0);
   EXPECT_TRUE(keys.LocalKeyRing.Empty());
 }
 
 TEST_F(ConsoleTest, LocalExtendedKeysAreBufferedWhole) {
   StartDoor(Caller::Ansi);
-  platform::ScriptKeys("\0H"s);
+  bixo::platform::ScriptKeys("\0H"s);
   EXPECT_EQ(DoorReadKey(), 0);
   EXPECT_EQ(DoorReadKey(), 'H');
 }
 
 TEST_F(ConsoleTest, BeforeTheDoorStartsKeysComeStraightFromTheKeyboard) {
   StartDoor(Caller::Ansi);
-  door::core::Lib.DoorStarted = false;
-  platform::ScriptKeys("\0Kz"s);
+  bixo::door::core::Lib.DoorStarted = false;
+  bixo::platform::ScriptKeys("\0Kz"s);
   EXPECT_TRUE(DoorKeyPressed());
   EXPECT_EQ(DoorReadKey(), 0);
   EXPECT_EQ(DoorReadKey(), 'K');
@@ -170,7 +170,7 @@ void AltH() {
   ++hotRuns;
   hotKeysSeenOff = !keys.HotKeysEnabled;
   stopKeysInHandler = output.StopKeys;
-  platform::ScriptKeys("\0#"s);          // Alt-H again, inside the handler
+  bixo::platform::ScriptKeys("\0#"s);          // Alt-H again, inside the handler
   DoorKeyPressed();
 }
 
@@ -179,7 +179,7 @@ TEST_F(ConsoleTest, HotKeysRunTheirHandlerAndNeverNest) {
   hotRuns = 0;
   keys.HotKeyTable[35] = AltH;
   output.StopKeys = "S";
-  platform::ScriptKeys("\0#"s);
+  bixo::platform::ScriptKeys("\0#"s);
   DoorKeyPressed();
   EXPECT_EQ(hotRuns, 1);
   EXPECT_TRUE(hotKeysSeenOff);
@@ -204,12 +204,12 @@ class FunctionKeys : public ConsoleTest, public ::testing::WithParamInterface<Fu
 TEST_P(FunctionKeys, SwitchTheStatusLineAndAreNeverBuffered) {
   const FunctionKeyCase& c = GetParam();
   StartDoor(Caller::Ansi);
-  door::core::Lib.StatusLineLocked = c.locked;
-  door::core::ExitInfo().SetStatusLinePage(2);
-  platform::ScriptKeys(std::string{'\0', char(c.scan)});
+  bixo::door::core::Lib.StatusLineLocked = c.locked;
+  bixo::door::core::ExitInfo().SetStatusLinePage(2);
+  bixo::platform::ScriptKeys(std::string{'\0', char(c.scan)});
   EXPECT_FALSE(DoorKeyPressed());
   EXPECT_TRUE(keys.LocalKeyRing.Empty());
-  EXPECT_EQ(door::core::ExitInfo().StatusLinePage(), c.page);
+  EXPECT_EQ(bixo::door::core::ExitInfo().StatusLinePage(), c.page);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FunctionKeys,
@@ -232,8 +232,8 @@ bool DisconnectAtFour(uint16_t minutes) {
 
 // Polls once per tick for the given number of minutes (or until the door ends).
 void IdleFor(double minutes) {
-  for (int i = 0; i < int(minutes * platform::kTicksPerMinute); ++i) {
-    platform::AdvanceFakeClock(1);
+  for (int i = 0; i < int(minutes * bixo::platform::kTicksPerMinute); ++i) {
+    bixo::platform::AdvanceFakeClock(1);
     DoorKeyPressed();
   }
 }
@@ -241,20 +241,20 @@ void IdleFor(double minutes) {
 TEST_F(ConsoleTest, InactivityHookIsAskedEachMinuteAndEndsTheDoor) {
   StartDoor(Caller::Ansi);
   testenv::BbsTree bbs;
-  door::core::RaConfig().SetLogFileName(bbs.dir + "RA.LOG");
+  bixo::door::core::RaConfig().SetLogFileName(bbs.dir + "RA.LOG");
   hookCalls.clear();
-  door::console::keys.InactivityHook = DisconnectAtFour;
+  bixo::door::console::keys.InactivityHook = DisconnectAtFour;
   DoorKeyPressed();
   // A minute exactly is not more than a minute.
-  platform::AdvanceFakeClock(platform::kTicksPerMinute);
+  bixo::platform::AdvanceFakeClock(bixo::platform::kTicksPerMinute);
   DoorKeyPressed();
   EXPECT_TRUE(hookCalls.empty());
-  platform::AdvanceFakeClock(1);
+  bixo::platform::AdvanceFakeClock(1);
   DoorKeyPressed();
   EXPECT_EQ(hookCalls, (std::vector<uint16_t>{1}));
   IdleFor(2.5);
   EXPECT_EQ(hookCalls, (std::vector<uint16_t>{1, 2, 3}));
-  platform::ScriptKeys("k");             // a key restarts the count
+  bixo::platform::ScriptKeys("k");             // a key restarts the count
   DoorKeyPressed();
   DoorReadKey();
   IdleFor(3.5);
@@ -268,18 +268,18 @@ TEST_F(ConsoleTest, InactivityHookIsAskedEachMinuteAndEndsTheDoor) {
 
 TEST_F(ConsoleTest, NoInactivityHookNeverDisconnects) {
   StartDoor(Caller::Ansi);
-  door::console::keys.InactivityHook = nullptr;
+  bixo::door::console::keys.InactivityHook = nullptr;
   EXPECT_EQ(testenv::RunUntilHalt([] { IdleFor(6); }), -1);
 }
 
 TEST_F(ConsoleTest, FlushKeysEmptiesBothRings) {
   StartDoor(Caller::Ansi);
   PushKeys(keys.RemoteKeyRing, "abc");
-  platform::ScriptKeys("de");
+  bixo::platform::ScriptKeys("de");
   FlushKeys();
   EXPECT_TRUE(keys.LocalKeyRing.Empty());
   EXPECT_TRUE(keys.RemoteKeyRing.Empty());
-  EXPECT_FALSE(platform::BiosKeyAvailable());
+  EXPECT_FALSE(bixo::platform::BiosKeyAvailable());
 }
 
 }  // namespace

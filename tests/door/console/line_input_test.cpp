@@ -10,7 +10,7 @@
 #include "tests/support/vterm_terminal.h"
 
 using namespace consoletest;
-using namespace door::console;
+using namespace bixo::door::console;
 using namespace std::string_literals;
 
 namespace {
@@ -112,18 +112,18 @@ TEST_P(LineInput, KeysGiveFieldTextAndCode) {
   KeySet allowed = c.allowed.empty() ? KeyRange(32, 126) : Keys(c.allowed);
   KeySet exits = Keys(c.exitKeys);
   exits.set(13);
-  platform::ScriptKeys(c.keys);
+  bixo::platform::ScriptKeys(c.keys);
   std::string text = c.initial;
-  uint32_t bellsBefore = platform::screen.bells;
+  uint32_t bellsBefore = bixo::platform::screen.bells;
   uint8_t code = DoorLineInput(text, c.maxLen, allowed, exits, '.');
 
   EXPECT_EQ(int(code), int(c.code));
   EXPECT_EQ(text, c.text);
-  EXPECT_EQ(platform::screen.bells - bellsBefore, c.bells);
+  EXPECT_EQ(bixo::platform::screen.bells - bellsBefore, c.bells);
   const std::string expectRow = "Name:   >" + c.field;
   EXPECT_EQ(LocalRow(kRow).substr(0, expectRow.size()), expectRow);
-  EXPECT_EQ(platform::WhereX(), kCol + c.cursor);
-  EXPECT_EQ(platform::WhereY(), kRow);
+  EXPECT_EQ(bixo::platform::WhereX(), kCol + c.cursor);
+  EXPECT_EQ(bixo::platform::WhereY(), kRow);
 
   caller.Feed(Sent());
   EXPECT_EQ(caller.Row(kRow - 1).substr(0, expectRow.size()), expectRow) << Visible(Sent());

@@ -6,7 +6,7 @@
 #include "tests/support/case_names.h"
 
 using namespace consoletest;
-using namespace door::console;
+using namespace bixo::door::console;
 using namespace std::string_literals;
 
 namespace {
@@ -43,12 +43,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ConsoleTest, CentredWriteMovesTheCursorFirst) {
   StartDoor(Caller::Ansi);
-  platform::GotoXY(1, 5);
+  bixo::platform::GotoXY(1, 5);
   Write("`C:0123456789\r\n");
   EXPECT_EQ(Visible(Sent().substr(0, 5)), Visible("\x1b[35C"));
-  EXPECT_EQ(platform::CellAt(35, 4).ch, '0');   // the code is taken out, the text starts at 36
+  EXPECT_EQ(bixo::platform::CellAt(35, 4).ch, '0');   // the code is taken out, the text starts at 36
   output.BacktickCodes = false;
-  platform::GotoXY(1, 7);
+  bixo::platform::GotoXY(1, 7);
   Sent().clear();
   Write("`C:0123456789");
   EXPECT_EQ(Sent(), "`C:0123456789");
@@ -57,14 +57,14 @@ TEST_F(ConsoleTest, CentredWriteMovesTheCursorFirst) {
 TEST_F(ConsoleTest, StopKeysAreExactAndStopAfterTheCurrentByte) {
   StartDoor(Caller::Ansi);
   SetStopKeys("S");
-  platform::ScriptKeys("s");
+  bixo::platform::ScriptKeys("s");
   Write("abcdef");
   EXPECT_EQ(Sent(), "abcdef");                 // "s" is no stop key, and it is lost
   EXPECT_TRUE(keys.LocalKeyRing.Empty());
   EXPECT_EQ(output.StopKeys, "S");
 
   Sent().clear();
-  platform::ScriptKeys("S");
+  bixo::platform::ScriptKeys("S");
   Write("ghijkl");
   EXPECT_EQ(Sent(), "g");
   EXPECT_EQ(output.StopKeys, "\0S"s);
@@ -80,23 +80,23 @@ TEST_F(ConsoleTest, StopKeysAreExactAndStopAfterTheCurrentByte) {
 TEST_F(ConsoleTest, StopKeyHitPutsTheKeyBackAndDropsOthers) {
   StartDoor(Caller::Ansi);
   output.StopKeys = "Pp";
-  platform::ScriptKeys("x");
+  bixo::platform::ScriptKeys("x");
   EXPECT_FALSE(StopKeyHit());
   EXPECT_TRUE(keys.LocalKeyRing.Empty());
-  platform::ScriptKeys("\0Hp"s);
+  bixo::platform::ScriptKeys("\0Hp"s);
   EXPECT_FALSE(StopKeyHit());                  // the extended key is read whole and dropped
   EXPECT_TRUE(StopKeyHit());
   EXPECT_EQ(DoorReadKey(), 'p');               // still there for the caller of StopKeyHit
   output.StopKeys.clear();
   EXPECT_FALSE(StopKeyHit());
-  platform::ScriptKeys("q");
+  bixo::platform::ScriptKeys("q");
   EXPECT_TRUE(StopKeyHit());                   // without stop keys any key counts
   EXPECT_EQ(DoorReadKey(), 'q');
 }
 
 TEST_F(ConsoleTest, AnEmptyWriteStillPollsTheKeys) {
   StartDoor(Caller::Ansi);
-  platform::ScriptKeys("k");
+  bixo::platform::ScriptKeys("k");
   Write("");
   EXPECT_EQ(keys.LocalKeyRing.Pending(), 1);
 }
@@ -107,7 +107,7 @@ TEST_F(ConsoleTest, AWriteFromInsideAUnitGoesFirstAndTheUnitGoesOnUnharmed) {
   StartDoor(Caller::Ansi);
   keys.HotKeyTable[45] = WriteFromHotKey;      // Alt-X
   output.StopKeys = "Q";                       // each byte polls the keys
-  platform::ScriptKeys("\0-"s);
+  bixo::platform::ScriptKeys("\0-"s);
   Write("abc");
   EXPECT_EQ(Sent(), "[hot]abc");
   EXPECT_EQ(LocalRow(1).substr(0, 8), "[hot]abc");
@@ -121,7 +121,7 @@ TEST_F(ConsoleTest, StdCoutReachesTheChannelAndSurvivesReentry) {
   EXPECT_EQ(Sent(), "Score 42");
   keys.HotKeyTable[45] = CoutFromHotKey;
   output.StopKeys = "Q";
-  platform::ScriptKeys("\0-"s);
+  bixo::platform::ScriptKeys("\0-"s);
   Sent().clear();
   std::cout << "abc";
   EXPECT_EQ(Sent(), "[hot]abc");
@@ -151,15 +151,15 @@ TEST_F(ConsoleTest, LongWritesGoOutInPiecesOfTheUnitSize) {
 
 TEST_F(ConsoleTest, InputLineEditsEchoesAndStopsAt126) {
   StartDoor(Caller::Ansi);
-  platform::ScriptKeys("ab`c\b\x01\0Hd\x1b\r"s);
+  bixo::platform::ScriptKeys("ab`c\b\x01\0Hd\x1b\r"s);
   EXPECT_EQ(ReadLn(), "ab`d");
   // The doubled backtick of the echo comes out as one.
   EXPECT_EQ(Visible(Sent()), Visible("ab`c\b \bd\r\n"));
 
-  platform::ScriptKeys(std::string(130, 'x') + "\r");
+  bixo::platform::ScriptKeys(std::string(130, 'x') + "\r");
   EXPECT_EQ(ReadLn(), std::string(126, 'x'));
 
-  platform::ScriptKeys("\b\bok\r");
+  bixo::platform::ScriptKeys("\b\bok\r");
   Sent().clear();
   EXPECT_EQ(ReadLn(), "ok");
   EXPECT_EQ(Sent(), "ok\r\n");                 // nothing to rub out on an empty line
@@ -167,7 +167,7 @@ TEST_F(ConsoleTest, InputLineEditsEchoesAndStopsAt126) {
 
 TEST_F(ConsoleTest, StdCinReadsLinesFromTheKeys) {
   StartDoor(Caller::Ansi);
-  platform::ScriptKeys("hello world\r42\r");
+  bixo::platform::ScriptKeys("hello world\r42\r");
   std::string s;
   std::getline(std::cin, s);
   EXPECT_EQ(s, "hello world");
@@ -181,7 +181,7 @@ TEST_F(ConsoleTest, BeforeInstallationWritesGoToTheLocalScreenOnly) {
   RemoveDoorOutput();
   Write("\x1b[1mloc");
   EXPECT_EQ(Sent(), "");
-  EXPECT_EQ(platform::CellAt(0, 0).ch, 0x1b);  // drawn as it is, no ANSI stage
+  EXPECT_EQ(bixo::platform::CellAt(0, 0).ch, 0x1b);  // drawn as it is, no ANSI stage
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <bixo/util/text_helpers.h>
 
 using namespace consoletest;
-using namespace door::console;
+using namespace bixo::door::console;
 namespace fs = std::filesystem;
 
 namespace {
@@ -40,7 +40,7 @@ TEST_P(ColourSync, SendsOnlyTheChangedParts) {
   const ColourCase& c = GetParam();
   StartDoor(c.caller);
   screenControl.RemoteAttr = c.remote;
-  platform::screen.TextAttr = c.text;
+  bixo::platform::screen.TextAttr = c.text;
   SyncRemoteColor();
   EXPECT_EQ(Visible(Sent()), Visible(c.sent));
   EXPECT_EQ(screenControl.RemoteAttr, c.text);
@@ -74,23 +74,23 @@ TEST_F(ConsoleTest, TextColourSendsOnceAndTakesHighNumbersAsBlink) {
   EXPECT_EQ(Visible(Sent()), Visible("\x1b[1;33m"));
   DoorTextBackground(1);
   DoorTextColor(30);
-  EXPECT_EQ(platform::screen.TextAttr, 0x9E);
+  EXPECT_EQ(bixo::platform::screen.TextAttr, 0x9E);
   DoorLowVideo();
-  EXPECT_EQ(platform::screen.TextAttr, 0x96);
+  EXPECT_EQ(bixo::platform::screen.TextAttr, 0x96);
   DoorHighVideo();
   EXPECT_EQ(screenControl.RemoteAttr, 0x9E);
 }
 
 TEST_F(ConsoleTest, NothingIsSentBeforeTheDoorStartsOrWhileMuted) {
   StartDoor(Caller::Ansi);
-  door::core::Lib.DoorStarted = false;
+  bixo::door::core::Lib.DoorStarted = false;
   DoorTextColor(14);
   DoorGotoXY(10, 10);
   DoorClrEol();
-  EXPECT_EQ(platform::screen.TextAttr, 0x0E);
-  EXPECT_EQ(platform::WhereX(), 10);
-  door::core::Lib.DoorStarted = true;
-  door::core::Lib.RemoteMuted = true;
+  EXPECT_EQ(bixo::platform::screen.TextAttr, 0x0E);
+  EXPECT_EQ(bixo::platform::WhereX(), 10);
+  bixo::door::core::Lib.DoorStarted = true;
+  bixo::door::core::Lib.RemoteMuted = true;
   DoorTextColor(12);
   DoorGotoXY(1, 1);
   EXPECT_EQ(Sent(), "");
@@ -100,14 +100,14 @@ TEST_F(ConsoleTest, NothingIsSentBeforeTheDoorStartsOrWhileMuted) {
   // goes only where it was sent.
   StartDoor(Caller::Plain);
   Write("keep this text");
-  platform::GotoXY(1, 1);
-  door::core::Lib.RemoteMuted = true;
+  bixo::platform::GotoXY(1, 1);
+  bixo::door::core::Lib.RemoteMuted = true;
   DoorGotoXY(10, 1);
   EXPECT_EQ(LocalRow(1).substr(0, 14), "keep this text");
-  EXPECT_EQ(platform::WhereX(), 10);
+  EXPECT_EQ(bixo::platform::WhereX(), 10);
   DoorClrEol();
   EXPECT_EQ(LocalRow(1).substr(0, 14), "keep this     ");
-  EXPECT_EQ(platform::WhereX(), 10);
+  EXPECT_EQ(bixo::platform::WhereX(), 10);
 }
 
 struct MoveCase {
@@ -125,11 +125,11 @@ class CursorMove : public ConsoleTest, public ::testing::WithParamInterface<Move
 TEST_P(CursorMove, SendsTheShortestForm) {
   const MoveCase& c = GetParam();
   StartDoor(c.caller);
-  platform::GotoXY(c.fromX, c.fromY);
+  bixo::platform::GotoXY(c.fromX, c.fromY);
   DoorGotoXY(uint8_t(c.toX), uint8_t(c.toY));
   EXPECT_EQ(Visible(Sent()), Visible(c.sent));
-  EXPECT_EQ(platform::WhereX(), c.endX);
-  EXPECT_EQ(platform::WhereY(), c.endY);
+  EXPECT_EQ(bixo::platform::WhereX(), c.endX);
+  EXPECT_EQ(bixo::platform::WhereY(), c.endY);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -160,11 +160,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ConsoleTest, MovesStayAboveTheStatusLine) {
   StartDoor(Caller::Ansi);
-  door::core::ExitInfo().SetStatusLinePage(1);
+  bixo::door::core::ExitInfo().SetStatusLinePage(1);
   EXPECT_EQ(UsableRows(), 23);
   DoorGotoXY(80, 25);
   EXPECT_EQ(Visible(Sent()), Visible("\x1b[23;80H"));
-  EXPECT_EQ(platform::WhereY(), 23);
+  EXPECT_EQ(bixo::platform::WhereY(), 23);
 }
 
 TEST_F(ConsoleTest, ClearScreenForEveryCaller) {
@@ -182,11 +182,11 @@ TEST_F(ConsoleTest, ClearScreenForEveryCaller) {
     Sent().clear();
     DoorClrScr();
     EXPECT_EQ(Visible(Sent()), Visible(c.codes));
-    EXPECT_EQ(platform::screen.TextAttr, 3);
+    EXPECT_EQ(bixo::platform::screen.TextAttr, 3);
     EXPECT_EQ(screenControl.RemoteAttr, 3);
     EXPECT_EQ(LocalRow(1), std::string(80, ' '));
-    EXPECT_EQ(platform::CellAt(0, 0).attr, 3);
-    EXPECT_EQ(platform::WhereX(), 1);
+    EXPECT_EQ(bixo::platform::CellAt(0, 0).attr, 3);
+    EXPECT_EQ(bixo::platform::WhereX(), 1);
   }
 }
 
@@ -198,7 +198,7 @@ TEST_F(ConsoleTest, ClearScreenFollowsTheCallersChoiceWhenNotAlwaysClearing) {
   DoorClrScr();
   EXPECT_EQ(Sent(), "");
   EXPECT_EQ(LocalRow(1).substr(0, 4), "keep");
-  door::core::ExitInfo().SetU8(door::core::exitinfo::UserAttributes1, 0x02);  // the caller wants the screen cleared
+  bixo::door::core::ExitInfo().SetU8(bixo::door::core::exitinfo::UserAttributes1, 0x02);  // the caller wants the screen cleared
   DoorClrScr();
   EXPECT_EQ(LocalRow(1).substr(0, 4), "    ");
   EXPECT_NE(Sent().find("\x1b[2J"), std::string::npos);
@@ -206,7 +206,7 @@ TEST_F(ConsoleTest, ClearScreenFollowsTheCallersChoiceWhenNotAlwaysClearing) {
   // The wish counts only for a caller with ANSI or AVATAR graphics.
   StartDoor(Caller::Plain);
   screenControl.AlwaysClear = false;
-  door::core::ExitInfo().SetU8(door::core::exitinfo::UserAttributes1, 0x02);
+  bixo::door::core::ExitInfo().SetU8(bixo::door::core::exitinfo::UserAttributes1, 0x02);
   Write("keep");
   Sent().clear();
   DoorClrScr();
@@ -223,13 +223,13 @@ TEST_F(ConsoleTest, ClearToEndOfLine) {
   EXPECT_EQ(Visible(Sent()), Visible("\x16\x07"));
 
   StartDoor(Caller::Plain);
-  platform::GotoXY(1, 3);
+  bixo::platform::GotoXY(1, 3);
   Write(std::string(80, 'x'));   // the row full; the cursor wraps to row 4
-  platform::GotoXY(75, 3);
+  bixo::platform::GotoXY(75, 3);
   Sent().clear();
   DoorClrEol();
   EXPECT_EQ(Sent(), std::string(5, ' '));
-  EXPECT_EQ(platform::WhereX(), 80);
+  EXPECT_EQ(bixo::platform::WhereX(), 80);
   EXPECT_EQ(LocalRow(3), std::string(74, 'x') + std::string(6, ' '));
 }
 
@@ -249,10 +249,10 @@ TEST_F(ConsoleTest, RepeatCharUsesTheAvatarCodeFromThreeOn) {
 
 TEST_F(ConsoleTest, SavedAreaComesBackWithCursorAndColour) {
   StartDoor(Caller::Ansi);
-  platform::GotoXY(5, 3);
+  bixo::platform::GotoXY(5, 3);
   DoorTextColor(14);
   Write("ABCDEFGH");
-  platform::GotoXY(7, 4);
+  bixo::platform::GotoXY(7, 4);
   SavedScreenArea block = SaveScreenArea(5, 3, 6, 2);
   ASSERT_EQ(block.size(), 8u + 2 * 6 * 2);
   EXPECT_EQ(block[0], 5);
@@ -263,15 +263,15 @@ TEST_F(ConsoleTest, SavedAreaComesBackWithCursorAndColour) {
   EXPECT_EQ(block[8], 'A');
   EXPECT_EQ(block[9], 0x0E);
 
-  platform::screen.TextAttr = 7;
-  platform::ClrScr();
+  bixo::platform::screen.TextAttr = 7;
+  bixo::platform::ClrScr();
   screenControl.RemoteAttr = 7;
   RestoreScreenArea(block);
   EXPECT_TRUE(block.empty());
   EXPECT_EQ(LocalRow(3).substr(4, 8), "ABCDEF  ");
-  EXPECT_EQ(platform::CellAt(4, 2).attr, 0x0E);
-  EXPECT_EQ(platform::WhereX(), 7);
-  EXPECT_EQ(platform::WhereY(), 4);
+  EXPECT_EQ(bixo::platform::CellAt(4, 2).attr, 0x0E);
+  EXPECT_EQ(bixo::platform::WhereX(), 7);
+  EXPECT_EQ(bixo::platform::WhereY(), 4);
   EXPECT_EQ(screenControl.RemoteAttr, 0x0E);
 
   SavedScreenArea damaged = {1, 1, 1, 1, 80, 25, 7, 10};   // header only: cells missing
@@ -281,19 +281,19 @@ TEST_F(ConsoleTest, SavedAreaComesBackWithCursorAndColour) {
 
 TEST_F(ConsoleTest, WholeScreenRestoreRedrawsTheStatusLine) {
   StartDoor(Caller::Ansi);
-  door::core::ExitInfo().SetStatusLinePage(2);
+  bixo::door::core::ExitInfo().SetStatusLinePage(2);
   SavedScreenArea part = SaveScreenArea(1, 1, 80, 24);
-  door::core::ExitInfo().SetStatusLinePage(10);
+  bixo::door::core::ExitInfo().SetStatusLinePage(10);
   RestoreScreenArea(part);                       // not the whole screen: the status line stays
-  EXPECT_EQ(door::core::ExitInfo().StatusLinePage(), 10);
+  EXPECT_EQ(bixo::door::core::ExitInfo().StatusLinePage(), 10);
 
-  door::core::ExitInfo().SetStatusLinePage(2);
+  bixo::door::core::ExitInfo().SetStatusLinePage(2);
   SavedScreenArea block = SaveScreenArea(1, 1, 80, 25);
   ASSERT_EQ(block.size(), 8u + 2 * 80 * 25);
-  door::core::ExitInfo().SetStatusLinePage(10);
-  platform::ClrScr();
+  bixo::door::core::ExitInfo().SetStatusLinePage(10);
+  bixo::platform::ClrScr();
   RestoreScreenArea(block);
-  EXPECT_EQ(door::core::ExitInfo().StatusLinePage(), 2);
+  EXPECT_EQ(bixo::door::core::ExitInfo().StatusLinePage(), 2);
 }
 
 class NodeMessages : public ConsoleTest {
@@ -311,14 +311,14 @@ class NodeMessages : public ConsoleTest {
 // Another caller's ^A does not make this node wait: the keys typed meanwhile stay unread.
 TEST_F(NodeMessages, ShownWithoutWaitingThenDeletedAndCleared) {
   StartDoor(Caller::Ansi);
-  auto& cfg = door::core::RaConfig();
-  cfg.SetU8(door::core::raconfig::MultiLine, 1);
-  cfg.SetStr(door::core::raconfig::SemaphoreDir, dir_.string());
-  door::core::Lib.NodeNumber = 2;
+  auto& cfg = bixo::door::core::RaConfig();
+  cfg.SetU8(bixo::door::core::raconfig::MultiLine, 1);
+  cfg.SetStr(bixo::door::core::raconfig::SemaphoreDir, dir_.string());
+  bixo::door::core::Lib.NodeNumber = 2;
   // A line keeps its first 255 characters; ^Z ends the text.
   const std::string longLine(300, 'x');
   { std::ofstream(dir_ / "NODE2.RA") << "Hello\x01" "Bye\r\n" + longLine + "\n\x1a" "junk\r\n"; }
-  platform::ScriptKeys("x\r");
+  bixo::platform::ScriptKeys("x\r");
   DoorClrScr();
   EXPECT_FALSE(fs::exists(dir_ / "NODE2.RA"));
   const std::string clear = ":\b \b\x1b[0;36m\x1b[2J\x1b[H";
@@ -327,7 +327,7 @@ TEST_F(NodeMessages, ShownWithoutWaitingThenDeletedAndCleared) {
   EXPECT_EQ(DoorReadKey(), '\r');
 
   // Without the multi-line option there are no node messages.
-  cfg.SetU8(door::core::raconfig::MultiLine, 0);
+  cfg.SetU8(bixo::door::core::raconfig::MultiLine, 0);
   { std::ofstream(dir_ / "NODE2.RA") << "Hello\r\n"; }
   Sent().clear();
   DoorClrScr();
@@ -349,10 +349,10 @@ class NodeMessageCodes : public NodeMessages, public ::testing::WithParamInterfa
 TEST_P(NodeMessageCodes, ShownOnceWhateverTheCode) {
   const MessageCase& c = GetParam();
   StartDoor(c.caller);
-  auto& cfg = door::core::RaConfig();
-  cfg.SetU8(door::core::raconfig::MultiLine, 1);
-  cfg.SetStr(door::core::raconfig::SemaphoreDir, dir_.string());
-  door::core::Lib.NodeNumber = 1;
+  auto& cfg = bixo::door::core::RaConfig();
+  cfg.SetU8(bixo::door::core::raconfig::MultiLine, 1);
+  cfg.SetStr(bixo::door::core::raconfig::SemaphoreDir, dir_.string());
+  bixo::door::core::Lib.NodeNumber = 1;
   { std::ofstream(dir_ / "NODE1.RA", std::ios::binary) << "Hoi " << c.text << " allemaal\r\n"; }
   EXPECT_EQ(testenv::RunUntilHalt([] { DoorClrScr(); }), -1);
   EXPECT_FALSE(fs::exists(dir_ / "NODE1.RA"));
@@ -391,10 +391,10 @@ INSTANTIATE_TEST_SUITE_P(Codes, NodeMessageCodes, ::testing::ValuesIn(MessageCas
 // at once and keys typed before it stay; a file that cannot be deleted is shown once only.
 TEST_F(NodeMessages, BoundedStoppableAndNeverShownTwice) {
   StartDoor(Caller::Ansi);
-  auto& cfg = door::core::RaConfig();
-  cfg.SetU8(door::core::raconfig::MultiLine, 1);
-  cfg.SetStr(door::core::raconfig::SemaphoreDir, dir_.string());
-  door::core::Lib.NodeNumber = 3;
+  auto& cfg = bixo::door::core::RaConfig();
+  cfg.SetU8(bixo::door::core::raconfig::MultiLine, 1);
+  cfg.SetStr(bixo::door::core::raconfig::SemaphoreDir, dir_.string());
+  bixo::door::core::Lib.NodeNumber = 3;
   std::string line;
   for (int i = 0; i < 25; ++i) line += "`D45,255:";
   std::string repeats;
@@ -407,7 +407,7 @@ TEST_F(NodeMessages, BoundedStoppableAndNeverShownTwice) {
 
   { std::ofstream(dir_ / "NODE3.RA", std::ios::binary) << repeats; }
   Sent().clear();
-  platform::ScriptKeys("xSy");
+  bixo::platform::ScriptKeys("xSy");
   DoorClrScr();
   EXPECT_FALSE(fs::exists(dir_ / "NODE3.RA"));
   EXPECT_LT(Sent().size(), 2000u);

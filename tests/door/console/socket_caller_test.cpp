@@ -15,7 +15,7 @@
 #include "tests/support/vterm_terminal.h"
 
 using namespace consoletest;
-using namespace door::console;
+using namespace bixo::door::console;
 using namespace std::string_literals;
 
 namespace {
@@ -24,18 +24,18 @@ class SocketCaller : public ConsoleTest {
  protected:
   void SetUp() override {
     StartDoor(Caller::Ansi);
-    door::link::fossil.SendCharHook = nullptr;
+    bixo::door::link::fossil.SendCharHook = nullptr;
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds_), 0);
     setenv("BIXO_COM1", ("fd:" + std::to_string(fds_[0])).c_str(), 1);
-    door::link::SetComPort(0);
-    door::link::FossilInit();
-    door::core::Lib.LocalMode = false;
-    ASSERT_TRUE(door::link::CarrierPresent());
+    bixo::door::link::SetComPort(0);
+    bixo::door::link::FossilInit();
+    bixo::door::core::Lib.LocalMode = false;
+    ASSERT_TRUE(bixo::door::link::CarrierPresent());
   }
   void TearDown() override {
     ConsoleTest::TearDown();
-    door::link::FossilDeinit();
-    door::link::ResetLink();
+    bixo::door::link::FossilDeinit();
+    bixo::door::link::ResetLink();
     close(fds_[1]);
     unsetenv("BIXO_COM1");
   }
@@ -44,7 +44,7 @@ class SocketCaller : public ConsoleTest {
   }
   // Everything the door has sent so far.
   std::string CallerReceives() {
-    door::link::FlushTransmit();
+    bixo::door::link::FlushTransmit();
     std::string got;
     char buf[4096];
     pollfd p{fds_[1], POLLIN, 0};
@@ -74,12 +74,12 @@ TEST_F(SocketCaller, APasteBeyondTheRingKeepsTheLineOutOfTheWaitsUntilThereIsRoo
   std::string paste;
   for (int i = 0; i < 1500; ++i) paste.push_back(char('a' + i % 26));
   CallerTypes(paste);
-  const int lineFd = door::link::LineFd();
+  const int lineFd = bixo::door::link::LineFd();
   while (keys.RemoteKeyRing.Pending() < kRingLimit) DoorKeyPressed();
   int watchedWhileFull = 0;
   for (int i = 0; i < 20; ++i) {
     DoorDelay(55);
-    watchedWhileFull += platform::FdWatched(lineFd);
+    watchedWhileFull += bixo::platform::FdWatched(lineFd);
   }
   EXPECT_EQ(watchedWhileFull, 0);
   std::string got;
@@ -88,7 +88,7 @@ TEST_F(SocketCaller, APasteBeyondTheRingKeepsTheLineOutOfTheWaitsUntilThereIsRoo
     if (keys.RemoteKeyRing.Pending() < kRingLimit) DoorKeyPressed();
   }
   EXPECT_EQ(got, paste);
-  EXPECT_TRUE(platform::FdWatched(lineFd));
+  EXPECT_TRUE(bixo::platform::FdWatched(lineFd));
 }
 
 TEST_F(SocketCaller, TheCallersTerminalShowsTheLocalScreen) {

@@ -11,7 +11,7 @@
 #include <bixo/platform/clock.h>
 
 using namespace consoletest;
-using namespace door::console;
+using namespace bixo::door::console;
 
 namespace {
 
@@ -26,7 +26,7 @@ uint8_t InterestingByte(std::mt19937& rng) {
 }
 
 void CheckScreenInvariants(const char* where, size_t i) {
-  const platform::ScreenState& s = platform::screen;
+  const bixo::platform::ScreenState& s = bixo::platform::screen;
   ASSERT_EQ(s.winLeft, 1) << where << " at " << i;
   ASSERT_EQ(s.winTop, 1) << where << " at " << i;
   ASSERT_EQ(s.winRight, 80) << where << " at " << i;

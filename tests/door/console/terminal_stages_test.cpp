@@ -4,7 +4,7 @@
 #include "tests/support/case_names.h"
 
 using namespace consoletest;
-using namespace door::console;
+using namespace bixo::door::console;
 using namespace std::string_literals;
 
 namespace {
@@ -26,9 +26,9 @@ TEST_P(AnsiStream, LocalScreen) {
   const AnsiCase& c = GetParam();
   StartDoor(Caller::Ansi);
   for (const std::string& w : c.writes) Write(w);
-  EXPECT_EQ(platform::WhereX(), c.cursorX) << c.name;
-  EXPECT_EQ(platform::WhereY(), c.cursorY) << c.name;
-  EXPECT_EQ(platform::screen.TextAttr, c.attr) << c.name;
+  EXPECT_EQ(bixo::platform::WhereX(), c.cursorX) << c.name;
+  EXPECT_EQ(bixo::platform::WhereY(), c.cursorY) << c.name;
+  EXPECT_EQ(bixo::platform::screen.TextAttr, c.attr) << c.name;
   EXPECT_EQ(screenControl.RemoteAttr, c.attr) << c.name;
   if (c.row1) {
     EXPECT_EQ(LocalRow(1).substr(0, strlen(c.row1)), c.row1) << c.name;
@@ -84,8 +84,8 @@ TEST_F(ConsoleTest, AvatarCursorToSendsTheWholeCommand) {
   Write("\x16\x08");
   EXPECT_EQ(Sent(), "");                   // still collecting
   Write("\x05\x0a");
-  EXPECT_EQ(platform::WhereX(), 10);
-  EXPECT_EQ(platform::WhereY(), 5);
+  EXPECT_EQ(bixo::platform::WhereX(), 10);
+  EXPECT_EQ(bixo::platform::WhereY(), 5);
   EXPECT_EQ(Visible(Sent()), Visible("\x16\x08\x05\x0a"));
   EXPECT_TRUE(stages.AvatarSeq.empty());
 }
@@ -106,7 +106,7 @@ TEST_F(ConsoleTest, AvatarRepeatPatternIsWrittenThroughTheChannel) {
   Sent().clear();
   Write("\x16\x19\x04\x16\x01\x0e" "c\x02");
   EXPECT_EQ(Visible(Sent()), Visible("\x16\x01\x0e" "c\x16\x01\x0e" "c"));
-  EXPECT_EQ(platform::screen.TextAttr, 0x0e);
+  EXPECT_EQ(bixo::platform::screen.TextAttr, 0x0e);
 }
 
 TEST_F(ConsoleTest, AvatarRepeatPatternsNestOnceOnly) {
@@ -147,29 +147,29 @@ TEST_F(ConsoleTest, AvatarFormFeedClearsInCyan) {
   Write("junk\x0c");
   EXPECT_EQ(Visible(Sent()), Visible("\x16\x01\x0cjunk\x16\x01\x03\x0c"));
   EXPECT_EQ(LocalRow(1), std::string(80, ' '));
-  EXPECT_EQ(platform::CellAt(0, 0).attr, 3);
+  EXPECT_EQ(bixo::platform::CellAt(0, 0).attr, 3);
   EXPECT_EQ(screenControl.RemoteAttr, 3);
 }
 
 TEST_F(ConsoleTest, AvatarFillAreaIsCutAtColumn80) {
   StartDoor(Caller::Avatar);
-  platform::GotoXY(78, 2);
+  bixo::platform::GotoXY(78, 2);
   Write("\x16\x0d\x1f#\x03\x05");
   for (int row = 2; row <= 4; ++row) {
     EXPECT_EQ(LocalRow(row).substr(76), " ###") << row;
-    EXPECT_EQ(platform::CellAt(79, row - 1).attr, 0x1f);
+    EXPECT_EQ(bixo::platform::CellAt(79, row - 1).attr, 0x1f);
   }
   EXPECT_EQ(LocalRow(5).substr(76), "    ");
-  EXPECT_EQ(platform::WhereX(), 78);
-  EXPECT_EQ(platform::WhereY(), 2);
-  EXPECT_EQ(platform::screen.TextAttr, 0x1f);
+  EXPECT_EQ(bixo::platform::WhereX(), 78);
+  EXPECT_EQ(bixo::platform::WhereY(), 2);
+  EXPECT_EQ(bixo::platform::screen.TextAttr, 0x1f);
   EXPECT_EQ(Visible(Sent()), Visible("\x16\x0d\x1f#\x03\x05"));
 }
 
 TEST_F(ConsoleTest, AvatarFillAreaStopsAtTheLastUsableRow) {
   StartDoor(Caller::Avatar);
-  door::core::ExitInfo().SetStatusLinePage(2);
-  platform::GotoXY(1, 22);
+  bixo::door::core::ExitInfo().SetStatusLinePage(2);
+  bixo::platform::GotoXY(1, 22);
   Write("\x16\x0d\x07*\x09\x02");
   EXPECT_EQ(LocalRow(23).substr(0, 3), "** ");
   EXPECT_EQ(LocalRow(24).substr(0, 3), "   ");
@@ -205,39 +205,39 @@ TEST_F(ConsoleTest, AvatarCommandsOnTheLocalScreen) {
   Write("\x19=\x05");                            // repeat character
   EXPECT_EQ(LocalRow(1).substr(0, 7), "a===== ");
   Write("\x16\x01\x9e\x16\x02");                 // attribute without blink, then blink
-  EXPECT_EQ(platform::screen.TextAttr, 0x9e);
+  EXPECT_EQ(bixo::platform::screen.TextAttr, 0x9e);
   Write("\x16\x08\x03\x4f\x16\x0c\x9f\x01\x05");   // clear area: columns 79-80, no blink
-  EXPECT_EQ(platform::CellAt(79, 2).attr, 0x1f);
-  EXPECT_EQ(platform::screen.TextAttr, 0x1f);
+  EXPECT_EQ(bixo::platform::CellAt(79, 2).attr, 0x1f);
+  EXPECT_EQ(bixo::platform::screen.TextAttr, 0x1f);
   EXPECT_EQ(screenControl.RemoteAttr, 0x1f);
-  platform::screen.TextAttr = 0x4e;                            // a local-only colour
+  bixo::platform::screen.TextAttr = 0x4e;                            // a local-only colour
   Write("\x16\x08\x01\x4f\x16\x0e");             // delete at column 79
-  EXPECT_EQ(platform::CellAt(79, 0).attr, 0x1f);             // the blank takes RemoteAttr
+  EXPECT_EQ(bixo::platform::CellAt(79, 0).attr, 0x1f);             // the blank takes RemoteAttr
   Write("\x16\x08\x05\x05\x16\x03\x16\x05");     // up, left
-  EXPECT_EQ(platform::WhereX(), 4);
-  EXPECT_EQ(platform::WhereY(), 4);
+  EXPECT_EQ(bixo::platform::WhereX(), 4);
+  EXPECT_EQ(bixo::platform::WhereY(), 4);
   Write("\x16\x08\x01\x01\x16\x03\x16\x05");     // off the window: nothing
-  EXPECT_EQ(platform::WhereX(), 1);
-  EXPECT_EQ(platform::WhereY(), 1);
+  EXPECT_EQ(bixo::platform::WhereX(), 1);
+  EXPECT_EQ(bixo::platform::WhereY(), 1);
 }
 
 TEST_F(ConsoleTest, AvatarScrollAreaMovesOnlyTheRectangle) {
   StartDoor(Caller::Avatar);
   for (int r = 1; r <= 5; ++r) {
-    platform::GotoXY(1, r);
+    bixo::platform::GotoXY(1, r);
     Write(std::string(10, char('0' + r)));
   }
-  platform::GotoXY(20, 20);
+  bixo::platform::GotoXY(20, 20);
   Write("\x16\x0a\x01\x02\x03\x04\x06");          // up 1: rows 2-4, columns 3-6
   EXPECT_EQ(LocalRow(1).substr(0, 10), "1111111111");
   EXPECT_EQ(LocalRow(2).substr(0, 10), "2233332222");
   EXPECT_EQ(LocalRow(3).substr(0, 10), "3344443333");
   EXPECT_EQ(LocalRow(4).substr(0, 10), "44    4444");
   EXPECT_EQ(LocalRow(5).substr(0, 10), "5555555555");
-  EXPECT_EQ(platform::WhereX(), 20);
-  EXPECT_EQ(platform::WhereY(), 20);
-  EXPECT_EQ(platform::screen.winLeft, 1);
-  EXPECT_EQ(platform::screen.winBottom, 25);
+  EXPECT_EQ(bixo::platform::WhereX(), 20);
+  EXPECT_EQ(bixo::platform::WhereY(), 20);
+  EXPECT_EQ(bixo::platform::screen.winLeft, 1);
+  EXPECT_EQ(bixo::platform::screen.winBottom, 25);
 
   Write("\x16\x0b\x02\x00\x00\x02\x03"s);          // down 2, zeros taken as 1
   EXPECT_EQ(LocalRow(1).substr(0, 4), "   1");
@@ -248,8 +248,8 @@ TEST_F(ConsoleTest, AvatarScrollAreaMovesOnlyTheRectangle) {
 
 TEST_F(ConsoleTest, AvatarScrollAreaStaysAboveTheStatusLine) {
   StartDoor(Caller::Avatar);
-  door::core::ExitInfo().SetStatusLinePage(2);
-  for (int r = 20; r <= 25; ++r) platform::CellAt(0, r - 1).ch = uint8_t('a' + r - 20);
+  bixo::door::core::ExitInfo().SetStatusLinePage(2);
+  for (int r = 20; r <= 25; ++r) bixo::platform::CellAt(0, r - 1).ch = uint8_t('a' + r - 20);
   Write("\x16\x0a\x01\x14\x01\x19\x50");        // up 1: rows 20-25 asked, 20-23 moved
   EXPECT_EQ(LocalRow(20)[0], 'b');
   EXPECT_EQ(LocalRow(22)[0], 'd');
@@ -261,8 +261,8 @@ TEST_F(ConsoleTest, AvatarScrollAreaStaysAboveTheStatusLine) {
 TEST_F(ConsoleTest, AnsiStageRunsForAvatarCallersToo) {
   StartDoor(Caller::Avatar);
   Write("\x1b[2;2H\x1b[1;31mR");
-  EXPECT_EQ(platform::CellAt(1, 1).ch, 'R');
-  EXPECT_EQ(platform::CellAt(1, 1).attr, 0x0c);
+  EXPECT_EQ(bixo::platform::CellAt(1, 1).ch, 'R');
+  EXPECT_EQ(bixo::platform::CellAt(1, 1).attr, 0x0c);
 }
 
 }  // namespace

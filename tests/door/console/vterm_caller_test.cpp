@@ -8,7 +8,7 @@
 #include "tests/support/vterm_terminal.h"
 
 using namespace consoletest;
-using namespace door::console;
+using namespace bixo::door::console;
 
 namespace {
 
@@ -80,9 +80,9 @@ TEST_F(ConsoleTest, AnsiCallersScreenEqualsTheLocalScreen) {
 
   caller.Feed(Sent());
   std::string diff = testsupport::CompareWithLocalScreen(caller);
-  EXPECT_EQ(diff, "") << "caller:\n" << caller.Dump() << "local:\n" << platform::ScreenText();
-  EXPECT_EQ(caller.CursorCol() + 1, platform::WhereX());
-  EXPECT_EQ(caller.CursorRow() + 1, platform::WhereY());
+  EXPECT_EQ(diff, "") << "caller:\n" << caller.Dump() << "local:\n" << bixo::platform::ScreenText();
+  EXPECT_EQ(caller.CursorCol() + 1, bixo::platform::WhereX());
+  EXPECT_EQ(caller.CursorRow() + 1, bixo::platform::WhereY());
 }
 
 // A terminal with deferred wrap keeps its cursor in column 80 after a full row; the door's
@@ -106,8 +106,8 @@ TEST_F(ConsoleTest, FullRowsDoNotPutTheCallerOffByOne) {
   Write("here");
   caller.Feed(Sent());
   EXPECT_EQ(testsupport::CompareWithLocalScreen(caller), "") << caller.Dump();
-  EXPECT_EQ(caller.CursorCol() + 1, platform::WhereX());
-  EXPECT_EQ(caller.CursorRow() + 1, platform::WhereY());
+  EXPECT_EQ(caller.CursorCol() + 1, bixo::platform::WhereX());
+  EXPECT_EQ(caller.CursorRow() + 1, bixo::platform::WhereY());
 }
 
 TEST_F(ConsoleTest, ClearScreenLeavesBothScreensInCyan) {
@@ -136,7 +136,7 @@ TEST_F(ConsoleTest, RandomScreenWorkLeavesBothScreensEqual) {
     std::mt19937 rng(seed);
     std::string ops;
     // Room left on the row: up to column 80, on the last row up to column 79.
-    auto room = [] { return std::max(0, (platform::WhereY() < 25 ? 81 : 80) - platform::WhereX()); };
+    auto room = [] { return std::max(0, (bixo::platform::WhereY() < 25 ? 81 : 80) - bixo::platform::WhereX()); };
     for (int i = 0; i < 40; ++i) {
       uint8_t x = uint8_t(1 + rng() % 80), y = uint8_t(1 + rng() % 25);
       switch (rng() % 9) {
@@ -154,8 +154,8 @@ TEST_F(ConsoleTest, RandomScreenWorkLeavesBothScreensEqual) {
     caller.Feed(Sent());
     ASSERT_EQ(testsupport::CompareWithLocalScreen(caller), "") << "seed " << seed << " " << ops;
     if (stages.wrapAmbiguous) continue;   // the caller's cursor may still be in column 80
-    ASSERT_EQ(caller.CursorCol() + 1, platform::WhereX()) << "seed " << seed << " " << ops;
-    ASSERT_EQ(caller.CursorRow() + 1, platform::WhereY()) << "seed " << seed << " " << ops;
+    ASSERT_EQ(caller.CursorCol() + 1, bixo::platform::WhereX()) << "seed " << seed << " " << ops;
+    ASSERT_EQ(caller.CursorRow() + 1, bixo::platform::WhereY()) << "seed " << seed << " " << ops;
   }
 }
 

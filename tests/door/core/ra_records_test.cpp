@@ -11,8 +11,8 @@
 
 namespace {
 
-using door::core::Field;
-using door::core::FieldType;
+using bixo::door::core::Field;
+using bixo::door::core::FieldType;
 
 struct Layout {
   const char* file;
@@ -21,8 +21,8 @@ struct Layout {
 };
 
 std::vector<Field> LimitsFields() {
-  std::vector<Field> all(std::begin(door::core::limits::kFields), std::end(door::core::limits::kFields));
-  for (const auto& s : door::core::limits::kSpeedLimits) all.push_back(s.limit);
+  std::vector<Field> all(std::begin(bixo::door::core::limits::kFields), std::end(bixo::door::core::limits::kFields));
+  for (const auto& s : bixo::door::core::limits::kSpeedLimits) all.push_back(s.limit);
   return all;
 }
 
@@ -32,7 +32,7 @@ std::vector<Field> Fields(const Field (&table)[N]) {
 }
 
 std::vector<Layout> Layouts() {
-  namespace c = door::core;
+  namespace c = bixo::door::core;
   return {
       {"EXITINFO.BBS", c::exitinfo::kSize, Fields(c::exitinfo::kFields)},
       {"CONFIG.RA", c::raconfig::kSize, Fields(c::raconfig::kFields)},
@@ -69,9 +69,9 @@ TEST(RecordLayouts, FieldsFitTheirRecordAndNeverShareAByte) {
 // a string longer than the field is cut, a length byte past it is clamped, and only the
 // field's own bytes change.
 TEST(RecordLayouts, AccessorsTouchOnlyTheirField) {
-  namespace ei = door::core::exitinfo;
+  namespace ei = bixo::door::core::exitinfo;
   std::mt19937 rng(11);
-  door::core::ExitInfoRecord rec;
+  bixo::door::core::ExitInfoRecord rec;
   for (auto& b : rec.bytes) b = uint8_t(rng());
   const auto before = rec.bytes;
   auto changedOnly = [&](const Field& f) {
@@ -113,10 +113,10 @@ TEST(RecordLayouts, AccessorsTouchOnlyTheirField) {
 
 // A speed of the table has its own download limit; any other speed shares one.
 TEST(RecordLayouts, DownloadLimitBySpeed) {
-  door::core::LimitsRecord rec;
-  for (const auto& s : door::core::limits::kSpeedLimits) rec.SetU16(s.limit, s.baud / 100 + 1);
-  rec.SetU16(door::core::limits::OtherSpeedLimit, 999);
-  for (const auto& s : door::core::limits::kSpeedLimits) EXPECT_EQ(rec.DownloadLimitFor(s.baud), s.baud / 100 + 1);
+  bixo::door::core::LimitsRecord rec;
+  for (const auto& s : bixo::door::core::limits::kSpeedLimits) rec.SetU16(s.limit, s.baud / 100 + 1);
+  rec.SetU16(bixo::door::core::limits::OtherSpeedLimit, 999);
+  for (const auto& s : bixo::door::core::limits::kSpeedLimits) EXPECT_EQ(rec.DownloadLimitFor(s.baud), s.baud / 100 + 1);
   EXPECT_EQ(rec.DownloadLimitFor(64000), 999);
   EXPECT_EQ(rec.DownloadLimitFor(2401), 999);
 }

@@ -7,7 +7,7 @@
 #include <bixo/platform/cp437.h>
 #include "tests/door/link/line_fixture.h"
 
-namespace door::link {
+namespace bixo::door::link {
 namespace {
 
 using namespace linktest;
@@ -26,7 +26,7 @@ long DecodeOne(const std::string& s) {
   return cp;
 }
 
-bool GlyphTableReady() { return platform::Cp437ToUnicode(0xC9) == U'\u2554'; }
+bool GlyphTableReady() { return bixo::platform::Cp437ToUnicode(0xC9) == U'\u2554'; }
 
 class Utf8Line : public LinkTest {
  protected:
@@ -48,7 +48,7 @@ TEST_F(Utf8Line, UpperHalfGoesOutAsGlyphsAndComesBack) {
     std::string glyph = ReadAvailable(l->caller);
     long cp = DecodeOne(glyph);
     EXPECT_GE(cp, 0x80) << std::hex << b;
-    EXPECT_EQ(char32_t(cp), platform::Cp437ToUnicode(uint8_t(b))) << std::hex << b;
+    EXPECT_EQ(char32_t(cp), bixo::platform::Cp437ToUnicode(uint8_t(b))) << std::hex << b;
     WriteBytes(l->caller, glyph);
     EXPECT_EQ(DoorReceive(1), std::string(1, char(b))) << std::hex << b;
   }
@@ -135,4 +135,4 @@ TEST(Utf8Decoder, DefaultCharsetLeavesBytesAlone) {
 }
 
 }  // namespace
-}  // namespace door::link
+}  // namespace bixo::door::link

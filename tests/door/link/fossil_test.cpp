@@ -20,7 +20,7 @@
 #include "tests/door/link/line_fixture.h"
 #include "tests/support/test_env.h"
 
-namespace door::link {
+namespace bixo::door::link {
 namespace {
 
 using namespace linktest;
@@ -101,7 +101,7 @@ TEST_P(RawLine, DroppingDtrHangsUpTheOtherSide) {
 
 TEST_P(RawLine, DrainReturnsOnceTheCallerHasEverything) {
   Line& l = Open();
-  platform::UseRealClock();  // the reader is a real thread; the drain must really wait for it
+  bixo::platform::UseRealClock();  // the reader is a real thread; the drain must really wait for it
   std::string big(300000, 'x');
   for (size_t i = 0; i < big.size(); ++i) big[i] = char('a' + i % 26);
   std::string got;
@@ -137,7 +137,7 @@ TEST_P(RawLine, KeyPollFindsInputAroundItsCarrierCheck) {
   ASSERT_TRUE(CarrierPresent());
   WriteBytes(l.caller, "c");
   ASSERT_TRUE(Readable(LineFd(), kGenerousMs));
-  platform::RunFlushHooks();
+  bixo::platform::RunFlushHooks();
   EXPECT_TRUE(RemoteCharReady());
   EXPECT_EQ(RemoteReceive(), 'c');
 }
@@ -204,7 +204,7 @@ TEST_F(Fossil, UnusableLineEndsWithTheDriverMessage) {
     EXPECT_EQ(LineFd(), -1) << setting;
   }
   // Before the output channel is installed the message is on the local screen.
-  std::string screen = platform::ScreenText();
+  std::string screen = bixo::platform::ScreenText();
   if (screen.find_first_not_of(" \n") == std::string::npos) GTEST_SKIP() << "no local writer";
   EXPECT_NE(screen.find("Unable to initialize fossil driver!!"), std::string::npos);
 }
@@ -294,13 +294,13 @@ TEST_F(Fossil, OutputWaitsInTheBufferUntilAWaitOrTwentyMsOfBusyWork) {
   RemoteSend("abc");
   EXPECT_EQ(ReadAvailable(l.caller), "") << "sent per character";
   EXPECT_EQ(FossilStatus() & kStatusTxEmpty, 0);
-  platform::RunFlushHooks();  // what every wait does first
+  bixo::platform::RunFlushHooks();  // what every wait does first
   EXPECT_EQ(ReadBytes(l.caller, 3), "abc");
 
-  uint64_t before = platform::MonotonicMs();
+  uint64_t before = bixo::platform::MonotonicMs();
   RemoteSend("de");
-  platform::AdvanceFakeClock(1);
-  ASSERT_GT(platform::MonotonicMs(), before + kFlushIntervalMs);
+  bixo::platform::AdvanceFakeClock(1);
+  ASSERT_GT(bixo::platform::MonotonicMs(), before + kFlushIntervalMs);
   RemoteSendChar('f');  // the oldest byte has now waited a tick of busy work
   EXPECT_EQ(ReadBytes(l.caller, 3), "def");
 }
@@ -336,9 +336,9 @@ TEST_F(Fossil, DrainGivesUpAfterThirtySecondsOfAStuckCaller) {
   Line& l = Keep(SocketPairLine());
   OpenDoorLine(l.setting);
   RemoteSend(std::string(1000, 'w'));
-  uint64_t before = platform::MonotonicMs();
+  uint64_t before = bixo::platform::MonotonicMs();
   DrainOutput();  // the caller never reads; waits are fake-clock waits
-  uint64_t waited = platform::MonotonicMs() - before;
+  uint64_t waited = bixo::platform::MonotonicMs() - before;
   EXPECT_GE(waited, 30000u);
   EXPECT_LT(waited, 31000u);
   EXPECT_EQ(ReadBytes(l.caller, 1000).size(), 1000u);  // but everything reached the kernel
@@ -370,7 +370,7 @@ TEST_F(Fossil, EndRequestEndsAWaitForAKey) {
   pid_t pid = fork();
   if (pid == 0) {
     close(ready[0]);
-    platform::InstallEndOfProgram();
+    bixo::platform::InstallEndOfProgram();
     OpenDoorLine(l.setting);
     ssize_t w = write(ready[1], "r", 1);
     (void)w;
@@ -402,9 +402,9 @@ TEST_F(Fossil, DrainWithoutCarrierReturnsAtOnce) {
   RemoteSend("x");
   close(l.caller);
   l.caller = -1;
-  uint64_t before = platform::MonotonicMs();
+  uint64_t before = bixo::platform::MonotonicMs();
   DrainOutput();
-  EXPECT_EQ(platform::MonotonicMs(), before);
+  EXPECT_EQ(bixo::platform::MonotonicMs(), before);
 }
 
 TEST_F(Fossil, PurgeWithSendBreakTakesTwoWaits) {
@@ -414,9 +414,9 @@ TEST_F(Fossil, PurgeWithSendBreakTakesTwoWaits) {
     Line& l = Keep(SocketPairLine(telnet));
     OpenDoorLine(l.setting);
     RemoteSend("gone");
-    uint64_t before = platform::MonotonicMs();
+    uint64_t before = bixo::platform::MonotonicMs();
     PurgeOutput();
-    uint64_t waited = platform::MonotonicMs() - before;
+    uint64_t waited = bixo::platform::MonotonicMs() - before;
     EXPECT_EQ(waited, 500u);
     std::string expect = telnet ? std::string("\xFF\xF3", 2) : std::string();
     EXPECT_EQ(ReadAvailable(l.caller), expect) << "telnet " << telnet;
@@ -486,4 +486,4 @@ TEST_F(Fossil, LineUsesStdioFollowsTheSetting) {
 }
 
 }  // namespace
-}  // namespace door::link
+}  // namespace bixo::door::link

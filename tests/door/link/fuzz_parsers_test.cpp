@@ -11,7 +11,7 @@
 #include "tests/door/link/line_fixture.h"
 #include "tests/door/link/utf8_decoding.h"
 
-namespace door::link {
+namespace bixo::door::link {
 namespace {
 
 using namespace linktest;
@@ -105,7 +105,7 @@ TEST(FuzzUtf8, AsciiIsNeverLostAndNothingIsInvented) {
 }
 
 TEST(FuzzUtf8, GlyphsRoundTrip) {
-  if (platform::Cp437ToUnicode(0xC9) != U'\u2554') GTEST_SKIP() << "glyph table not in yet";
+  if (bixo::platform::Cp437ToUnicode(0xC9) != U'\u2554') GTEST_SKIP() << "glyph table not in yet";
   std::mt19937 rng(80);
   std::string payload(kFuzzBytes / 3, '\0'), wire;
   AvatarTracker t;
@@ -138,4 +138,4 @@ TEST_F(LinkTest, FuzzLineFiltersDoNotDependOnHowReadsSplit) {
 }
 
 }  // namespace
-}  // namespace door::link
+}  // namespace bixo::door::link

@@ -109,8 +109,8 @@ void CloseLine(Line& l) {
 
 void OpenDoorLine(const std::string& setting) {
   setenv("BIXO_COM1", setting.c_str(), 1);
-  door::link::SetComPort(0);
-  door::link::FossilInit();
+  bixo::door::link::SetComPort(0);
+  bixo::door::link::FossilInit();
 }
 
 bool Readable(int fd, int timeoutMs) {
@@ -171,8 +171,8 @@ std::string DoorReceive(size_t n, int timeoutMs) {
   std::string got;
   PumpDoorUntil(
       [&] {
-        while (got.size() < n && door::link::RemoteCharReady())
-          got.push_back(char(door::link::RemoteReceive()));
+        while (got.size() < n && bixo::door::link::RemoteCharReady())
+          got.push_back(char(bixo::door::link::RemoteReceive()));
         return got.size() >= n;
       },
       timeoutMs);
@@ -183,10 +183,10 @@ bool PumpDoorUntil(const std::function<bool()>& pred, int timeoutMs) {
   uint64_t end = RealMs() + uint64_t(timeoutMs);
   for (;;) {
     if (pred()) return true;
-    door::link::FlushTransmit();
+    bixo::door::link::FlushTransmit();
     uint64_t now = RealMs();
     if (now >= end) return false;
-    int fd = door::link::LineFd();
+    int fd = bixo::door::link::LineFd();
     if (fd < 0) return pred();
     pollfd p{fd, POLLIN, 0};
     poll(&p, 1, int(std::min<uint64_t>(end - now, 100)));
@@ -207,7 +207,7 @@ void LinkTest::SetUp() {
 }
 
 void LinkTest::TearDown() {
-  door::link::ResetLink();
+  bixo::door::link::ResetLink();
   for (Line& l : lines) CloseLine(l);
   for (int n = 1; n <= 9; ++n) unsetenv(("BIXO_COM" + std::to_string(n)).c_str());
   unsetenv("BIXO_CHARSET");

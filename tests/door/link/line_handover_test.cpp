@@ -8,7 +8,7 @@
 #include "door/link/fossil.h"
 #include "tests/door/link/line_fixture.h"
 
-namespace door::link {
+namespace bixo::door::link {
 namespace {
 
 using namespace linktest;
@@ -100,4 +100,4 @@ TEST_F(LineHandoverTest, LineDescriptorUnderAnyNumber) {
 }
 
 }  // namespace
-}  // namespace door::link
+}  // namespace bixo::door::link

@@ -14,7 +14,7 @@
 #include "tests/door/link/line_fixture.h"
 #include "tests/support/test_env.h"
 
-namespace door::link {
+namespace bixo::door::link {
 namespace {
 
 using namespace linktest;
@@ -111,4 +111,4 @@ INSTANTIATE_TEST_SUITE_P(Kinds, StdioLine, testing::Values(&SocketEnds, &PipeEnd
                          });
 
 }  // namespace
-}  // namespace door::link
+}  // namespace bixo::door::link

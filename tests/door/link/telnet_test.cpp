@@ -15,7 +15,7 @@
 #include "platform/wait.h"
 #include "tests/door/link/line_fixture.h"
 
-namespace door::link {
+namespace bixo::door::link {
 namespace {
 
 using namespace linktest;
@@ -188,7 +188,7 @@ TEST_F(TelnetLine, AnAgreedOfferIsNotAnsweredAgain) {
   EXPECT_EQ(ReadBytes(l.caller, Offer().size()), Offer());
   WriteBytes(l.caller, Agreement() + "k" + Agreement() + "m");
   EXPECT_EQ(DoorReceive(2), "km");
-  platform::RunFlushHooks();
+  bixo::platform::RunFlushHooks();
   EXPECT_EQ(ReadAvailable(l.caller), "");
   EXPECT_TRUE(TelnetLocalOn(line.telnetState, kOptEcho));
   EXPECT_TRUE(TelnetRemoteOn(line.telnetState, kOptSga));
@@ -218,7 +218,7 @@ TEST_F(TelnetLine, EscapesBothWaysAndStripsNegotiation) {
     if (c != 13) want.push_back(char(c));
   want += B({13, 'x', 13});
   EXPECT_EQ(DoorReceive(want.size()), want);
-  platform::RunFlushHooks();  // answers go out with the next wait
+  bixo::platform::RunFlushHooks();  // answers go out with the next wait
   EXPECT_EQ(ReadBytes(l.caller, 3), B({kIac, kWill, kOptEcho}));
 }
 
@@ -231,7 +231,7 @@ TEST_F(TelnetLine, ConnectLineSpeaksTelnetToo) {
   EXPECT_EQ(ReadBytes(l.caller, Offer().size() + 2), Offer() + B({kIac, kIac}));
   WriteBytes(l.caller, B({kIac, kWill, 24, kIac, kIac, 13, 0}));
   EXPECT_EQ(DoorReceive(2), B({0xFF, 13}));
-  platform::RunFlushHooks();
+  bixo::platform::RunFlushHooks();
   EXPECT_EQ(ReadBytes(l.caller, 3), B({kIac, kDont, 24}));
 }
 
@@ -351,4 +351,4 @@ TEST_F(SystemTelnet, AClientTheBbsNegotiatedWithAnswersNothingOfTheDoorsOffer) {
 }
 
 }  // namespace
-}  // namespace door::link
+}  // namespace bixo::door::link

@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The stamp the door writes at the end: a length byte and HH:MM.
-constexpr door::core::Field kStamp = door::core::exitinfo::TimeOfCreation;
+constexpr bixo::door::core::Field kStamp = bixo::door::core::exitinfo::TimeOfCreation;
 constexpr size_t kStampEnd = kStamp.offset + kStamp.Size();
 
 std::vector<uint8_t> ReadAll(const fs::path& p) {

@@ -26,14 +26,14 @@ class DoorFixture : public ::testing::Test {
   // Writes the tree, initialises the library and makes the tree (or sub) the start directory.
   void Boot(const std::string& sub = "") {
     bbs.Write();
-    door::session::InitDoorLibrary();
+    bixo::door::session::InitDoorLibrary();
     bbs.Enter(sub);
   }
   // DoorStart; the exit code when it ended the program, -1 when it returned.
-  int Start() { return testenv::RunUntilHalt([] { door::session::DoorStart(); }); }
+  int Start() { return testenv::RunUntilHalt([] { bixo::door::session::DoorStart(); }); }
   // Ends the program the normal way (the exit chain runs); the exit code.
-  int End() { return testenv::RunUntilHalt([] { platform::Halt(0); }); }
-  std::string Screen() const { return platform::ScreenText(); }
+  int End() { return testenv::RunUntilHalt([] { bixo::platform::Halt(0); }); }
+  std::string Screen() const { return bixo::platform::ScreenText(); }
 
   testenv::BbsTree bbs;
 };

@@ -27,12 +27,12 @@
 namespace sessiontest {
 namespace {
 
-using door::core::ExitInfo;
-using door::core::Lib;
-namespace ei = door::core::exitinfo;
+using bixo::door::core::ExitInfo;
+using bixo::door::core::Lib;
+namespace ei = bixo::door::core::exitinfo;
 
 // The stamp the door writes at the end: a length byte and HH:MM.
-constexpr door::core::Field kStamp = door::core::exitinfo::TimeOfCreation;
+constexpr bixo::door::core::Field kStamp = bixo::door::core::exitinfo::TimeOfCreation;
 constexpr size_t kStampEnd = kStamp.offset + kStamp.Size();
 
 // Offsets at which two byte strings differ (a length difference counts from the shorter end).
@@ -63,7 +63,7 @@ TEST_P(StartFailureTest, ShowsMessageAndEndsWithZero) {
   bbs.Write();
   row.before(bbs);
   auto exitBefore = bbs.Read("EXITINFO.BBS");
-  door::session::InitDoorLibrary();
+  bixo::door::session::InitDoorLibrary();
   bbs.Enter();
   EXPECT_EQ(Start(), 0);
   std::string screen = Screen();
@@ -73,7 +73,7 @@ TEST_P(StartFailureTest, ShowsMessageAndEndsWithZero) {
     EXPECT_NE(found, std::string::npos) << "missing: " << m << "\n" << screen;
     if (found != std::string::npos) at = found + m.size();
   }
-  if (heldConfig >= 0) platform::CloseFile(heldConfig);
+  if (heldConfig >= 0) bixo::platform::CloseFile(heldConfig);
   heldConfig = -1;
   EXPECT_FALSE(bbs.Exists("UserDoes.1"));
   EXPECT_FALSE(bbs.Exists("USERDOES.1"));
@@ -104,9 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
         StartFailure{"ConfigUnreadable",
                      [](testenv::BbsTree& b) {
                        // Another node holds it exclusively: it exists but will not open.
-                       heldConfig = platform::OpenFile(b.Path("CONFIG.RA"),
-                                                       platform::Access::ReadWrite,
-                                                       platform::Share::Exclusive);
+                       heldConfig = bixo::platform::OpenFile(b.Path("CONFIG.RA"),
+                                                       bixo::platform::Access::ReadWrite,
+                                                       bixo::platform::Share::Exclusive);
                      },
                      {" \xFE Error opening CONFIG.RA!", " \xFE No BBS system detected, halting !"},
                      false},
@@ -150,7 +150,7 @@ TEST_F(LifecycleTest, LocalRunHandsTheSessionBack) {
   ASSERT_EQ(Start(), -1) << Screen();
   EXPECT_TRUE(Lib.DoorStarted);
   EXPECT_TRUE(Lib.LocalMode);
-  EXPECT_EQ(door::link::fossil.FossilPort, 255) << "a local session opens no port";
+  EXPECT_EQ(bixo::door::link::fossil.FossilPort, 255) << "a local session opens no port";
   EXPECT_EQ(bbs.ReadText("UserDoes.1"), "Using a door created with BIXO v3.00\r\n");
   EXPECT_EQ(End(), 0);
   EXPECT_FALSE(bbs.Exists("UserDoes.1"));
@@ -181,9 +181,9 @@ void PreviousExitProc() { ++previousRuns; }
 // The handler sits in front of what was installed before, runs once, and the chain goes on.
 TEST_F(LifecycleTest, ExitHandlerRunsOnceAndChainsOn) {
   previousRuns = 0;
-  platform::exitState.ExitProc = PreviousExitProc;
+  bixo::platform::exitState.ExitProc = PreviousExitProc;
   Boot();
-  EXPECT_EQ(platform::exitState.ExitProc, door::session::DoorExitHandler);
+  EXPECT_EQ(bixo::platform::exitState.ExitProc, bixo::door::session::DoorExitHandler);
   ASSERT_EQ(Start(), -1);
   EXPECT_EQ(End(), 0);
   EXPECT_EQ(previousRuns, 1);
@@ -195,7 +195,7 @@ TEST_F(LifecycleTest, ExitHandlerRunsOnceAndChainsOn) {
 TEST_F(LifecycleTest, RuntimeErrorIsLogged) {
   Boot();
   ASSERT_EQ(Start(), -1);
-  EXPECT_EQ(testenv::RunUntilHalt([] { platform::RunError(2); }), 2);
+  EXPECT_EQ(testenv::RunUntilHalt([] { bixo::platform::RunError(2); }), 2);
   std::string log = bbs.ReadText("RA.LOG");
   EXPECT_TRUE(std::regex_search(
       log, std::regex("^> 22-Dec 12:00:00 RA01 Runtime error 2 at [0-9A-F]{4}:[0-9A-F]{4} within "
@@ -211,8 +211,8 @@ TEST_F(LifecycleTest, TheCauseOfARuntimeErrorIsLoggedFirstAndShownToTheSysop) {
   Boot();
   ASSERT_EQ(Start(), -1);
   EXPECT_EQ(testenv::RunUntilHalt([] {
-              door::session::LogEndCause("Cannot lock the score table with /x/raptoets.lck: Is a directory");
-              platform::RunError(5);
+              bixo::door::session::LogEndCause("Cannot lock the score table with /x/raptoets.lck: Is a directory");
+              bixo::platform::RunError(5);
             }),
             5);
   std::string log = bbs.ReadText("RA.LOG");
@@ -222,7 +222,7 @@ TEST_F(LifecycleTest, TheCauseOfARuntimeErrorIsLoggedFirstAndShownToTheSysop) {
       << log;
   EXPECT_EQ(Screen().substr(23 * 81, 66),
             "Cannot lock the score table with /x/raptoets.lck: Is a directory  ");
-  EXPECT_EQ(platform::CellAt(0, 23).attr, 0x0C);
+  EXPECT_EQ(bixo::platform::CellAt(0, 23).attr, 0x0C);
 }
 
 // EXITINFO.BBS gone by the end: the two lines and three bells, exit code 0, the file is not
@@ -231,13 +231,13 @@ TEST_F(LifecycleTest, ExitInfoNotWritableAtEnd) {
   Boot();
   ASSERT_EQ(Start(), -1);
   bbs.Remove("EXITINFO.BBS");
-  uint32_t bells = platform::screen.bells;
+  uint32_t bells = bixo::platform::screen.bells;
   EXPECT_EQ(End(), 0);
   std::string screen = Screen();
   EXPECT_NE(screen.find("Error while opening: " + Lib.ExitInfoPath + " (Write)"), std::string::npos)
       << screen;
   EXPECT_NE(screen.find("Please check this out and run again."), std::string::npos);
-  EXPECT_EQ(platform::screen.bells - bells, 3u);
+  EXPECT_EQ(bixo::platform::screen.bells - bells, 3u);
   EXPECT_FALSE(bbs.Exists("EXITINFO.BBS"));
   EXPECT_TRUE(bbs.Exists("UserDoes.1"));
 }
@@ -251,14 +251,14 @@ TEST_F(LifecycleTest, RemoteSessionWithoutNameEndsOnCarrier) {
   bbs.layout.comLine = "COM1";
   Boot();
   EXPECT_EQ(Start(), 0);
-  EXPECT_EQ(door::link::fossil.FossilPort, 255);
+  EXPECT_EQ(bixo::door::link::fossil.FossilPort, 255);
   EXPECT_NE(bbs.ReadText("RA.LOG").find("RA01 Carrier lost.\r\n"), std::string::npos);
 }
 
 // Initialisation takes the option variable upper-cased and the directories.
 TEST_F(LifecycleTest, InitialisationSetsOptionAndDirectories) {
   setenv("BIXOOPT", "quiet nora", 1);
-  door::session::InitDoorLibrary();
+  bixo::door::session::InitDoorLibrary();
   EXPECT_EQ(Lib.OptionString, "QUIET NORA");
   EXPECT_EQ(Lib.StartDir.back(), '\\');
   EXPECT_FALSE(Lib.ProgramDir.empty());
@@ -285,8 +285,8 @@ TEST_F(LifecycleTest, ShortLanguageFileFallsBack) {
   Boot();
   bbs.Put("LANGUAGE.RA", std::string(100, 'x'));
   ASSERT_EQ(Start(), -1);
-  EXPECT_EQ(door::core::LanguageRecord().Name(), "Default");
-  EXPECT_GT(door::texts::prompts.PromptCount, 0);
+  EXPECT_EQ(bixo::door::core::LanguageRecord().Name(), "Default");
+  EXPECT_GT(bixo::door::texts::prompts.PromptCount, 0);
   EXPECT_EQ(End(), 0);
   EXPECT_EQ(bbs.Read("EXITINFO.BBS")[ei::LanguageNumber.offset], 0) << "language 0 goes back to the BBS";
 }
@@ -295,7 +295,7 @@ TEST_F(LifecycleTest, ShortLanguageFileFallsBack) {
 TEST_F(LifecycleTest, RemoteCallerGetsTheLastText) {
   testenv::RemoteCaller caller;
   ASSERT_TRUE(caller.StartDoor(bbs)) << Screen();
-  door::console::Write("Tot ziens!");
+  bixo::door::console::Write("Tot ziens!");
   EXPECT_EQ(End(), 0);
   std::string got = caller.Available();
   EXPECT_NE(got.find("Tot ziens!"), std::string::npos) << got;
@@ -310,38 +310,38 @@ TEST_F(LifecycleTest, TheTimeRunsOutWhileOutputWaitsForACallerWhoReadsNothing) {
   testenv::RemoteCaller caller;
   ASSERT_TRUE(caller.StartDoor(bbs)) << Screen();
   ExitInfo().SetTimeLeft(2);
-  door::link::line.stallLimitMs = 60 * 60 * 1000;  // the send itself never gives up here
-  const uint32_t start = platform::BiosTicks();
+  bixo::door::link::line.stallLimitMs = 60 * 60 * 1000;  // the send itself never gives up here
+  const uint32_t start = bixo::platform::BiosTicks();
   EXPECT_EQ(testenv::RunUntilHalt([] {
-              door::link::RemoteSend(std::string(4 << 20, 'x'));  // far more than the socket holds
-              door::link::FlushTransmit();
+              bixo::door::link::RemoteSend(std::string(4 << 20, 'x'));  // far more than the socket holds
+              bixo::door::link::FlushTransmit();
             }),
             0);
-  const uint32_t ticks = platform::BiosTicks() - start;
-  EXPECT_GE(ticks, 2u * platform::kTicksPerMinute);
-  EXPECT_LT(ticks, 3u * platform::kTicksPerMinute);
+  const uint32_t ticks = bixo::platform::BiosTicks() - start;
+  EXPECT_GE(ticks, 2u * bixo::platform::kTicksPerMinute);
+  EXPECT_LT(ticks, 3u * bixo::platform::kTicksPerMinute);
   EXPECT_EQ(ExitInfo().TimeLeft(), 0);
   EXPECT_EQ(bbs.Read("EXITINFO.BBS")[kStamp.offset + 1], '1');
 }
 
 uint32_t timeUpAt = 0;
 void TimingWarningHook(uint16_t minutesLeft) {
-  if (minutesLeft == 0) timeUpAt = platform::BiosTicks();
-  door::session::DefaultTimeWarningHook(minutesLeft);
+  if (minutesLeft == 0) timeUpAt = bixo::platform::BiosTicks();
+  bixo::door::session::DefaultTimeWarningHook(minutesLeft);
 }
 bool TimingInactivityHook(uint16_t idleMinutes) {
-  if (idleMinutes == 4) timeUpAt = platform::BiosTicks();
-  return door::session::DefaultInactivityHook(idleMinutes);
+  if (idleMinutes == 4) timeUpAt = bixo::platform::BiosTicks();
+  return bixo::door::session::DefaultInactivityHook(idleMinutes);
 }
 
 // A caller who reads nothing, the line's room the least there is, and a megabyte of node
 // message waiting to be shown.
 void FillTheLine(testenv::BbsTree& bbs) {
   timeUpAt = 0;
-  door::link::line.stallLimitMs = 60 * 60 * 1000;
+  bixo::door::link::line.stallLimitMs = 60 * 60 * 1000;
   const int smallest = 1;   // the message's bounded output is still far more than this holds
-  setsockopt(door::link::line.outFd, SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest);
-  door::core::RaConfig().SetU8(door::core::raconfig::MultiLine, 1);
+  setsockopt(bixo::door::link::line.outFd, SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest);
+  bixo::door::core::RaConfig().SetU8(bixo::door::core::raconfig::MultiLine, 1);
   std::string message;
   while (message.size() < (1u << 20)) message += std::string(70, 'x') + "\r\n";
   bbs.Put("NODE1.RA", message);
@@ -354,11 +354,11 @@ TEST_F(LifecycleTest, TheEndComesSecondsAfterTheTimeLimitText) {
   testenv::RemoteCaller caller;
   ASSERT_TRUE(caller.StartDoor(bbs)) << Screen();
   ExitInfo().SetTimeLeft(2);
-  door::session::guard.TimeWarningHook = TimingWarningHook;
+  bixo::door::session::guard.TimeWarningHook = TimingWarningHook;
   FillTheLine(bbs);
-  EXPECT_EQ(testenv::RunUntilHalt([] { door::console::DoorClrScr(); }), 0);
+  EXPECT_EQ(testenv::RunUntilHalt([] { bixo::door::console::DoorClrScr(); }), 0);
   ASSERT_NE(timeUpAt, 0u);
-  const uint32_t afterText = platform::BiosTicks() - timeUpAt;
+  const uint32_t afterText = bixo::platform::BiosTicks() - timeUpAt;
   EXPECT_LE(afterText, 91u) << afterText << " ticks";   // 5 s
   EXPECT_EQ(bbs.Read("EXITINFO.BBS")[kStamp.offset + 1], '1');
   EXPECT_FALSE(bbs.Exists("NODE1.RA"));
@@ -369,11 +369,11 @@ TEST_F(LifecycleTest, TheEndComesSecondsAfterTheTimeLimitText) {
 TEST_F(LifecycleTest, TheInactivityEndComesSecondsAfterTheGoodbye) {
   testenv::RemoteCaller caller;
   ASSERT_TRUE(caller.StartDoor(bbs)) << Screen();
-  door::console::keys.InactivityHook = TimingInactivityHook;
+  bixo::door::console::keys.InactivityHook = TimingInactivityHook;
   FillTheLine(bbs);
-  EXPECT_EQ(testenv::RunUntilHalt([] { door::console::DoorClrScr(); }), 0);
+  EXPECT_EQ(testenv::RunUntilHalt([] { bixo::door::console::DoorClrScr(); }), 0);
   ASSERT_NE(timeUpAt, 0u);
-  const uint32_t afterText = platform::BiosTicks() - timeUpAt;
+  const uint32_t afterText = bixo::platform::BiosTicks() - timeUpAt;
   EXPECT_LE(afterText, 91u) << afterText << " ticks";   // 5 s
   EXPECT_EQ(bbs.Read("EXITINFO.BBS")[kStamp.offset + 1], '1');
   EXPECT_NE(bbs.ReadText("RA.LOG").find("Keyboard inactivity timeout."), std::string::npos);
@@ -385,11 +385,11 @@ TEST_F(LifecycleTest, ExitInfoNotWritableAtEndOfRemoteSession) {
   testenv::RemoteCaller caller;
   ASSERT_TRUE(caller.StartDoor(bbs)) << Screen();
   bbs.Remove("EXITINFO.BBS");
-  uint32_t bells = platform::screen.bells;
+  uint32_t bells = bixo::platform::screen.bells;
   EXPECT_EQ(End(), 0);
   std::string screen = Screen();
   EXPECT_NE(screen.find("Please check this out and run again."), std::string::npos) << screen;
-  EXPECT_EQ(platform::screen.bells - bells, 3u);
+  EXPECT_EQ(bixo::platform::screen.bells - bells, 3u);
   EXPECT_FALSE(bbs.Exists("RA.LOG")) << bbs.ReadText("RA.LOG");
   EXPECT_FALSE(bbs.Exists("EXITINFO.BBS"));
 }
@@ -408,7 +408,7 @@ TEST_F(LifecycleTest, SecondStartKeepsTheSession) {
   ExitInfo().SetTimeLeft(17);
   ASSERT_EQ(Start(), -1);
   EXPECT_EQ(ExitInfo().UserName(), "Sysop Demo");
-  EXPECT_EQ(door::core::RaConfig().LogFileName(), bbs.dir + "RA.LOG");
+  EXPECT_EQ(bixo::door::core::RaConfig().LogFileName(), bbs.dir + "RA.LOG");
   EXPECT_EQ(End(), 0);
   auto after = bbs.Read("EXITINFO.BBS");
   EXPECT_EQ(after[ei::TimeLeft.offset], 17);

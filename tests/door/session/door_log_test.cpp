@@ -7,8 +7,8 @@
 namespace sessiontest {
 namespace {
 
-using door::core::Lib;
-using door::core::RaConfig;
+using bixo::door::core::Lib;
+using bixo::door::core::RaConfig;
 
 struct LogCase {
   const char* name;
@@ -29,9 +29,9 @@ TEST_P(LogTest, LineFormAndFileName) {
   bbs.Write();
   bbs.Enter();
   RaConfig().SetLogFileName(bbs.dir + c.logName);
-  RaConfig().SetFlag(door::core::raconfig::ShortLogStyle, c.shortStyle);
+  RaConfig().SetFlag(bixo::door::core::raconfig::ShortLogStyle, c.shortStyle);
   Lib.NodeNumber = c.node;
-  EXPECT_EQ(door::session::WriteLog("Carrier lost."), 0);
+  EXPECT_EQ(bixo::door::session::WriteLog("Carrier lost."), 0);
   EXPECT_EQ(bbs.ReadText(c.fileName), c.line);
 }
 
@@ -57,13 +57,13 @@ TEST_F(LogFileTest, AppendsOrCreates) {
   bbs.Enter();
   RaConfig().SetLogFileName(bbs.dir + "RA.LOG");
   bbs.Put("RA.LOG", std::string("+ earlier line\r\n"));
-  door::session::WriteLog("one");
-  door::session::WriteLog("two");
+  bixo::door::session::WriteLog("one");
+  bixo::door::session::WriteLog("two");
   EXPECT_EQ(bbs.ReadText("RA.LOG"),
             "+ earlier line\r\n> 22-Dec 12:00:00 RA01 one\r\n> 22-Dec 12:00:00 RA01 two\r\n");
 
   RaConfig().SetLogFileName(bbs.dir + "nodir/RA.LOG");
-  EXPECT_NE(door::session::WriteLog("lost"), 0);
+  EXPECT_NE(bixo::door::session::WriteLog("lost"), 0);
   EXPECT_FALSE(bbs.Exists("nodir"));
 }
 

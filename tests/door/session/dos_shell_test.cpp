@@ -37,13 +37,13 @@ using probe::Fields;
 using probe::Has;
 using probe::ReportLines;
 
-using door::core::ExitInfo;
-using door::core::Lib;
-using door::session::DoorShell;
-using door::session::ParseShellCommand;
-using door::session::ShellCommand;
+using bixo::door::core::ExitInfo;
+using bixo::door::core::Lib;
+using bixo::door::session::DoorShell;
+using bixo::door::session::ParseShellCommand;
+using bixo::door::session::ShellCommand;
 
-namespace exitinfo = door::core::exitinfo;
+namespace exitinfo = bixo::door::core::exitinfo;
 constexpr size_t kTimeOfCreation = exitinfo::TimeOfCreation.offset;
 constexpr size_t kWantsChat = exitinfo::WantsChat.offset;
 constexpr size_t kStatusLinePage = exitinfo::StatusLinePage.offset;
@@ -70,9 +70,9 @@ class ParseTest : public ::testing::TestWithParam<ParseCase> {
   void SetUp() override {
     testenv::ResetDoor();
     setenv("COMSPEC", "/bin/bash", 1);
-    ExitInfo().SetU16(door::core::exitinfo::BaudRate, 9600);
-    ExitInfo().SetU16(door::core::exitinfo::TimeLeft, 42);
-    ExitInfo().SetS16(door::core::exitinfo::UserRecordNumber, -5);
+    ExitInfo().SetU16(bixo::door::core::exitinfo::BaudRate, 9600);
+    ExitInfo().SetU16(bixo::door::core::exitinfo::TimeLeft, 42);
+    ExitInfo().SetS16(bixo::door::core::exitinfo::UserRecordNumber, -5);
     Lib.NodeNumber = 3;
     Lib.ComPort = 2;
     Lib.AnsiMode = true;
@@ -85,7 +85,7 @@ class ParseTest : public ::testing::TestWithParam<ParseCase> {
 
 TEST_P(ParseTest, ExpandsAndSplits) {
   const ParseCase& c = GetParam();
-  ExitInfo().SetStr(door::core::exitinfo::UserName, c.userName);
+  ExitInfo().SetStr(bixo::door::core::exitinfo::UserName, c.userName);
   ShellCommand cmd = ParseShellCommand(c.command);
   EXPECT_EQ(cmd.line, c.line);
   EXPECT_EQ(cmd.program, c.program);
@@ -140,7 +140,7 @@ TEST(ShellInterpreter, ComspecThenShellThenBinSh) {
 // Minutes the test lets pass "during" the run: a flush hook runs just before the program does.
 uint32_t ticksDuringRun = 0;
 void PassTimeDuringRun() {
-  if (ticksDuringRun) platform::AdvanceFakeClock(ticksDuringRun);
+  if (ticksDuringRun) bixo::platform::AdvanceFakeClock(ticksDuringRun);
   ticksDuringRun = 0;
 }
 
@@ -160,7 +160,7 @@ class DoorShellTest : public DoorFixture {
   int Shell(const std::string& command, const std::string& actions = "") {
     setenv("PROBE_DO", actions.c_str(), 1);
     std::remove(report.c_str());
-    platform::AddFlushHook(PassTimeDuringRun);
+    bixo::platform::AddFlushHook(PassTimeDuringRun);
     return testenv::RunUntilHalt([&] { DoorShell(command); });
   }
   std::vector<std::string> Report() const { return ReportLines(report); }
@@ -176,11 +176,11 @@ TEST_F(DoorShellTest, HandsTheSessionOverAndTakesItBack) {
   bbs.layout.timeOfCreation = "--:--";
   Boot();
   ASSERT_EQ(Start(), -1);
-  door::session::CheckSession();
+  bixo::door::session::CheckSession();
   const uint16_t timeLeft = ExitInfo().TimeLeft();
   const std::string elsewhere = bbs.dir + "prog";
-  ASSERT_TRUE(platform::ChangeDir(elsewhere));
-  door::console::keys.IdleTicks = 500;
+  ASSERT_TRUE(bixo::platform::ChangeDir(elsewhere));
+  bixo::door::console::keys.IdleTicks = 500;
   ticksDuringRun = 5 * 1092;
 
   ASSERT_EQ(Shell(probe + " a *N",
@@ -192,16 +192,16 @@ TEST_F(DoorShellTest, HandsTheSessionOverAndTakesItBack) {
   EXPECT_EQ(Fields(lines, "arg"), (std::vector<std::string>{"0 " + probe, "1 a", "2 1"}));
   EXPECT_EQ(Field(lines, "peek " + std::to_string(kTimeOfCreation)), "\x05" "12:00");
   EXPECT_EQ(Field(lines, "cwd") + "/", bbs.dir);
-  EXPECT_EQ(platform::CurrentDir(), elsewhere);
+  EXPECT_EQ(bixo::platform::CurrentDir(), elsewhere);
   EXPECT_EQ(ExitInfo().StatusLinePage(), 3);
-  EXPECT_NE(platform::ScreenText().find("UpLoads: "), std::string::npos) << platform::ScreenText();
+  EXPECT_NE(bixo::platform::ScreenText().find("UpLoads: "), std::string::npos) << bixo::platform::ScreenText();
   EXPECT_FALSE(Lib.TimeFrozen);
-  EXPECT_EQ(door::console::keys.IdleTicks, 0);
+  EXPECT_EQ(bixo::door::console::keys.IdleTicks, 0);
 
-  door::session::CheckSession();
+  bixo::door::session::CheckSession();
   EXPECT_EQ(ExitInfo().TimeLeft(), timeLeft);
-  platform::AdvanceFakeClock(1092);  // and the time counts again after the run
-  door::session::CheckSession();
+  bixo::platform::AdvanceFakeClock(1092);  // and the time counts again after the run
+  bixo::door::session::CheckSession();
   EXPECT_EQ(ExitInfo().TimeLeft(), timeLeft - 1);
 }
 
@@ -238,7 +238,7 @@ TEST_F(DoorShellTest, MissingStartDirectoryIsARuntimeError) {
   bbs.layout.multiLine = false;  // the session record in the system directory, not in node1
   Boot("node1");
   ASSERT_EQ(Start(), -1);
-  ASSERT_TRUE(platform::ChangeDir(bbs.dir));
+  ASSERT_TRUE(bixo::platform::ChangeDir(bbs.dir));
   ASSERT_EQ(rmdir((bbs.dir + "node1").c_str()), 0);
   EXPECT_EQ(Shell(probe), 3);
   EXPECT_TRUE(Report().empty());
@@ -250,7 +250,7 @@ TEST_F(DoorShellTest, MissingStartDirectoryIsARuntimeError) {
 TEST_F(DoorShellTest, LineReleasedOrKept) {
   testenv::RemoteCaller caller;
   ASSERT_TRUE(caller.StartDoor(bbs));
-  const int lineFd = door::link::LineFd();
+  const int lineFd = bixo::door::link::LineFd();
   const std::string setting = "fd:" + std::to_string(lineFd);
   struct Case {
     std::string suffix;
@@ -267,8 +267,8 @@ TEST_F(DoorShellTest, LineReleasedOrKept) {
     auto env = Fields(lines, "env");
     bool named = std::find(env.begin(), env.end(), "BIXO_COM1=" + setting) != env.end();
     EXPECT_EQ(named, c.inherited) << c.suffix;
-    EXPECT_EQ(door::link::LineFd(), lineFd);
-    EXPECT_TRUE(door::link::CarrierPresent());
+    EXPECT_EQ(bixo::door::link::LineFd(), lineFd);
+    EXPECT_TRUE(bixo::door::link::CarrierPresent());
   }
 }
 
@@ -288,8 +288,8 @@ class ShellKeysTest : public DoorShellTest {
   // Presses an extended key on the local keyboard and runs the key poll that dispatches it.
   int Press(uint8_t scan) {
     std::remove(report.c_str());
-    platform::ScriptKeys(std::string{'\0', char(scan)});
-    return testenv::RunUntilHalt([] { door::console::DoorKeyPressed(); });
+    bixo::platform::ScriptKeys(std::string{'\0', char(scan)});
+    return testenv::RunUntilHalt([] { bixo::door::console::DoorKeyPressed(); });
   }
 };
 
@@ -300,22 +300,22 @@ TEST_F(ShellKeysTest, AltJRunsTheInterpreterAndRestoresTheScreen) {
   Boot();
   ASSERT_EQ(Start(), -1);
   for (bool option : {false, true}) {
-    door::core::RaConfig().SetFlag(door::core::raconfig::ShellOption, option);
-    door::console::DoorClrScr();
-    door::console::Write("line one\r\nline two");
-    door::console::DoorGotoXY(1, 10);
-    const std::string above = platform::ScreenText(1, 9), status = platform::ScreenText(24, 25);
+    bixo::door::core::RaConfig().SetFlag(bixo::door::core::raconfig::ShellOption, option);
+    bixo::door::console::DoorClrScr();
+    bixo::door::console::Write("line one\r\nline two");
+    bixo::door::console::DoorGotoXY(1, 10);
+    const std::string above = bixo::platform::ScreenText(1, 9), status = bixo::platform::ScreenText(24, 25);
     Lib.RemoteMuted = true;
     ASSERT_EQ(Press(36), -1);
     auto lines = Report();
     EXPECT_EQ(Field(lines, "argc"), "1") << option;
     EXPECT_EQ(Field(lines, "arg 0"), probe);
-    EXPECT_EQ(platform::ScreenText(1, 9), above);
-    EXPECT_EQ(platform::ScreenText(24, 25), status);
-    EXPECT_NE(platform::ScreenText(11, 11).find("The sysop has gone to the DOS prompt"), std::string::npos)
-        << platform::ScreenText();
-    EXPECT_NE(platform::ScreenText(13, 13).find("The sysop is back."), std::string::npos)
-        << platform::ScreenText();
+    EXPECT_EQ(bixo::platform::ScreenText(1, 9), above);
+    EXPECT_EQ(bixo::platform::ScreenText(24, 25), status);
+    EXPECT_NE(bixo::platform::ScreenText(11, 11).find("The sysop has gone to the DOS prompt"), std::string::npos)
+        << bixo::platform::ScreenText();
+    EXPECT_NE(bixo::platform::ScreenText(13, 13).find("The sysop is back."), std::string::npos)
+        << bixo::platform::ScreenText();
     EXPECT_TRUE(Lib.RemoteMuted);
   }
 }
@@ -346,9 +346,9 @@ TEST_F(ShellKeysTest, FunctionKeysRunTheirCommands) {
       {10, shortProbe, {}, true, ""},
   };
   for (const Case& c : cases) {
-    door::core::RaConfig().SetStr(door::core::raconfig::FunctionKeys[c.key - 1], c.command);
-    door::console::DoorClrScr();
-    door::console::Write("something on the screen");
+    bixo::door::core::RaConfig().SetStr(bixo::door::core::raconfig::FunctionKeys[c.key - 1], c.command);
+    bixo::door::console::DoorClrScr();
+    bixo::door::console::Write("something on the screen");
     ASSERT_EQ(Press(uint8_t(103 + c.key)), -1) << c.key;
     auto lines = Report();
     EXPECT_EQ(!lines.empty(), c.ran) << c.key;
@@ -357,12 +357,12 @@ TEST_F(ShellKeysTest, FunctionKeysRunTheirCommands) {
       for (size_t i = 0; i < c.args.size(); ++i) args.push_back(Field(lines, "arg " + std::to_string(i + 1)));
       EXPECT_EQ(args, c.args) << c.key;
       EXPECT_EQ(Field(lines, "argc"), std::to_string(c.args.size() + 1)) << c.key;
-      EXPECT_EQ(platform::ScreenText(1, 23).find("something"), std::string::npos) << c.key;
+      EXPECT_EQ(bixo::platform::ScreenText(1, 23).find("something"), std::string::npos) << c.key;
     } else {
-      EXPECT_NE(platform::ScreenText(1, 23).find("something"), std::string::npos) << c.key;
+      EXPECT_NE(bixo::platform::ScreenText(1, 23).find("something"), std::string::npos) << c.key;
     }
     if (!c.shown.empty()) {
-      EXPECT_NE(platform::ScreenText(1, 23).find(c.shown), std::string::npos) << platform::ScreenText();
+      EXPECT_NE(bixo::platform::ScreenText(1, 23).find(c.shown), std::string::npos) << bixo::platform::ScreenText();
     }
   }
 }

@@ -23,10 +23,10 @@
 namespace sessiontest {
 namespace {
 
-using door::core::ExitInfo;
-using door::core::Lib;
-using door::session::DropFileKind;
-using door::session::DropGraphics;
+using bixo::door::core::ExitInfo;
+using bixo::door::core::Lib;
+using bixo::door::session::DropFileKind;
+using bixo::door::session::DropGraphics;
 
 // Lines joined with CR LF, as BBSes write them.
 std::string Lines(const std::vector<std::string>& lines) {
@@ -86,7 +86,7 @@ class DropFileTest : public DoorFixture {
   // The tree without any RemoteAccess file, entered; the drop file put there first.
   void BootWith(const std::string& name, const std::string& bytes) {
     if (!name.empty()) bbs.Put(name, bytes);
-    door::session::InitDoorLibrary();
+    bixo::door::session::InitDoorLibrary();
     bbs.Enter();
   }
   std::string Log() const { return bbs.ReadText("prog/bixo.log"); }
@@ -145,12 +145,12 @@ TEST_F(DropFileTest, FoundByArgumentEnvironmentOrInTheCurrentDirectoryWhateverTh
     }
     std::vector<std::string> args;
     for (const auto& a : c.args) args.push_back(a == "--" ? a : tree.dir + a);
-    platform::SetProgramArguments(args);
+    bixo::platform::SetProgramArguments(args);
     if (c.env) setenv("BIXO_DROPFILE", (tree.dir + c.env).c_str(), 1);
     else unsetenv("BIXO_DROPFILE");
-    door::session::InitDoorLibrary();
+    bixo::door::session::InitDoorLibrary();
     tree.Enter();
-    auto where = door::session::FindDropFile();
+    auto where = bixo::door::session::FindDropFile();
     EXPECT_EQ(where.kind, c.kind);
     if (c.kind != DropFileKind::None) {
       EXPECT_EQ(where.path, tree.dir + c.found);
@@ -164,9 +164,9 @@ TEST_F(DropFileTest, Door32SysFillsTheSessionRecordAndWritesNothingBack) {
   setenv("BIXO_LOG", (bbs.dir + "own.log").c_str(), 1);
   BootWith("DOOR32.SYS", Door32({{10, "2"}}));
   ASSERT_EQ(Start(), -1) << Screen();
-  EXPECT_EQ(Lib.BbsKind, door::core::BbsKindType::Door32Sys);
+  EXPECT_EQ(Lib.BbsKind, bixo::door::core::BbsKindType::Door32Sys);
   EXPECT_TRUE(Lib.LocalMode);
-  EXPECT_EQ(door::link::fossil.FossilPort, 255) << "a local session opens no line";
+  EXPECT_EQ(bixo::door::link::fossil.FossilPort, 255) << "a local session opens no line";
   EXPECT_EQ(ExitInfo().UserName(), "Jan Jansen");
   EXPECT_EQ(ExitInfo().UserHandle(), "Jantje");
   EXPECT_EQ(ExitInfo().Security(), 50);
@@ -177,7 +177,7 @@ TEST_F(DropFileTest, Door32SysFillsTheSessionRecordAndWritesNothingBack) {
   EXPECT_EQ(Lib.NodeNumber, 3);
   EXPECT_TRUE(Lib.AvatarMode);
   EXPECT_FALSE(Lib.AnsiMode);
-  door::session::WriteLog("Hello");
+  bixo::door::session::WriteLog("Hello");
   EXPECT_EQ(End(), 0);
   EXPECT_NE(bbs.ReadText("own.log").find(" RA03 Hello\r\n"), std::string::npos);
   // Nothing of RemoteAccess's is created, and the drop file stays as it was.
@@ -192,10 +192,10 @@ TEST_F(DropFileTest, DoorSysFillsTheSessionRecordInBothForms) {
     testenv::ResetDoor();
     testenv::BbsTree tree;
     tree.Put("DOOR.SYS", DoorSys(count));
-    door::session::InitDoorLibrary();
+    bixo::door::session::InitDoorLibrary();
     tree.Enter();
     ASSERT_EQ(Start(), -1) << Screen();
-    EXPECT_EQ(Lib.BbsKind, door::core::BbsKindType::DoorSys);
+    EXPECT_EQ(Lib.BbsKind, bixo::door::core::BbsKindType::DoorSys);
     EXPECT_TRUE(Lib.LocalMode);
     EXPECT_EQ(ExitInfo().UserName(), "Piet Puk");
     // The handle is on line 36, only in the 52-line form.
@@ -248,7 +248,7 @@ TEST_F(DropFileTest, FieldsLeftEmptyOrOutOfRangeTakeALocalSessionsValues) {
       {"door.sys: a port at speed 0 is a local session", DoorSys(52, {{1, "COM2:"}, {2, "0"}}),
        [] {
          EXPECT_TRUE(Lib.LocalMode);
-         EXPECT_EQ(door::link::fossil.FossilPort, 255) << "a local session opens no line";
+         EXPECT_EQ(bixo::door::link::fossil.FossilPort, 255) << "a local session opens no line";
        }},
       {"door32: garbage speed, security and node; RIP is ANSI",
        Door32({{3, "fast"}, {8, "x"}, {10, "3"}, {11, "-4"}, {6, ""}}),
@@ -270,7 +270,7 @@ TEST_F(DropFileTest, FieldsLeftEmptyOrOutOfRangeTakeALocalSessionsValues) {
     testenv::ResetDoor();
     testenv::BbsTree tree;
     tree.Put(c.file.rfind("COM", 0) == 0 ? "DOOR.SYS" : "DOOR32.SYS", c.file);
-    door::session::InitDoorLibrary();
+    bixo::door::session::InitDoorLibrary();
     tree.Enter();
     ASSERT_EQ(Start(), -1) << Screen();
     c.check();
@@ -298,14 +298,14 @@ TEST_F(DropFileTest, Door32SocketIsTheLineSpeakingTelnetUnlessBixoCom1SaysOtherw
     tree.Put("DOOR32.SYS", Door32({{1, "2"}, {2, handle}, {3, "115200"}}));
     if (c.com1) setenv("BIXO_COM1", (c.com1 + handle).c_str(), 1);
     else unsetenv("BIXO_COM1");
-    door::session::InitDoorLibrary();
+    bixo::door::session::InitDoorLibrary();
     tree.Enter();
     ASSERT_EQ(Start(), -1) << Screen();
     EXPECT_FALSE(Lib.LocalMode);
     EXPECT_EQ(ExitInfo().BaudRate(), 65535) << "a speed above 16 bits is kept as the highest";
-    EXPECT_EQ(door::link::line.settingText, c.setting + handle);
-    EXPECT_EQ(door::link::line.telnet, c.telnet);
-    EXPECT_TRUE(door::link::CarrierPresent());
+    EXPECT_EQ(bixo::door::link::line.settingText, c.setting + handle);
+    EXPECT_EQ(bixo::door::link::line.telnet, c.telnet);
+    EXPECT_TRUE(bixo::door::link::CarrierPresent());
     EXPECT_EQ(End(), 0);
     EXPECT_NE(fcntl(sv[0], F_GETFD), -1) << "the BBS's socket stays open";
   }
@@ -333,7 +333,7 @@ TEST_F(DropFileTest, TheLogGoesWhereTheDoorCanWriteAndNamesTheFileAndTheLine) {
     testenv::BbsTree tree;
     std::system(("mkdir -p '" + tree.dir + "data'").c_str());
     tree.Put("DOOR.SYS", DoorSys());
-    door::session::InitDoorLibrary();
+    bixo::door::session::InitDoorLibrary();
     tree.Enter();
     if (c.dataDir) Lib.DataDir = tree.dir + c.dataDir;
     ASSERT_EQ(Start(), -1) << Screen();
@@ -349,12 +349,12 @@ TEST_F(DropFileTest, TheLogGoesWhereTheDoorCanWriteAndNamesTheFileAndTheLine) {
   testenv::ResetDoor();
   testenv::BbsTree tree;
   tree.Put("DOOR.SYS", DoorSys());
-  door::session::InitDoorLibrary();
+  bixo::door::session::InitDoorLibrary();
   tree.Enter();
   Lib.DataDir = tree.dir + "gone/";
   Lib.ProgramDir = tree.dir + "also-gone/";
   ASSERT_EQ(Start(), -1) << Screen();
-  std::vector<std::string> shown = platform::ReportsBelowScreen();
+  std::vector<std::string> shown = bixo::platform::ReportsBelowScreen();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NE(shown[0].find("DOOR.SYS " + tree.dir + "DOOR.SYS: node "), std::string::npos);
   EXPECT_EQ(End(), 0);
@@ -371,7 +371,7 @@ TEST_F(DropFileTest, TheLogNamesTheLineTheSessionOpens) {
     testenv::ResetDoor();
     testenv::BbsTree tree;
     tree.Put("DOOR32.SYS", Door32({{1, "2"}, {2, std::to_string(sv[0])}, {3, "38400"}}));
-    door::session::InitDoorLibrary();
+    bixo::door::session::InitDoorLibrary();
     tree.Enter();
     ASSERT_EQ(Start(), -1) << Screen();
     EXPECT_EQ(End(), 0);
@@ -383,7 +383,7 @@ TEST_F(DropFileTest, TheLogNamesTheLineTheSessionOpens) {
   testenv::ResetDoor();
   testenv::BbsTree tree;
   tree.Put("DOOR.SYS", DoorSys(52, {{1, "COM1:"}, {2, "19200"}}));
-  door::session::InitDoorLibrary();
+  bixo::door::session::InitDoorLibrary();
   tree.Enter();
   Start();
   EXPECT_NE(tree.ReadText("prog/bixo.log").find(", line COM1 /dev/ttyS0 (no BIXO_COM1 set)"),
@@ -395,17 +395,17 @@ TEST_F(DropFileTest, TheLogNamesTheLineTheSessionOpens) {
 TEST_F(DropFileTest, ConfigRaOverANamedDropFileIsLogged) {
   bbs.Write();
   bbs.Put("DOOR32.SYS", Door32());
-  platform::SetProgramArguments({bbs.dir + "DOOR32.SYS"});
-  door::session::InitDoorLibrary();
+  bixo::platform::SetProgramArguments({bbs.dir + "DOOR32.SYS"});
+  bixo::door::session::InitDoorLibrary();
   bbs.Enter();
   ASSERT_EQ(Start(), -1) << Screen();
-  EXPECT_EQ(Lib.BbsKind, door::core::BbsKindType::RemoteAccess);
+  EXPECT_EQ(Lib.BbsKind, bixo::door::core::BbsKindType::RemoteAccess);
   EXPECT_EQ(End(), 0);
   EXPECT_NE(bbs.ReadText("RA.LOG").find("CONFIG.RA found: the drop file " + bbs.dir +
                                         "DOOR32.SYS named on the command line is not read"),
             std::string::npos)
       << bbs.ReadText("RA.LOG");
-  platform::SetProgramArguments({});
+  bixo::platform::SetProgramArguments({});
 }
 
 // ---- bad drop files -----------------------------------------------------------------------
@@ -451,13 +451,13 @@ TEST_F(DropFileTest, BadDropFilesEndWithTheirMessageAndCodeZero) {
     testenv::ResetDoor();
     testenv::BbsTree tree;
     tree.Put(c.file, c.bytes);
-    door::session::InitDoorLibrary();
+    bixo::door::session::InitDoorLibrary();
     tree.Enter();
     EXPECT_EQ(Start(), 0);
     const std::string what = std::string(c.file) + " " + tree.dir + c.file + ": ";
     // The message wraps on the 80-column screen: compare it with the rows joined.
     std::string screen;
-    for (int row = 1; row <= 25; ++row) screen += platform::ScreenText(row, row).substr(0, 80);
+    for (int row = 1; row <= 25; ++row) screen += bixo::platform::ScreenText(row, row).substr(0, 80);
     EXPECT_NE(screen.find(" \xFE Bad " + what), std::string::npos) << Screen();
     EXPECT_NE(screen.find(c.problem), std::string::npos) << Screen();
     std::string log = tree.ReadText("prog/bixo.log");
@@ -469,7 +469,7 @@ TEST_F(DropFileTest, BadDropFilesEndWithTheirMessageAndCodeZero) {
 }
 
 TEST_F(DropFileTest, AnUnreadableDropFileIsNamedInTheMessage) {
-  platform::SetProgramArguments({bbs.dir + "no/such/DOOR32.SYS"});
+  bixo::platform::SetProgramArguments({bbs.dir + "no/such/DOOR32.SYS"});
   BootWith("", "");
   EXPECT_EQ(Start(), 0);
   EXPECT_NE(Screen().find("no/such/DOOR32.SYS: it cannot be read"), std::string::npos) << Screen();
@@ -481,10 +481,10 @@ TEST_F(DropFileTest, WithConfigRaTheDropFilesAreNotRead) {
   // A bad DOOR32.SYS beside a RemoteAccess system: nothing of it shows, the session is RA's.
   bbs.Write();
   bbs.Put("DOOR32.SYS", "garbage\r\n");
-  door::session::InitDoorLibrary();
+  bixo::door::session::InitDoorLibrary();
   bbs.Enter();
   ASSERT_EQ(Start(), -1) << Screen();
-  EXPECT_EQ(Lib.BbsKind, door::core::BbsKindType::RemoteAccess);
+  EXPECT_EQ(Lib.BbsKind, bixo::door::core::BbsKindType::RemoteAccess);
   EXPECT_EQ(ExitInfo().UserName(), "Sysop Demo");
   EXPECT_EQ(Screen().find("DOOR32"), std::string::npos);
   EXPECT_EQ(End(), 0);
@@ -500,17 +500,17 @@ TEST_F(DropFileTest, AConfigRaTooOldOrUnreadableStillDecides) {
     tree.Write();
     tree.Put("DOOR32.SYS", Door32());
     // Another node holding it exclusively: it is there but will not open.
-    int held = unreadable ? platform::OpenFile(tree.Path("CONFIG.RA"), platform::Access::ReadWrite,
-                                               platform::Share::Exclusive)
+    int held = unreadable ? bixo::platform::OpenFile(tree.Path("CONFIG.RA"), bixo::platform::Access::ReadWrite,
+                                               bixo::platform::Share::Exclusive)
                           : -1;
-    door::session::InitDoorLibrary();
+    bixo::door::session::InitDoorLibrary();
     tree.Enter();
     EXPECT_EQ(Start(), 0);
     EXPECT_NE(Screen().find(unreadable ? " \xFE No BBS system detected, halting !"
                                        : " \xFE Incompatible Remote Access version"),
               std::string::npos) << Screen();
-    EXPECT_EQ(Lib.BbsKind, door::core::BbsKindType::None);
-    if (held >= 0) platform::CloseFile(held);
+    EXPECT_EQ(Lib.BbsKind, bixo::door::core::BbsKindType::None);
+    if (held >= 0) bixo::platform::CloseFile(held);
   }
 }
 
@@ -518,12 +518,12 @@ TEST_F(DropFileTest, OptionsChooseBetweenTheKinds) {
   struct Case {
     const char* option;
     bool config;
-    door::core::BbsKindType kind;  // None: the door halts
+    bixo::door::core::BbsKindType kind;  // None: the door halts
   };
   const Case cases[] = {
-      {"NORA", true, door::core::BbsKindType::Door32Sys},   // CONFIG.RA ignored, DOOR32.SYS used
-      {"nodrop", false, door::core::BbsKindType::None},     // drop files refused
-      {"NORA NODROP", true, door::core::BbsKindType::None},
+      {"NORA", true, bixo::door::core::BbsKindType::Door32Sys},   // CONFIG.RA ignored, DOOR32.SYS used
+      {"nodrop", false, bixo::door::core::BbsKindType::None},     // drop files refused
+      {"NORA NODROP", true, bixo::door::core::BbsKindType::None},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option);
@@ -532,11 +532,11 @@ TEST_F(DropFileTest, OptionsChooseBetweenTheKinds) {
     if (c.config) tree.Write();
     tree.Put("door32.sys", Door32());
     setenv("BIXOOPT", c.option, 1);
-    door::session::InitDoorLibrary();
+    bixo::door::session::InitDoorLibrary();
     tree.Enter();
     int code = Start();
     EXPECT_EQ(Lib.BbsKind, c.kind);
-    if (c.kind == door::core::BbsKindType::None) {
+    if (c.kind == bixo::door::core::BbsKindType::None) {
       EXPECT_EQ(code, 0);
       EXPECT_NE(Screen().find(" \xFE No BBS system detected, halting !"), std::string::npos);
     } else {
@@ -575,7 +575,7 @@ TEST_F(DropFileTest, MangledDropFilesNeverCrashTheDoor) {
     testenv::BbsTree tree;
     tree.Put(door32 ? "DOOR32.SYS" : "DOOR.SYS", bytes);
     unsetenv("BIXO_COM1");
-    door::session::InitDoorLibrary();
+    bixo::door::session::InitDoorLibrary();
     tree.Enter();
     int code = Start();
     ASSERT_TRUE(code == 0 || code == -1) << code;

@@ -23,15 +23,15 @@
 
 namespace {
 
-using door::core::ExitInfo;
-using door::core::Lib;
+using bixo::door::core::ExitInfo;
+using bixo::door::core::Lib;
 
 // What the sysop sees, each time it changed, with the tick it changed at.
 std::vector<std::string> changes;
 
 void Observe() {
-  std::string now = "tick " + std::to_string(platform::BiosTicks()) + ", " +
-                    std::to_string(ExitInfo().TimeLeft()) + " min left\n" + platform::ScreenText();
+  std::string now = "tick " + std::to_string(bixo::platform::BiosTicks()) + ", " +
+                    std::to_string(ExitInfo().TimeLeft()) + " min left\n" + bixo::platform::ScreenText();
   std::string shown = changes.empty() ? "" : changes.back().substr(changes.back().find('\n'));
   if (shown != now.substr(now.find('\n'))) changes.push_back(now);
 }
@@ -39,9 +39,9 @@ void Observe() {
 // A frame number where the game draws, then a delay: the menu, a game step, the info screen.
 void Frames(int frames, uint16_t ms) {
   for (int i = 0; i < frames; ++i) {
-    door::console::DoorGotoXY(1, 5);
-    door::console::Write("frame " + std::to_string(i));
-    door::console::DoorDelay(ms);
+    bixo::door::console::DoorGotoXY(1, 5);
+    bixo::door::console::Write("frame " + std::to_string(i));
+    bixo::door::console::DoorDelay(ms);
   }
 }
 
@@ -66,47 +66,47 @@ struct Outcome {
 };
 
 Outcome RunCase(const Case& c, bool jump) {
-  platform::DateTime t = testenv::DefaultStart();
+  bixo::platform::DateTime t = testenv::DefaultStart();
   t.hour = c.hour;
   t.minute = c.minute;
   t.second = c.second;
   testenv::ResetDoor(t);
-  namespace cfg = door::core::raconfig;
-  door::core::RaConfig().SetU8(cfg::StatusFg, 15);
-  door::core::RaConfig().SetU8(cfg::StatusBg, 1);
+  namespace cfg = bixo::door::core::raconfig;
+  bixo::door::core::RaConfig().SetU8(cfg::StatusFg, 15);
+  bixo::door::core::RaConfig().SetU8(cfg::StatusBg, 1);
   Lib.LocalMode = true;
   Lib.DoorStarted = true;
   ExitInfo().SetTimeLeft(c.timeLeft);
   ExitInfo().SetElapsedToday(20);
-  door::session::guard.TimeWarningHook = door::session::DefaultTimeWarningHook;
-  door::console::keys.InactivityHook = c.idleHook ? door::session::DefaultInactivityHook : nullptr;
-  door::sysop::DrawStatusLine(uint8_t(c.page + 10));
-  door::session::CheckSession();
+  bixo::door::session::guard.TimeWarningHook = bixo::door::session::DefaultTimeWarningHook;
+  bixo::door::console::keys.InactivityHook = c.idleHook ? bixo::door::session::DefaultInactivityHook : nullptr;
+  bixo::door::sysop::DrawStatusLine(uint8_t(c.page + 10));
+  bixo::door::session::CheckSession();
   changes.clear();
-  platform::AddFlushHook(Observe);
-  platform::SetFakeWaitsJumpToDue(jump);
-  uint64_t waits = platform::WaitCount();
+  bixo::platform::AddFlushHook(Observe);
+  bixo::platform::SetFakeWaitsJumpToDue(jump);
+  uint64_t waits = bixo::platform::WaitCount();
   Outcome o;
   // The body, then one more key poll, so the guard has counted up to the same tick in both.
   o.halt = testenv::RunUntilHalt([&] {
     c.body();
-    door::console::DoorKeyPressed();
+    bixo::door::console::DoorKeyPressed();
   });
-  platform::SetFakeWaitsJumpToDue(false);
-  o.waits = platform::WaitCount() - waits;
+  bixo::platform::SetFakeWaitsJumpToDue(false);
+  o.waits = bixo::platform::WaitCount() - waits;
   Observe();
   o.changes = changes;
-  o.endTick = platform::BiosTicks();
+  o.endTick = bixo::platform::BiosTicks();
   o.timeLeft = ExitInfo().TimeLeft();
   o.elapsed = ExitInfo().ElapsedToday();
-  o.minuteTicks = door::session::guard.MinuteTicks;
-  o.idleTicks = door::console::keys.IdleTicks;
+  o.minuteTicks = bixo::door::session::guard.MinuteTicks;
+  o.idleTicks = bixo::door::console::keys.IdleTicks;
   return o;
 }
 
 const Case kCases[] = {
     // Nobody types at a key prompt: the warning at three idle minutes, the hang-up at four.
-    {"idle at a key prompt", 12, 0, 0, 30, 1, true, [] { door::console::DoorReadKey(); }, true, 12},
+    {"idle at a key prompt", 12, 0, 0, 30, 1, true, [] { bixo::door::console::DoorReadKey(); }, true, 12},
     // The menu's half-second frames while the last three minutes run out.
     {"time runs out at the menu", 12, 0, 0, 3, 1, true, [] { Frames(1000, 500); }, true, 380},
     // A level-1 game across midnight: no tick counted twice, the one around midnight lost.

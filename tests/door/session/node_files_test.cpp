@@ -10,10 +10,10 @@
 namespace sessiontest {
 namespace {
 
-using door::core::ExitInfo;
-using door::core::Lib;
-using door::session::nodeFiles;
-using door::core::RaConfig;
+using bixo::door::core::ExitInfo;
+using bixo::door::core::Lib;
+using bixo::door::session::nodeFiles;
+using bixo::door::core::RaConfig;
 
 // A tree entered, its CONFIG.RA in memory, BbsKind RemoteAccess, caller "Sysop Demo".
 class NodeFilesTest : public DoorFixture {
@@ -21,7 +21,7 @@ class NodeFilesTest : public DoorFixture {
   void Prepare() {
     bbs.Write();
     bbs.Enter();
-    Lib.BbsKind = door::core::BbsKindType::RemoteAccess;
+    Lib.BbsKind = bixo::door::core::BbsKindType::RemoteAccess;
     Lib.RaSystemDir = bbs.dir;
     RaConfig() = tools::MakeConfig(bbs.layout);
     ExitInfo() = tools::MakeExitInfo(bbs.layout);
@@ -46,11 +46,11 @@ TEST_P(FindUserOnTest, NodeFromUserOn) {
   const FindCase& c = GetParam();
   bbs.layout.usersOn = c.users;
   Prepare();
-  door::session::FindUserOn();
+  bixo::door::session::FindUserOn();
   EXPECT_EQ(Lib.NodeNumber, c.node);
   EXPECT_EQ(nodeFiles.UserOnIndex, c.index);
   EXPECT_EQ(nodeFiles.UserOnFound, c.found);
-  door::session::WriteUserDoes("Using a door created with BIXO v3.00");
+  bixo::door::session::WriteUserDoes("Using a door created with BIXO v3.00");
   EXPECT_TRUE(bbs.Exists("UserDoes." + std::to_string(c.node)));
 }
 
@@ -73,14 +73,14 @@ TEST_F(NodeFilesTest, UpdateUserOnWritesOwnRecordOnly) {
   auto file = bbs.Read("USERON.BBS");
   file[214 + 200] = 0x5A;  // a byte the door does not know, in its own record
   bbs.Put("USERON.BBS", file);
-  door::session::FindUserOn();
-  ExitInfo().SetStr(door::core::exitinfo::UserHandle, "Handle");
-  ExitInfo().SetStr(door::core::exitinfo::UserLocation, "New City");
-  door::session::UpdateUserOn();
+  bixo::door::session::FindUserOn();
+  ExitInfo().SetStr(bixo::door::core::exitinfo::UserHandle, "Handle");
+  ExitInfo().SetStr(bixo::door::core::exitinfo::UserLocation, "New City");
+  bixo::door::session::UpdateUserOn();
   auto after = bbs.Read("USERON.BBS");
   ASSERT_EQ(after.size(), file.size());
   EXPECT_TRUE(std::equal(file.begin(), file.begin() + 214, after.begin())) << "record 0 untouched";
-  door::core::UserOnRecordType rec;
+  bixo::door::core::UserOnRecordType rec;
   std::copy(after.begin() + 214, after.end(), rec.bytes.begin());
   EXPECT_EQ(rec.Name(), "Sysop Demo");
   EXPECT_EQ(rec.Alias(), "Handle");
@@ -94,8 +94,8 @@ TEST_F(NodeFilesTest, UpdateUserOnWithoutOwnRecordWritesNothing) {
   bbs.layout.usersOn = {{"Somebody", "Alias", "Far", 1}};
   Prepare();
   auto before = bbs.Read("USERON.BBS");
-  door::session::FindUserOn();
-  door::session::UpdateUserOn();
+  bixo::door::session::FindUserOn();
+  bixo::door::session::UpdateUserOn();
   EXPECT_EQ(bbs.Read("USERON.BBS"), before);
 }
 
@@ -103,24 +103,24 @@ TEST_F(NodeFilesTest, UpdateUserOnWithoutOwnRecordWritesNothing) {
 // single-line system, but an existing one is still removed at the end.
 TEST_F(NodeFilesTest, UserDoesFile) {
   Prepare();
-  door::session::WriteUserDoes(std::string(80, 'x'));
+  bixo::door::session::WriteUserDoes(std::string(80, 'x'));
   EXPECT_EQ(bbs.ReadText("UserDoes.1"), std::string(70, 'x') + "\r\n");
-  door::session::DeleteUserDoes();
+  bixo::door::session::DeleteUserDoes();
   EXPECT_FALSE(bbs.Exists("UserDoes.1"));
-  door::session::DeleteUserDoes();  // already gone: ignored
+  bixo::door::session::DeleteUserDoes();  // already gone: ignored
 
-  RaConfig().SetStr(door::core::raconfig::SemaphoreDir, bbs.dir + "sem");
+  RaConfig().SetStr(bixo::door::core::raconfig::SemaphoreDir, bbs.dir + "sem");
   std::filesystem::create_directories(bbs.dir + "sem");
-  door::session::WriteUserDoes("door");
+  bixo::door::session::WriteUserDoes("door");
   EXPECT_EQ(bbs.ReadText("sem/UserDoes.1"), "door\r\n");
   EXPECT_FALSE(bbs.Exists("UserDoes.1"));
-  RaConfig().SetStr(door::core::raconfig::SemaphoreDir, "");
+  RaConfig().SetStr(bixo::door::core::raconfig::SemaphoreDir, "");
 
-  RaConfig().SetFlag(door::core::raconfig::MultiLine, false);
-  door::session::WriteUserDoes("door");
+  RaConfig().SetFlag(bixo::door::core::raconfig::MultiLine, false);
+  bixo::door::session::WriteUserDoes("door");
   EXPECT_FALSE(bbs.Exists("UserDoes.1"));
   bbs.Put("USERDOES.1", std::string("old\r\n"));
-  door::session::DeleteUserDoes();
+  bixo::door::session::DeleteUserDoes();
   EXPECT_FALSE(bbs.Exists("USERDOES.1"));
 }
 
@@ -137,7 +137,7 @@ class PageStatTest : public NodeFilesTest, public ::testing::WithParamInterface<
 TEST_P(PageStatTest, StatusFromFirstLine) {
   Prepare();
   if (GetParam().contents) bbs.Put("PageStat.RA", std::string(GetParam().contents));
-  EXPECT_EQ(door::session::ReadPageStat(), GetParam().status);
+  EXPECT_EQ(bixo::door::session::ReadPageStat(), GetParam().status);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -153,9 +153,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(NodeFilesTest, WritePageStatReplacesFile) {
   Prepare();
   bbs.Put("PAGESTAT.RA", std::string("1\r\nold second line\r\n"));
-  door::session::WritePageStat(2);
+  bixo::door::session::WritePageStat(2);
   EXPECT_EQ(bbs.ReadText("PAGESTAT.RA"), "2\r\n");
-  EXPECT_EQ(door::session::ReadPageStat(), 2);
+  EXPECT_EQ(bixo::door::session::ReadPageStat(), 2);
 }
 
 struct PagingCase {
@@ -174,7 +174,7 @@ class PagingTest : public NodeFilesTest, public ::testing::WithParamInterface<Pa
 // Paging hours of today (a Tuesday), both limits exclusive, and the switch in PAGESTAT.RA.
 TEST_P(PagingTest, SysopAvailable) {
   const PagingCase& c = GetParam();
-  platform::DateTime t = testenv::DefaultStart();
+  bixo::platform::DateTime t = testenv::DefaultStart();
   t.hour = c.hour;
   t.minute = c.minute;
   testenv::ResetDoor(t);
@@ -186,7 +186,7 @@ TEST_P(PagingTest, SysopAvailable) {
   bbs.layout.pagingEnd[2] = c.end;
   Prepare();
   if (c.pageStat) bbs.Put("PAGESTAT.RA", std::string(c.pageStat));
-  EXPECT_EQ(door::session::SysopAvailable(), c.available);
+  EXPECT_EQ(bixo::door::session::SysopAvailable(), c.available);
 }
 
 INSTANTIATE_TEST_SUITE_P(

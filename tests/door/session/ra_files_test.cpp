@@ -15,16 +15,16 @@
 namespace sessiontest {
 namespace {
 
-using door::core::ExitInfo;
-using door::core::Lib;
-using door::core::RaConfig;
+using bixo::door::core::ExitInfo;
+using bixo::door::core::Lib;
+using bixo::door::core::RaConfig;
 
-namespace ei = door::core::exitinfo;
+namespace ei = bixo::door::core::exitinfo;
 
 using RaFilesTest = DoorFixture;
 
 // The stamp the door writes at the end: a length byte and HH:MM.
-constexpr door::core::Field kStamp = door::core::exitinfo::TimeOfCreation;
+constexpr bixo::door::core::Field kStamp = bixo::door::core::exitinfo::TimeOfCreation;
 constexpr size_t kStampEnd = kStamp.offset + kStamp.Size();
 
 
@@ -57,10 +57,10 @@ TEST_P(LookupTest, DropFilesFromNodeOrSystemDirectory) {
   auto nodeBefore = bbs.Read("node2/ExitInfo.bbs");
   auto systemBefore = bbs.Read("EXITINFO.BBS");
 
-  door::session::InitDoorLibrary();
+  bixo::door::session::InitDoorLibrary();
   bbs.Enter("node2");
   ASSERT_EQ(Start(), -1) << Screen();
-  EXPECT_EQ(Lib.BbsKind, door::core::BbsKindType::RemoteAccess) << "found through RA";
+  EXPECT_EQ(Lib.BbsKind, bixo::door::core::BbsKindType::RemoteAccess) << "found through RA";
   EXPECT_EQ(ExitInfo().UserName(), c.expectUser);
   EXPECT_EQ(Lib.ComPort, c.expectPort);
   EXPECT_EQ(End(), 0);
@@ -82,7 +82,7 @@ TEST_F(RaFilesTest, ExitInfoWrittenBackUnchangedButForTheStamp) {
   std::mt19937 rng(7);
   std::vector<uint8_t> bytes(2363 + 100);
   for (auto& b : bytes) b = uint8_t(rng());
-  door::core::ExitInfoRecord rec;
+  bixo::door::core::ExitInfoRecord rec;
   std::copy(bytes.begin(), bytes.begin() + 2363, rec.bytes.begin());
   rec.SetU16(ei::BaudRate, 0);  // local
   rec.SetStr(ei::UserName, "Sysop Demo");
@@ -91,7 +91,7 @@ TEST_F(RaFilesTest, ExitInfoWrittenBackUnchangedButForTheStamp) {
   rec.SetU8(ei::StatusLinePage, 2);
   std::copy(rec.bytes.begin(), rec.bytes.end(), bytes.begin());
   bbs.Put("EXITINFO.BBS", bytes);
-  door::session::InitDoorLibrary();
+  bixo::door::session::InitDoorLibrary();
   bbs.Enter();
   ASSERT_EQ(Start(), -1) << Screen();
   EXPECT_EQ(End(), 0);
@@ -122,12 +122,12 @@ TEST_F(RaFilesTest, ZeroTimeAndLanguageAreMended) {
 TEST_F(RaFilesTest, MissingModemConfigIsNotFatal) {
   bbs.layout.writeModem = false;
   Boot();
-  Lib.BbsKind = door::core::BbsKindType::RemoteAccess;
-  door::session::ReadRaConfig();
+  Lib.BbsKind = bixo::door::core::BbsKindType::RemoteAccess;
+  bixo::door::session::ReadRaConfig();
   EXPECT_NE(Screen().find("\xFE Error opening MODEM.RA"), std::string::npos) << Screen();
-  EXPECT_EQ(Lib.BbsKind, door::core::BbsKindType::RemoteAccess);
-  EXPECT_EQ(door::core::ModemConfig().ErrorFreeSuffix(), "");
-  Lib.BbsKind = door::core::BbsKindType::None;
+  EXPECT_EQ(Lib.BbsKind, bixo::door::core::BbsKindType::RemoteAccess);
+  EXPECT_EQ(bixo::door::core::ModemConfig().ErrorFreeSuffix(), "");
+  Lib.BbsKind = bixo::door::core::BbsKindType::None;
   ASSERT_EQ(Start(), -1) << "the door runs on";
   EXPECT_TRUE(Lib.DoorStarted);
 }
@@ -136,7 +136,7 @@ TEST_F(RaFilesTest, MissingModemConfigIsNotFatal) {
 TEST_F(RaFilesTest, ModemConfigRead) {
   Boot();
   ASSERT_EQ(Start(), -1);
-  EXPECT_EQ(door::core::ModemConfig().ErrorFreeSuffix(), "/ARQ");
+  EXPECT_EQ(bixo::door::core::ModemConfig().ErrorFreeSuffix(), "/ARQ");
 }
 
 // An empty system directory on a single-line system: the drop files come from the start
@@ -170,8 +170,8 @@ TEST_P(DorInfoTest, PortFromFourthLine) {
   bbs.Remove("DORINFO1.DEF");
   if (!GetParam().contents.empty()) bbs.Put("DORINFO1.DEF", GetParam().contents);
   bbs.Enter();
-  RaConfig().SetFlag(door::core::raconfig::MultiLine, true);
-  door::session::ReadDorInfo();
+  RaConfig().SetFlag(bixo::door::core::raconfig::MultiLine, true);
+  bixo::door::session::ReadDorInfo();
   EXPECT_EQ(Lib.ComPort, GetParam().port);
 }
 
@@ -212,11 +212,11 @@ TEST_F(RaFilesTest, DorInfoThatIsNoPlainFileIsNamedWithTheReason) {
     rmdir(bbs.Path("DORINFO1.DEF").c_str());
     bbs.Remove("RA.LOG");
     c.make(bbs.Path("DORINFO1.DEF"));
-    RaConfig().SetFlag(door::core::raconfig::MultiLine, true);
-    RaConfig().SetStr(door::core::raconfig::LogFileName, bbs.Path("RA.LOG"));
+    RaConfig().SetFlag(bixo::door::core::raconfig::MultiLine, true);
+    RaConfig().SetStr(bixo::door::core::raconfig::LogFileName, bbs.Path("RA.LOG"));
     Lib.ComPort = 0;
-    platform::ClrScr();
-    door::session::ReadDorInfo();
+    bixo::platform::ClrScr();
+    bixo::door::session::ReadDorInfo();
     EXPECT_EQ(Lib.ComPort, 0);
     const std::string line = "Cannot read DORINFO1.DEF " + bbs.Path("DORINFO1.DEF") + ": " + c.reason;
     std::string shown = Screen();   // the rows joined: the line wraps at the 80th column
@@ -229,12 +229,12 @@ TEST_F(RaFilesTest, DorInfoThatIsNoPlainFileIsNamedWithTheReason) {
 }
 
 // LIMITS.RA as raw records: (level, daily limit, value of one download-limit field).
-std::vector<uint8_t> LimitsFile(const std::vector<std::array<uint16_t, 3>>& recs, door::core::Field download) {
+std::vector<uint8_t> LimitsFile(const std::vector<std::array<uint16_t, 3>>& recs, bixo::door::core::Field download) {
   std::vector<uint8_t> out;
   for (auto [level, daily, dl] : recs) {
-    door::core::LimitsRecord r;
-    r.SetU16(door::core::limits::Level, level);
-    r.SetU16(door::core::limits::DailyLimit, daily);
+    bixo::door::core::LimitsRecord r;
+    r.SetU16(bixo::door::core::limits::Level, level);
+    r.SetU16(bixo::door::core::limits::DailyLimit, daily);
     r.SetU16(download, dl);
     out.insert(out.end(), r.bytes.begin(), r.bytes.end());
   }
@@ -257,14 +257,14 @@ class LimitsTest : public DoorFixture, public ::testing::WithParamInterface<Limi
 TEST_P(LimitsTest, BestRecordAtOrBelowTheLevel) {
   const LimitsCase& c = GetParam();
   bbs.Write();
-  door::core::Field download = door::core::DownloadLimitField(c.baud);
+  bixo::door::core::Field download = bixo::door::core::DownloadLimitField(c.baud);
   bbs.Put("LIMITS.RA", LimitsFile({{10, 30, 1}, {20, 40, 2}, {20, 99, 3}, {50, 90, 5}}, download));
   bbs.Enter();
   ExitInfo().SetU16(ei::BaudRate, c.baud);
   ExitInfo().SetElapsedToday(c.elapsed);
   ExitInfo().SetTimeLeft(777);
   ExitInfo().SetDownloadLimit(777);
-  door::session::ApplyLimits(c.newLevel);
+  bixo::door::session::ApplyLimits(c.newLevel);
   EXPECT_EQ(ExitInfo().Security(), c.newLevel);
   EXPECT_EQ(ExitInfo().TimeLeft(), c.timeLeft);
   EXPECT_EQ(ExitInfo().DownloadLimit(), c.download);
@@ -284,31 +284,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The speed table: odd offsets for 31200 and 33600, 48 for unlisted speeds.
 TEST_F(RaFilesTest, LimitsOffsets) {
-  EXPECT_EQ(door::core::LimitsOffsetForSpeed(0), 26u);
-  EXPECT_EQ(door::core::LimitsOffsetForSpeed(31200), 63u);
-  EXPECT_EQ(door::core::LimitsOffsetForSpeed(33600), 65u);
-  EXPECT_EQ(door::core::LimitsOffsetForSpeed(38400), 24u);
-  EXPECT_EQ(door::core::LimitsOffsetForSpeed(57600), 46u);
-  EXPECT_EQ(door::core::LimitsOffsetForSpeed(64000), 48u);
+  EXPECT_EQ(bixo::door::core::LimitsOffsetForSpeed(0), 26u);
+  EXPECT_EQ(bixo::door::core::LimitsOffsetForSpeed(31200), 63u);
+  EXPECT_EQ(bixo::door::core::LimitsOffsetForSpeed(33600), 65u);
+  EXPECT_EQ(bixo::door::core::LimitsOffsetForSpeed(38400), 24u);
+  EXPECT_EQ(bixo::door::core::LimitsOffsetForSpeed(57600), 46u);
+  EXPECT_EQ(bixo::door::core::LimitsOffsetForSpeed(64000), 48u);
 }
 
 // A tail shorter than a record is ignored, even when it starts like a better record; a
 // missing LIMITS.RA changes only the security level.
 TEST_F(RaFilesTest, LimitsTailAndMissingFile) {
   bbs.Write();
-  auto file = LimitsFile({{10, 30, 1}}, door::core::DownloadLimitField(0));
-  auto better = LimitsFile({{20, 50, 9}}, door::core::DownloadLimitField(0));
+  auto file = LimitsFile({{10, 30, 1}}, bixo::door::core::DownloadLimitField(0));
+  auto better = LimitsFile({{20, 50, 9}}, bixo::door::core::DownloadLimitField(0));
   file.insert(file.end(), better.begin(), better.begin() + 40);
   bbs.Put("LIMITS.RA", file);
   bbs.Enter();
-  door::session::ApplyLimits(30);
+  bixo::door::session::ApplyLimits(30);
   EXPECT_EQ(ExitInfo().TimeLeft(), 30);
   EXPECT_EQ(ExitInfo().DownloadLimit(), 1);
 
   bbs.Remove("LIMITS.RA");
   ExitInfo().SetTimeLeft(44);
   ExitInfo().SetDownloadLimit(55);
-  door::session::ApplyLimits(200);
+  bixo::door::session::ApplyLimits(200);
   EXPECT_EQ(ExitInfo().Security(), 200);
   EXPECT_EQ(ExitInfo().TimeLeft(), 44);
   EXPECT_EQ(ExitInfo().DownloadLimit(), 55);

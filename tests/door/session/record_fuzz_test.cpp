@@ -33,14 +33,14 @@ std::vector<uint8_t> Mangle(std::vector<uint8_t> bytes, std::mt19937& rng) {
 
 // Pins the fields that name places to write to, so a fuzzed file cannot point elsewhere.
 void PinPaths(std::vector<uint8_t>& config, const std::string& dir) {
-  auto put = [&](door::core::Field f, const std::string& s) {
+  auto put = [&](bixo::door::core::Field f, const std::string& s) {
     if (config.size() < f.offset + f.Size()) return;
     config[f.offset] = uint8_t(s.size());
     std::copy(s.begin(), s.end(), config.begin() + f.offset + 1);
   };
-  put(door::core::raconfig::SystemDir, dir);
-  put(door::core::raconfig::LogFileName, dir + "RA.LOG");
-  put(door::core::raconfig::SemaphoreDir, "");
+  put(bixo::door::core::raconfig::SystemDir, dir);
+  put(bixo::door::core::raconfig::LogFileName, dir + "RA.LOG");
+  put(bixo::door::core::raconfig::SemaphoreDir, "");
 }
 
 TEST_F(RecordFuzzTest, GarbageNeverCrashes) {
@@ -56,7 +56,7 @@ TEST_F(RecordFuzzTest, GarbageNeverCrashes) {
       auto bytes = Mangle(tree.Read(name), rng);
       if (std::string(name) == "CONFIG.RA") PinPaths(bytes, tree.dir);
       if (std::string(name) == "EXITINFO.BBS") {  // local sessions only: no real port is opened
-        const door::core::Field baud = door::core::exitinfo::BaudRate;
+        const bixo::door::core::Field baud = bixo::door::core::exitinfo::BaudRate;
         for (size_t i = baud.offset; i < baud.offset + baud.Size() && i < bytes.size(); ++i) bytes[i] = 0;
       }
       tree.Put(name, bytes);
@@ -64,16 +64,16 @@ TEST_F(RecordFuzzTest, GarbageNeverCrashes) {
     std::vector<uint8_t> pageStat(rng() % 20);
     for (auto& b : pageStat) b = uint8_t(rng());
     tree.Put("PAGESTAT.RA", pageStat);
-    door::session::InitDoorLibrary();
+    bixo::door::session::InitDoorLibrary();
     tree.Enter();
     int code = testenv::RunUntilHalt([&] {
-      door::session::DoorStart();
-      for (uint16_t k = 0; k < 700; k += 7) door::texts::GetPrompt(k);
-      door::texts::DateText(std::string(8, char(rng())), uint8_t(rng()));
-      door::session::ApplyLimits(uint16_t(rng()));
-      door::session::SysopAvailable();
-      door::session::UpdateUserOn();
-      platform::Halt(0);
+      bixo::door::session::DoorStart();
+      for (uint16_t k = 0; k < 700; k += 7) bixo::door::texts::GetPrompt(k);
+      bixo::door::texts::DateText(std::string(8, char(rng())), uint8_t(rng()));
+      bixo::door::session::ApplyLimits(uint16_t(rng()));
+      bixo::door::session::SysopAvailable();
+      bixo::door::session::UpdateUserOn();
+      bixo::platform::Halt(0);
     });
     EXPECT_GE(code, 0);
     testenv::ResetDoor();

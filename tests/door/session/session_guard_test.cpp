@@ -21,10 +21,10 @@
 
 namespace {
 
-using door::session::CheckSession;
-using door::core::ExitInfo;
-using door::session::guard;
-using door::core::Lib;
+using bixo::door::session::CheckSession;
+using bixo::door::core::ExitInfo;
+using bixo::door::session::guard;
+using bixo::door::core::Lib;
 
 constexpr uint32_t kMinute = 1092;
 constexpr uint8_t kStatusAttr = 0x1F;
@@ -33,7 +33,7 @@ constexpr uint8_t kHighlightAttr = 0xCE;
 // The characters of a stretch of one screen row, 0-based.
 std::string Cells(int col, int row, int len) {
   std::string s;
-  for (int c = col; c < col + len; ++c) s += char(platform::CellAt(c, row).ch);
+  for (int c = col; c < col + len; ++c) s += char(bixo::platform::CellAt(c, row).ch);
   return s;
 }
 
@@ -45,11 +45,11 @@ std::vector<std::pair<uint16_t, std::string>> hookCalls;
 void RecordingHook(uint16_t minutesLeft) { hookCalls.emplace_back(minutesLeft, MinutesField()); }
 void RecordingDefaultHook(uint16_t minutesLeft) {
   RecordingHook(minutesLeft);
-  door::session::DefaultTimeWarningHook(minutesLeft);
+  bixo::door::session::DefaultTimeWarningHook(minutesLeft);
 }
 
-platform::DateTime At(int hour, int minute, int second) {
-  platform::DateTime t = testenv::DefaultStart();
+bixo::platform::DateTime At(int hour, int minute, int second) {
+  bixo::platform::DateTime t = testenv::DefaultStart();
   t.hour = hour; t.minute = minute; t.second = second;
   return t;
 }
@@ -59,15 +59,15 @@ class SessionGuardTest : public ::testing::Test {
   void SetUp() override { Start(testenv::DefaultStart()); }
 
   // A local session with the status line off, the clock started.
-  void Start(const platform::DateTime& now) {
+  void Start(const bixo::platform::DateTime& now) {
     testenv::ResetDoor(now);
     hookCalls.clear();
     Lib.LocalMode = true;
-    namespace cfg = door::core::raconfig;
-    door::core::RaConfig().SetU8(cfg::StatusFg, 15);
-    door::core::RaConfig().SetU8(cfg::StatusBg, 1);
-    door::core::RaConfig().SetU8(cfg::HighlightFg, 14);
-    door::core::RaConfig().SetU8(cfg::HighlightBg, 4);
+    namespace cfg = bixo::door::core::raconfig;
+    bixo::door::core::RaConfig().SetU8(cfg::StatusFg, 15);
+    bixo::door::core::RaConfig().SetU8(cfg::StatusBg, 1);
+    bixo::door::core::RaConfig().SetU8(cfg::HighlightFg, 14);
+    bixo::door::core::RaConfig().SetU8(cfg::HighlightBg, 4);
     ExitInfo().SetStatusLinePage(10);
     ExitInfo().SetTimeLeft(60);
     ExitInfo().SetElapsedToday(20);
@@ -77,7 +77,7 @@ class SessionGuardTest : public ::testing::Test {
 
   void ShowPage(uint8_t page) {
     ExitInfo().SetStatusLinePage(page);
-    door::sysop::DrawStatusLine(uint8_t(page + 10));
+    bixo::door::sysop::DrawStatusLine(uint8_t(page + 10));
   }
 };
 
@@ -90,12 +90,12 @@ TEST_F(SessionGuardTest, FirstCallOnlyStartsTheClock) {
 }
 
 TEST_F(SessionGuardTest, AMinuteIsTakenAfter1092Ticks) {
-  platform::AdvanceFakeClock(kMinute - 1);
+  bixo::platform::AdvanceFakeClock(kMinute - 1);
   CheckSession();
   EXPECT_EQ(ExitInfo().TimeLeft(), 60);
   EXPECT_TRUE(hookCalls.empty());
 
-  platform::AdvanceFakeClock(1);
+  bixo::platform::AdvanceFakeClock(1);
   CheckSession();
   EXPECT_EQ(ExitInfo().TimeLeft(), 59);
   EXPECT_EQ(ExitInfo().ElapsedToday(), 21);
@@ -110,7 +110,7 @@ TEST_F(SessionGuardTest, WarningsAtThreeTwoOneThenTheTimeLimit) {
   guard.TimeWarningHook = RecordingDefaultHook;
   int code = testenv::RunUntilHalt([] {
     for (int i = 0; i < 10; ++i) {
-      platform::AdvanceFakeClock(kMinute);
+      bixo::platform::AdvanceFakeClock(kMinute);
       CheckSession();
     }
   });
@@ -120,7 +120,7 @@ TEST_F(SessionGuardTest, WarningsAtThreeTwoOneThenTheTimeLimit) {
   EXPECT_EQ(ExitInfo().TimeLeft(), 0);
   EXPECT_EQ(ExitInfo().ElapsedToday(), 24);
 
-  std::string text = platform::ScreenText();
+  std::string text = bixo::platform::ScreenText();
   size_t w3 = text.find("WARNING -- Time remaining: 3 minutes!");
   size_t w2 = text.find("WARNING -- Time remaining: 2 minutes!");
   size_t w1 = text.find("WARNING -- Time remaining: 1 minutes!");
@@ -132,7 +132,7 @@ TEST_F(SessionGuardTest, WarningsAtThreeTwoOneThenTheTimeLimit) {
   EXPECT_LT(w3, w2);
   EXPECT_LT(w2, w1);
   EXPECT_LT(w1, limit);
-  EXPECT_EQ(platform::screen.bells, 3u);
+  EXPECT_EQ(bixo::platform::screen.bells, 3u);
 }
 
 // A loop that kept away from key input for several minutes: every minute is taken in the one
@@ -142,7 +142,7 @@ TEST_F(SessionGuardTest, ManyMinutesInOneCheck) {
   ShowPage(1);
   ASSERT_EQ(MinutesField().substr(0, 7), "30 mins");
 
-  platform::AdvanceFakeClock(5 * kMinute + 100);
+  bixo::platform::AdvanceFakeClock(5 * kMinute + 100);
   CheckSession();
 
   ASSERT_EQ(hookCalls.size(), 5u);
@@ -163,19 +163,19 @@ TEST_F(SessionGuardTest, MidnightCrossing) {
   Start(At(23, 59, 0));
   ShowPage(4);
   CheckSession();
-  platform::AdvanceFakeClock(500);
+  bixo::platform::AdvanceFakeClock(500);
   CheckSession();
   ASSERT_EQ(guard.MinuteTicks, 500);
-  for (int c = 67; c < 79; ++c) platform::CellAt(c, 23).ch = '#';
+  for (int c = 67; c < 79; ++c) bixo::platform::CellAt(c, 23).ch = '#';
 
-  platform::AdvanceFakeClock(600);  // past midnight
-  ASSERT_LT(platform::BiosTicks(), 600u);
+  bixo::platform::AdvanceFakeClock(600);  // past midnight
+  ASSERT_LT(bixo::platform::BiosTicks(), 600u);
   CheckSession();
   EXPECT_EQ(guard.MinuteTicks, 500);
   EXPECT_EQ(ExitInfo().TimeLeft(), 60);
   EXPECT_EQ(Cells(67, 23, 12), "[Time:00:00]");
 
-  platform::AdvanceFakeClock(600);
+  bixo::platform::AdvanceFakeClock(600);
   CheckSession();
   EXPECT_EQ(ExitInfo().TimeLeft(), 59);
   EXPECT_EQ(guard.MinuteTicks, 500 + 600 - kMinute);
@@ -186,90 +186,90 @@ TEST_F(SessionGuardTest, MidnightCrossing) {
 // with inactivity counting off only the time runs.
 TEST_F(SessionGuardTest, FrozenTimeAndIdleCounting) {
   Lib.TimeFrozen = true;
-  platform::AdvanceFakeClock(3 * kMinute);
+  bixo::platform::AdvanceFakeClock(3 * kMinute);
   CheckSession();
   EXPECT_EQ(ExitInfo().TimeLeft(), 60);
   EXPECT_EQ(guard.MinuteTicks, 0);
-  EXPECT_EQ(door::console::keys.IdleTicks, 3 * kMinute);
+  EXPECT_EQ(bixo::door::console::keys.IdleTicks, 3 * kMinute);
   EXPECT_TRUE(hookCalls.empty());
 
   Lib.TimeFrozen = false;
   guard.InactivityCounting = false;
-  platform::AdvanceFakeClock(kMinute);
+  bixo::platform::AdvanceFakeClock(kMinute);
   CheckSession();
   EXPECT_EQ(ExitInfo().TimeLeft(), 59);
-  EXPECT_EQ(door::console::keys.IdleTicks, 3 * kMinute);
+  EXPECT_EQ(bixo::door::console::keys.IdleTicks, 3 * kMinute);
 }
 
 // Time taken away by the sysop can reach 0 without an end; the next minute wraps it above
 // 60000 and ends the door, the hook seeing the wrapped value and writing nothing.
 TEST_F(SessionGuardTest, AdjustTimeLeftAndTheWrap) {
   ShowPage(1);
-  door::session::AdjustTimeLeft(3);
+  bixo::door::session::AdjustTimeLeft(3);
   EXPECT_EQ(ExitInfo().TimeLeft(), 63);
   EXPECT_EQ(ExitInfo().ElapsedToday(), 17);
   EXPECT_EQ(MinutesField(), "63 mins   ");
 
   ExitInfo().SetTimeLeft(2);
-  door::session::AdjustTimeLeft(-2);
+  bixo::door::session::AdjustTimeLeft(-2);
   EXPECT_EQ(ExitInfo().TimeLeft(), 0);
   EXPECT_EQ(ExitInfo().ElapsedToday(), 19);
   EXPECT_EQ(MinutesField(), "0 mins    ");
   EXPECT_TRUE(hookCalls.empty());
 
   guard.TimeWarningHook = RecordingDefaultHook;
-  std::string before = platform::ScreenText(1, 23);
+  std::string before = bixo::platform::ScreenText(1, 23);
   int code = testenv::RunUntilHalt([] {
-    platform::AdvanceFakeClock(kMinute);
+    bixo::platform::AdvanceFakeClock(kMinute);
     CheckSession();
   });
   EXPECT_EQ(code, 0);
   ASSERT_EQ(hookCalls.size(), 1u);
   EXPECT_EQ(hookCalls[0].first, 65535);
-  EXPECT_EQ(platform::ScreenText(1, 23), before);
+  EXPECT_EQ(bixo::platform::ScreenText(1, 23), before);
 }
 
 // Page 1's minutes and wants-chat marker are rewritten only when their values change.
 TEST_F(SessionGuardTest, PageOneFieldsFollowTheRecord) {
   ExitInfo().SetTimeLeft(7);
   ShowPage(1);
-  for (int c = 22; c < 32; ++c) platform::CellAt(c, 24) = {'#', 0};
+  for (int c = 22; c < 32; ++c) bixo::platform::CellAt(c, 24) = {'#', 0};
   CheckSession();
   EXPECT_EQ(MinutesField(), "7 mins    ");
-  EXPECT_EQ(platform::CellAt(22, 24).attr, kStatusAttr);
-  EXPECT_EQ(platform::CellAt(31, 24).attr, kStatusAttr);
+  EXPECT_EQ(bixo::platform::CellAt(22, 24).attr, kStatusAttr);
+  EXPECT_EQ(bixo::platform::CellAt(31, 24).attr, kStatusAttr);
 
   // Nothing changed: nothing is written.
-  platform::CellAt(22, 24).ch = '#';
+  bixo::platform::CellAt(22, 24).ch = '#';
   CheckSession();
-  EXPECT_EQ(platform::CellAt(22, 24).ch, '#');
+  EXPECT_EQ(bixo::platform::CellAt(22, 24).ch, '#');
 
   ExitInfo().SetWantsChat(true);
-  platform::screen.TextAttr = 0x2A;
+  bixo::platform::screen.TextAttr = 0x2A;
   CheckSession();
   EXPECT_EQ(Cells(56, 24, 12), "[WANTS CHAT]");
-  EXPECT_EQ(platform::CellAt(56, 24).attr, kHighlightAttr);
+  EXPECT_EQ(bixo::platform::CellAt(56, 24).attr, kHighlightAttr);
   EXPECT_EQ(MinutesField(), "7 mins    ");
-  EXPECT_EQ(platform::screen.TextAttr, 0x2A);
+  EXPECT_EQ(bixo::platform::screen.TextAttr, 0x2A);
 
   // Chat request withdrawn: the minutes are written again, the marker waits for a redraw.
   ExitInfo().SetWantsChat(false);
-  platform::CellAt(22, 24).ch = '#';
+  bixo::platform::CellAt(22, 24).ch = '#';
   CheckSession();
   EXPECT_EQ(MinutesField(), "7 mins    ");
   EXPECT_EQ(Cells(56, 24, 12), "[WANTS CHAT]");
-  door::sysop::DrawStatusLine(11);
+  bixo::door::sysop::DrawStatusLine(11);
   EXPECT_EQ(Cells(56, 24, 12), std::string(12, ' '));
 }
 
 // On other pages the guard leaves the status rows alone between minutes.
 TEST_F(SessionGuardTest, OtherPagesAreNotTouched) {
   ShowPage(2);
-  std::string rows = platform::ScreenText(24, 25);
+  std::string rows = bixo::platform::ScreenText(24, 25);
   ExitInfo().SetTimeLeft(9);
   ExitInfo().SetWantsChat(true);
   CheckSession();
-  EXPECT_EQ(platform::ScreenText(24, 25), rows);
+  EXPECT_EQ(bixo::platform::ScreenText(24, 25), rows);
 }
 
 // Page 4's clock: rewritten when more than a minute of ticks has passed since the last time.
@@ -278,19 +278,19 @@ TEST_F(SessionGuardTest, PageFourClockOnceAMinute) {
   Lib.TimeFrozen = true;  // no minutes, so no full redraws in between
   ShowPage(4);
   CheckSession();
-  platform::CellAt(67, 23).ch = '#';
-  platform::AdvanceFakeClock(kMinute);
+  bixo::platform::CellAt(67, 23).ch = '#';
+  bixo::platform::AdvanceFakeClock(kMinute);
   CheckSession();
-  EXPECT_EQ(platform::CellAt(67, 23).ch, '#');
-  platform::AdvanceFakeClock(1);
+  EXPECT_EQ(bixo::platform::CellAt(67, 23).ch, '#');
+  bixo::platform::AdvanceFakeClock(1);
   CheckSession();
   EXPECT_EQ(Cells(67, 23, 12), "[Time:09:06]");
-  EXPECT_EQ(platform::CellAt(67, 23).attr, kStatusAttr);
+  EXPECT_EQ(bixo::platform::CellAt(67, 23).attr, kStatusAttr);
 }
 
 TEST_F(SessionGuardTest, LocalModeNeverLosesTheCarrier) {
   int code = testenv::RunUntilHalt([] {
-    platform::AdvanceFakeClock(10);
+    bixo::platform::AdvanceFakeClock(10);
     CheckSession();
   });
   EXPECT_EQ(code, -1);
@@ -298,16 +298,16 @@ TEST_F(SessionGuardTest, LocalModeNeverLosesTheCarrier) {
 
 // The default inactivity hook: a warning at three idle minutes, goodbye and disconnect at four.
 TEST_F(SessionGuardTest, DefaultInactivityHook) {
-  using door::session::DefaultInactivityHook;
+  using bixo::door::session::DefaultInactivityHook;
   EXPECT_FALSE(DefaultInactivityHook(2));
-  EXPECT_EQ(platform::screen.bells, 0u);
+  EXPECT_EQ(bixo::platform::screen.bells, 0u);
   EXPECT_FALSE(DefaultInactivityHook(3));
-  EXPECT_NE(platform::ScreenText().find("You are about to be disconnected for inactivity!"),
+  EXPECT_NE(bixo::platform::ScreenText().find("You are about to be disconnected for inactivity!"),
             std::string::npos);
   EXPECT_TRUE(DefaultInactivityHook(4));
-  EXPECT_NE(platform::ScreenText().find("* User Inactivity Timeout, Disconnecting *"),
+  EXPECT_NE(bixo::platform::ScreenText().find("* User Inactivity Timeout, Disconnecting *"),
             std::string::npos);
-  EXPECT_EQ(platform::screen.bells, 2u);
+  EXPECT_EQ(bixo::platform::screen.bells, 2u);
   EXPECT_FALSE(DefaultInactivityHook(5));
 }
 
@@ -323,7 +323,7 @@ class RemoteSessionTest : public ::testing::Test {
   uint16_t StoredTimeLeft() {
     std::vector<uint8_t> b = bbs_.Read("EXITINFO.BBS");
     EXPECT_EQ(b.size(), 2363u);
-    const size_t at = door::core::exitinfo::TimeLeft.offset;
+    const size_t at = bixo::door::core::exitinfo::TimeLeft.offset;
     return b.size() >= at + 2 ? uint16_t(b[at] | b[at + 1] << 8) : 0;
   }
 
@@ -334,7 +334,7 @@ class RemoteSessionTest : public ::testing::Test {
 // The caller hangs up: the next check logs it and ends the door, and the session record with the
 // minutes used goes back to the BBS.
 TEST_F(RemoteSessionTest, CarrierLossEndsTheDoor) {
-  platform::AdvanceFakeClock(2 * kMinute);
+  bixo::platform::AdvanceFakeClock(2 * kMinute);
   CheckSession();
   uint16_t timeLeft = ExitInfo().TimeLeft();
   ASSERT_EQ(timeLeft, bbs_.layout.timeLeft - 2);
@@ -350,18 +350,18 @@ TEST_F(RemoteSessionTest, CarrierLossEndsTheDoor) {
 // idle minutes, the goodbye, the log line, the line dropped and the end after four.
 TEST_F(RemoteSessionTest, InactivityWarnsThenDisconnects) {
   caller_.Available();  // the start-up screen
-  uint32_t start = platform::BiosTicks();
+  uint32_t start = bixo::platform::BiosTicks();
   uint32_t warnedAt = 0, endedAt = 0;
   std::string seen;
   int code = testenv::RunUntilHalt([&] {
     for (int i = 0; i < 6 * int(kMinute); ++i) {
-      endedAt = platform::BiosTicks() - start;
-      door::console::DoorKeyPressed();
-      door::console::ReleaseTimeSlice();
+      endedAt = bixo::platform::BiosTicks() - start;
+      bixo::door::console::DoorKeyPressed();
+      bixo::door::console::ReleaseTimeSlice();
       seen += caller_.Available();
       if (!warnedAt && seen.find("You are about to be disconnected for inactivity!") !=
                            std::string::npos)
-        warnedAt = platform::BiosTicks() - start;
+        warnedAt = bixo::platform::BiosTicks() - start;
     }
   });
   EXPECT_EQ(code, 0);

@@ -18,8 +18,8 @@
 namespace sessiontest {
 namespace {
 
-using door::core::ExitInfo;
-using door::core::RaConfig;
+using bixo::door::core::ExitInfo;
+using bixo::door::core::RaConfig;
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -39,22 +39,22 @@ TEST_F(DoorFixture, CommandCodeRunsTheProgramThroughTheShell) {
   // TMPDIR), so where the tree is checked out does not matter.
   const std::string probe = bbs.dir + "p";
   ASSERT_EQ(symlink(probe::RunProbePath().c_str(), probe.c_str()), 0);
-  door::console::Write("before");
+  bixo::door::console::Write("before");
 
   // Not allowed by CONFIG.RA: the code is dropped and its text shown.
-  RaConfig().SetFlag(door::core::raconfig::CommandCodeAllowed, false);
-  EXPECT_EQ(testenv::RunUntilHalt([&] { door::console::Write("\x18" + probe + " *F|"); }), -1);
-  EXPECT_FALSE(platform::FileExists(report));
+  RaConfig().SetFlag(bixo::door::core::raconfig::CommandCodeAllowed, false);
+  EXPECT_EQ(testenv::RunUntilHalt([&] { bixo::door::console::Write("\x18" + probe + " *F|"); }), -1);
+  EXPECT_FALSE(bixo::platform::FileExists(report));
 
-  RaConfig().SetFlag(door::core::raconfig::CommandCodeAllowed, true);
-  door::console::Write("\r");
-  const std::string clean = platform::ScreenText();
-  EXPECT_EQ(testenv::RunUntilHalt([&] { door::console::Write("\x18" + probe + " x *F|"); }), -1);
+  RaConfig().SetFlag(bixo::door::core::raconfig::CommandCodeAllowed, true);
+  bixo::door::console::Write("\r");
+  const std::string clean = bixo::platform::ScreenText();
+  EXPECT_EQ(testenv::RunUntilHalt([&] { bixo::door::console::Write("\x18" + probe + " x *F|"); }), -1);
   const std::string got = ReadAll(report);
   EXPECT_NE(got.find("arg 1 x\n"), std::string::npos) << got;
   EXPECT_NE(got.find("arg 2 Eve;\n"), std::string::npos) << got;   // *F: the first name
   EXPECT_FALSE(bbs.Exists("PWNED"));
-  EXPECT_EQ(platform::ScreenText(), clean);   // the whole screen is back as it was
+  EXPECT_EQ(bixo::platform::ScreenText(), clean);   // the whole screen is back as it was
   unsetenv("PROBE_REPORT");
   unsetenv("PROBE_DO");
 }

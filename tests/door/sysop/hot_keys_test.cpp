@@ -27,9 +27,9 @@
 
 namespace {
 
-using door::console::keys;
-using door::core::ExitInfo;
-using door::core::Lib;
+using bixo::door::console::keys;
+using bixo::door::core::ExitInfo;
+using bixo::door::core::Lib;
 
 enum : uint8_t {
   kAltQ = 16, kAltO = 24, kAltS = 31, kAltG = 34, kAltH = 35, kAltJ = 36, kAltL = 38,
@@ -38,7 +38,7 @@ enum : uint8_t {
 
 std::string ScreenRow(int row) {
   std::string s;
-  for (int c = 0; c < 80; ++c) s += char(platform::CellAt(c, row).ch);
+  for (int c = 0; c < 80; ++c) s += char(bixo::platform::CellAt(c, row).ch);
   return s;
 }
 
@@ -52,7 +52,7 @@ std::string ReadFile(const std::filesystem::path& p) {
 // Runs the handler of an extended key code, as key input would; the exit code when it ended the
 // door, else -1.
 int Press(uint8_t code) {
-  door::console::HotKeyHandler h = keys.HotKeyTable[code];
+  bixo::door::console::HotKeyHandler h = keys.HotKeyTable[code];
   EXPECT_NE(h, nullptr) << int(code);
   if (!h) return -1;
   return testenv::RunUntilHalt(h);
@@ -69,24 +69,24 @@ class HotKeysTest : public ::testing::Test {
     dir_ = testenv::MakeTempDir("bixo-hotkeys-");
     Lib.RaSystemDir = dir_.string() + "/";
     Lib.LocalMode = true;
-    namespace cfg = door::core::raconfig;
-    door::core::RaConfig().SetStr(cfg::LogFileName, (dir_ / "RA.LOG").string());
-    door::core::RaConfig().SetU8(cfg::StatusFg, 15);
-    door::core::RaConfig().SetU8(cfg::StatusBg, 1);
+    namespace cfg = bixo::door::core::raconfig;
+    bixo::door::core::RaConfig().SetStr(cfg::LogFileName, (dir_ / "RA.LOG").string());
+    bixo::door::core::RaConfig().SetU8(cfg::StatusFg, 15);
+    bixo::door::core::RaConfig().SetU8(cfg::StatusBg, 1);
     // Paging hours that are never now: the page tag follows PAGESTAT.RA alone.
     for (int day = 0; day < 7; ++day) {
-      door::core::RaConfig().SetStr(cfg::PagingStart[day], "03:00");
-      door::core::RaConfig().SetStr(cfg::PagingEnd[day], "03:01");
+      bixo::door::core::RaConfig().SetStr(cfg::PagingStart[day], "03:00");
+      bixo::door::core::RaConfig().SetStr(cfg::PagingEnd[day], "03:01");
     }
-    ExitInfo().SetStr(door::core::exitinfo::UserName, "Jan Jansen");
+    ExitInfo().SetStr(bixo::door::core::exitinfo::UserName, "Jan Jansen");
     ExitInfo().SetSecurity(100);
     ExitInfo().SetTimeLeft(30);
     ExitInfo().SetElapsedToday(10);
     ExitInfo().SetStatusLinePage(10);
-    door::sysop::DrawStatusLine(1);
-    door::session::guard.TimeWarningHook = RecordWarning;
-    door::session::CheckSession();
-    door::session::InstallSysopKeys();
+    bixo::door::sysop::DrawStatusLine(1);
+    bixo::door::session::guard.TimeWarningHook = RecordWarning;
+    bixo::door::session::CheckSession();
+    bixo::door::session::InstallSysopKeys();
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
@@ -96,10 +96,10 @@ class HotKeysTest : public ::testing::Test {
 TEST_F(HotKeysTest, TableHoldsExactlyTheSysopKeys) {
   keys.HotKeyTable[46] = +[] {};
   keys.HotKeysEnabled = false;
-  door::session::InstallSysopKeys();
+  bixo::door::session::InstallSysopKeys();
   EXPECT_TRUE(keys.HotKeysEnabled);
   const std::vector<int> filled = {kAltQ, kAltO, kAltS, kAltG, kAltH, kAltL, kAltN, kUp, kDown};
-  for (int code = 0; code < door::console::kHotKeyCount; ++code) {
+  for (int code = 0; code < bixo::door::console::kHotKeyCount; ++code) {
     bool expected = std::find(filled.begin(), filled.end(), code) != filled.end();
     EXPECT_EQ(keys.HotKeyTable[code] != nullptr, expected) << code;
   }
@@ -128,35 +128,35 @@ TEST_F(HotKeysTest, NewSecurityLevel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     ExitInfo().SetSecurity(c.level);
-    platform::CellAt(0, 24).ch = '#';
-    platform::ScriptKeys(c.typed);
+    bixo::platform::CellAt(0, 24).ch = '#';
+    bixo::platform::ScriptKeys(c.typed);
     EXPECT_EQ(Press(kAltS), -1);
     EXPECT_EQ(ExitInfo().Security(), c.result);
-    EXPECT_FALSE(platform::BiosKeyAvailable());
+    EXPECT_FALSE(bixo::platform::BiosKeyAvailable());
     // The status line is back, showing the level.
     EXPECT_EQ(ScreenRow(24).substr(0, 15),
-              "Security: " + util::PadRightSpaces(std::to_string(c.result), 5));
+              "Security: " + bixo::util::PadRightSpaces(std::to_string(c.result), 5));
   }
 }
 
 // Alt-O: H, O or N (either case) go to PAGESTAT.RA as 1, 2 or 3 and the page tag follows.
 TEST_F(HotKeysTest, PagingOptions) {
   const auto pageStat = dir_ / "PageStat.RA";
-  platform::ScriptKeys("xn");
+  bixo::platform::ScriptKeys("xn");
   EXPECT_EQ(Press(kAltO), -1);
   EXPECT_EQ(ReadFile(pageStat), "3\r\n");
   EXPECT_EQ(ScreenRow(23).substr(58, 9), "[PAGE ON]");
 
-  platform::ScriptKeys("O");
+  bixo::platform::ScriptKeys("O");
   Press(kAltO);
   EXPECT_EQ(ReadFile(pageStat), "2\r\n");
   EXPECT_EQ(ScreenRow(23).substr(58, 10), "[PAGE OFF]");
 
-  platform::ScriptKeys("\x1b");
+  bixo::platform::ScriptKeys("\x1b");
   Press(kAltO);
   EXPECT_EQ(ReadFile(pageStat), "2\r\n");
 
-  platform::ScriptKeys("h");
+  bixo::platform::ScriptKeys("h");
   Press(kAltO);
   EXPECT_EQ(ReadFile(pageStat), "1\r\n");
 }
@@ -179,15 +179,15 @@ void WatchPrompt() {
   if (watch.rows24.empty() || watch.rows24.back() != r24) {
     watch.rows24.push_back(r24);
     watch.rows25.push_back(r25);
-    watch.attr = platform::CellAt(0, 23).attr;
+    watch.attr = bixo::platform::CellAt(0, 23).attr;
   }
   if (watch.waits < 1100 || watch.keys.empty()) return;
-  platform::ScriptKeys(watch.keys.substr(0, 1));
+  bixo::platform::ScriptKeys(watch.keys.substr(0, 1));
   watch.keys.erase(0, 1);
 }
 
 TEST_F(HotKeysTest, PromptsOnTheStatusRowsWhileWaiting) {
-  platform::AddFlushHook(WatchPrompt);  // once per hook; every test's reset drops it
+  bixo::platform::AddFlushHook(WatchPrompt);  // once per hook; every test's reset drops it
   const std::string blank(80, ' ');
 
   watch = PromptWatch{};
@@ -196,9 +196,9 @@ TEST_F(HotKeysTest, PromptsOnTheStatusRowsWhileWaiting) {
   Press(kAltS);
   watch.armed = false;
   EXPECT_EQ(watch.rows24, (std::vector<std::string>{
-                              util::PadRightSpaces("Enter new security: 100_", 80),
-                              util::PadRightSpaces("Enter new security: 4_", 80),
-                              util::PadRightSpaces("Enter new security: 42_", 80)}));
+                              bixo::util::PadRightSpaces("Enter new security: 100_", 80),
+                              bixo::util::PadRightSpaces("Enter new security: 4_", 80),
+                              bixo::util::PadRightSpaces("Enter new security: 42_", 80)}));
   for (const std::string& r : watch.rows25) EXPECT_EQ(r, blank);
   EXPECT_EQ(watch.attr, 0x1F);
   EXPECT_EQ(ExitInfo().Security(), 42);
@@ -211,7 +211,7 @@ TEST_F(HotKeysTest, PromptsOnTheStatusRowsWhileWaiting) {
   watch.armed = false;
   ASSERT_EQ(watch.rows24.size(), 1u);
   EXPECT_EQ(watch.rows24[0],
-            util::PadRightSpaces("Paging options: Paging Hours/Off/oN. (H/O/N)", 80));
+            bixo::util::PadRightSpaces("Paging options: Paging Hours/Off/oN. (H/O/N)", 80));
   EXPECT_EQ(watch.rows25[0], blank);
   EXPECT_EQ(watch.attr, 0x1F);
 }
@@ -220,17 +220,17 @@ TEST_F(HotKeysTest, PromptsOnTheStatusRowsWhileWaiting) {
 // Alt-N toggles "sysop next" without drawing.
 TEST_F(HotKeysTest, LockedStatusLine) {
   Lib.StatusLineLocked = true;
-  std::string rows = platform::ScreenText(24, 25);
-  platform::ScriptKeys("5\r");
+  std::string rows = bixo::platform::ScreenText(24, 25);
+  bixo::platform::ScriptKeys("5\r");
   Press(kAltS);
   Press(kAltO);
-  EXPECT_TRUE(platform::BiosKeyAvailable());
+  EXPECT_TRUE(bixo::platform::BiosKeyAvailable());
   EXPECT_EQ(ExitInfo().Security(), 100);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "PageStat.RA"));
 
   Press(kAltN);
   EXPECT_TRUE(ExitInfo().SysopNext());
-  EXPECT_EQ(platform::ScreenText(24, 25), rows);
+  EXPECT_EQ(bixo::platform::ScreenText(24, 25), rows);
 
   Press(kUp);
   EXPECT_EQ(ExitInfo().TimeLeft(), 31);
@@ -240,7 +240,7 @@ TEST_F(HotKeysTest, LockedStatusLine) {
 }
 
 TEST_F(HotKeysTest, SysopNextShowsOnPageOne) {
-  door::sysop::DrawStatusLine(3);
+  bixo::door::sysop::DrawStatusLine(3);
   Press(kAltN);
   EXPECT_TRUE(ExitInfo().SysopNext());
   EXPECT_EQ(ExitInfo().StatusLinePage(), 1);
@@ -252,28 +252,28 @@ TEST_F(HotKeysTest, SysopNextShowsOnPageOne) {
 
 // The arrows: a minute more, or a whole minute taken at once with its warning.
 TEST_F(HotKeysTest, TimeKeys) {
-  door::sysop::DrawStatusLine(3);
+  bixo::door::sysop::DrawStatusLine(3);
   Press(kUp);
   EXPECT_EQ(ExitInfo().TimeLeft(), 31);
   EXPECT_EQ(ExitInfo().ElapsedToday(), 9);
   EXPECT_EQ(ExitInfo().StatusLinePage(), 1);
   EXPECT_EQ(ScreenRow(24).substr(16, 14), "Time: 31 mins ");
 
-  door::session::guard.MinuteTicks = 500;
+  bixo::door::session::guard.MinuteTicks = 500;
   Press(kDown);
   EXPECT_EQ(ExitInfo().TimeLeft(), 30);
   EXPECT_EQ(ExitInfo().ElapsedToday(), 10);
-  EXPECT_EQ(door::session::guard.MinuteTicks, 0);  // the part already counted is dropped
+  EXPECT_EQ(bixo::door::session::guard.MinuteTicks, 0);  // the part already counted is dropped
   EXPECT_EQ(warnings, std::vector<uint16_t>{30});
   EXPECT_EQ(ScreenRow(24).substr(16, 14), "Time: 30 mins ");
 }
 
 TEST_F(HotKeysTest, DownWithOneMinuteLeftEndsTheDoor) {
   ExitInfo().SetTimeLeft(1);
-  door::session::guard.TimeWarningHook = door::session::DefaultTimeWarningHook;
+  bixo::door::session::guard.TimeWarningHook = bixo::door::session::DefaultTimeWarningHook;
   EXPECT_EQ(Press(kDown), 0);
   EXPECT_EQ(ExitInfo().TimeLeft(), 0);
-  EXPECT_NE(platform::ScreenText().find("Sorry, daily time limit exceeded"), std::string::npos);
+  EXPECT_NE(bixo::platform::ScreenText().find("Sorry, daily time limit exceeded"), std::string::npos);
 }
 
 // Alt-L: security 0, the lock-out message, the log line, and no time left.
@@ -282,7 +282,7 @@ TEST_F(HotKeysTest, LockOut) {
   EXPECT_EQ(ExitInfo().Security(), 0);
   EXPECT_EQ(ExitInfo().TimeLeft(), 0);
   EXPECT_EQ(ExitInfo().ElapsedToday(), 40);
-  EXPECT_NE(platform::ScreenText().find(
+  EXPECT_NE(bixo::platform::ScreenText().find(
                 "Sorry, but your access to this system has been suspended by the sysop."),
             std::string::npos);
   EXPECT_NE(ReadFile(dir_ / "RA.LOG").find("User disconnected after lockout message."),
@@ -292,11 +292,11 @@ TEST_F(HotKeysTest, LockOut) {
 // Alt-L with a LockOut file: the file is shown (in the caller's variant) instead of prompt 37,
 // and the door goes on to its end as without one.
 TEST_F(HotKeysTest, LockOutShowsTheLockOutFile) {
-  door::core::RaConfig().SetStr(door::core::raconfig::TextFileDir, dir_.string());   // the BBS's text directory
+  bixo::door::core::RaConfig().SetStr(bixo::door::core::raconfig::TextFileDir, dir_.string());   // the BBS's text directory
   { std::ofstream(dir_ / "LOCKOUT.ASC") << "plain text"; }
   { std::ofstream(dir_ / "lockout.ans") << "Go away.\r\n"; }
   EXPECT_EQ(Press(kAltL), 0);
-  const std::string screen = platform::ScreenText();
+  const std::string screen = bixo::platform::ScreenText();
   EXPECT_NE(screen.find("Go away."), std::string::npos) << screen;
   EXPECT_EQ(screen.find("plain text"), std::string::npos);
   EXPECT_EQ(screen.find("Sorry, but your access"), std::string::npos);
@@ -320,7 +320,7 @@ TEST(LineNoiseTest, DrawRules) {
   // 200 -> 100 -> 40: the third draw stands; 1 and 96 start over; 5 stands at once.
   script = {200, 100, 40, 1, 33, 34, 96, 5};
   at = 0;
-  std::string s = door::session::LineNoiseText(scripted);
+  std::string s = bixo::door::session::LineNoiseText(scripted);
   ASSERT_EQ(s.size(), 51u);
   EXPECT_EQ(uint8_t(s[0]), 40);
   EXPECT_EQ(uint8_t(s[1]), 5);
@@ -329,7 +329,7 @@ TEST(LineNoiseTest, DrawRules) {
   script.clear();
   for (uint32_t v = 0; v < 255; ++v) script.push_back(v);
   at = 0;
-  s = door::session::LineNoiseText(scripted);
+  s = bixo::door::session::LineNoiseText(scripted);
   ASSERT_EQ(s.size(), 51u);
   for (char c : s) {
     for (int bad : {1, 6, 11, 12, 17, 19, 22, 23, 25, 26, 96}) EXPECT_NE(uint8_t(c), bad);
@@ -345,7 +345,7 @@ class RemoteHotKeysTest : public ::testing::Test {
     ASSERT_TRUE(caller_.StartDoor(bbs_));
   }
 
-  uint16_t Stored(door::core::Field f) {
+  uint16_t Stored(bixo::door::core::Field f) {
     const size_t at = f.offset;
     std::vector<uint8_t> b = bbs_.Read("EXITINFO.BBS");
     EXPECT_EQ(b.size(), 2363u);
@@ -362,7 +362,7 @@ TEST_F(RemoteHotKeysTest, HangUpEndsThroughTheCarrier) {
   EXPECT_EQ(Press(kAltH), -1);
   std::string got;
   EXPECT_TRUE(caller_.ReadToHangUp(got));
-  EXPECT_EQ(testenv::RunUntilHalt([] { door::session::CheckSession(); }), 0);
+  EXPECT_EQ(testenv::RunUntilHalt([] { bixo::door::session::CheckSession(); }), 0);
   EXPECT_NE(bbs_.ReadText("RA.LOG").find("RA01 Carrier lost.\r\n"), std::string::npos);
 }
 
@@ -377,9 +377,9 @@ TEST_F(RemoteHotKeysTest, LockOutHangsUpWithNoTimeLeft) {
   EXPECT_NE(got.find("Sorry, but your access to this system has been suspended by the sysop."),
             std::string::npos)
       << got;
-  EXPECT_EQ(Stored(door::core::exitinfo::Security), 0);
-  EXPECT_EQ(Stored(door::core::exitinfo::TimeLeft), 0);
-  EXPECT_EQ(int16_t(Stored(door::core::exitinfo::ElapsedToday)), elapsed + timeLeft);
+  EXPECT_EQ(Stored(bixo::door::core::exitinfo::Security), 0);
+  EXPECT_EQ(Stored(bixo::door::core::exitinfo::TimeLeft), 0);
+  EXPECT_EQ(int16_t(Stored(bixo::door::core::exitinfo::ElapsedToday)), elapsed + timeLeft);
   EXPECT_NE(bbs_.ReadText("RA.LOG").find("User disconnected after lockout message."),
             std::string::npos);
   EXPECT_EQ(bbs_.ReadText("RA.LOG").find("Carrier lost."), std::string::npos);
@@ -393,7 +393,7 @@ TEST_F(RemoteHotKeysTest, LockOutFileReachesTheCaller) {
   EXPECT_TRUE(caller_.ReadToHangUp(got));
   EXPECT_NE(got.find("Your account is closed, Sysop Demo."), std::string::npos) << got;
   EXPECT_EQ(got.find("Sorry, but your access"), std::string::npos) << got;
-  EXPECT_EQ(Stored(door::core::exitinfo::Security), 0);
+  EXPECT_EQ(Stored(bixo::door::core::exitinfo::Security), 0);
 }
 
 }  // namespace

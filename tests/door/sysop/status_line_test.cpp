@@ -17,20 +17,20 @@
 
 namespace {
 
-using door::core::ExitInfo;
-using door::core::Lib;
-using door::core::RaConfig;
-using door::sysop::DrawStatusLine;
+using bixo::door::core::ExitInfo;
+using bixo::door::core::Lib;
+using bixo::door::core::RaConfig;
+using bixo::door::sysop::DrawStatusLine;
 
 constexpr uint8_t kStatusAttr = 0x1F;     // white on blue
 constexpr uint8_t kHighlightAttr = 0xCE;  // yellow on red, blinking
 
 // The session record's fields the tests fill in.
-namespace off = door::core::exitinfo;
-namespace cfg = door::core::raconfig;
+namespace off = bixo::door::core::exitinfo;
+namespace cfg = bixo::door::core::raconfig;
 
-platform::DateTime At(int year, int month, int day, int hour, int minute) {
-  platform::DateTime t = testenv::DefaultStart();
+bixo::platform::DateTime At(int year, int month, int day, int hour, int minute) {
+  bixo::platform::DateTime t = testenv::DefaultStart();
   t.year = year; t.month = month; t.day = day; t.hour = hour; t.minute = minute;
   return t;
 }
@@ -46,7 +46,7 @@ std::string Row(std::initializer_list<std::pair<int, std::string>> parts) {
 // The characters of one screen row, 0-based.
 std::string ScreenRow(int row) {
   std::string s;
-  for (int c = 0; c < 80; ++c) s += char(platform::CellAt(c, row).ch);
+  for (int c = 0; c < 80; ++c) s += char(bixo::platform::CellAt(c, row).ch);
   return s;
 }
 
@@ -59,7 +59,7 @@ class StatusLineTest : public ::testing::Test {
 
   // A clean door at the given time, with colours and an empty RemoteAccess system directory
   // (no PAGESTAT.RA, so paging follows the hours).
-  void Start(const platform::DateTime& now) {
+  void Start(const bixo::platform::DateTime& now) {
     testenv::ResetDoor(now);
     if (dir_.empty()) {
       dir_ = testenv::MakeTempDir("bixo-status-");
@@ -81,14 +81,14 @@ class StatusLineTest : public ::testing::Test {
     }
   }
 
-  void Str(door::core::Field f, const std::string& s) { ExitInfo().SetStr(f, s); }
+  void Str(bixo::door::core::Field f, const std::string& s) { ExitInfo().SetStr(f, s); }
 
   std::string dir_;
 };
 
 TEST_F(StatusLineTest, ColoursComeFromTheConfiguration) {
-  EXPECT_EQ(door::sysop::StatusAttr(), kStatusAttr);
-  EXPECT_EQ(door::sysop::HighlightAttr(), kHighlightAttr);
+  EXPECT_EQ(bixo::door::sysop::StatusAttr(), kStatusAttr);
+  EXPECT_EQ(bixo::door::sysop::HighlightAttr(), kHighlightAttr);
 }
 
 // Page 1 for a table of callers: names cut before the tags, EMSI, error-free suffixes,
@@ -155,7 +155,7 @@ TEST_F(StatusLineTest, PageOneRowsForATableOfCallers) {
     ExitInfo().SetU16(off::BaudRate, c.baud);
     if (c.errorFreeSuffix) {
       ExitInfo().SetFlag(off::ErrorFreeConnect, true);
-      door::core::ModemConfig().SetStr(door::core::modemconfig::ErrorFreeSuffix, c.errorFreeSuffix);
+      bixo::door::core::ModemConfig().SetStr(bixo::door::core::modemconfig::ErrorFreeSuffix, c.errorFreeSuffix);
     }
     ExitInfo().SetFlag(off::EmsiSession, c.emsi);
     ExitInfo().SetFlag(off::SysopNext, c.sysopNext);
@@ -169,8 +169,8 @@ TEST_F(StatusLineTest, PageOneRowsForATableOfCallers) {
     DrawStatusLine(1);
     EXPECT_EQ(ScreenRow(23), c.row24);
     EXPECT_EQ(ScreenRow(24), c.row25);
-    EXPECT_EQ(platform::CellAt(0, 23).attr, kStatusAttr);
-    EXPECT_EQ(platform::CellAt(79, 24).attr, kStatusAttr);
+    EXPECT_EQ(bixo::platform::CellAt(0, 23).attr, kStatusAttr);
+    EXPECT_EQ(bixo::platform::CellAt(79, 24).attr, kStatusAttr);
     EXPECT_EQ(ExitInfo().StatusLinePage(), 1);
   }
 }
@@ -180,13 +180,13 @@ TEST_F(StatusLineTest, WantsChatBlinksOnPageOneOnly) {
   ExitInfo().SetFlag(off::WantsChat, true);
   DrawStatusLine(1);
   EXPECT_EQ(ScreenRow(24).substr(56, 12), "[WANTS CHAT]");
-  for (int col = 56; col < 68; ++col) EXPECT_EQ(platform::CellAt(col, 24).attr, kHighlightAttr);
-  EXPECT_EQ(platform::CellAt(55, 24).attr, kStatusAttr);
-  EXPECT_EQ(platform::CellAt(68, 24).attr, kStatusAttr);
+  for (int col = 56; col < 68; ++col) EXPECT_EQ(bixo::platform::CellAt(col, 24).attr, kHighlightAttr);
+  EXPECT_EQ(bixo::platform::CellAt(55, 24).attr, kStatusAttr);
+  EXPECT_EQ(bixo::platform::CellAt(68, 24).attr, kStatusAttr);
 
   DrawStatusLine(3);
   EXPECT_EQ(ScreenRow(24).find("WANTS CHAT"), std::string::npos);
-  for (int col = 0; col < 80; ++col) EXPECT_EQ(platform::CellAt(col, 24).attr, kStatusAttr);
+  for (int col = 0; col < 80; ++col) EXPECT_EQ(bixo::platform::CellAt(col, 24).attr, kStatusAttr);
 }
 
 TEST_F(StatusLineTest, PageTwoPhonesCallsAndAge) {
@@ -245,7 +245,7 @@ TEST_F(StatusLineTest, PageFiveMessagesLanguageAndHandle) {
   ExitInfo().SetU16(off::UserGroup, 3);
   ExitInfo().SetS32(off::NetmailCredit, 250);
   Str(off::UserHandle, "Kaasboer");
-  door::core::LanguageRecord().SetName("Nederlands");
+  bixo::door::core::LanguageRecord().SetName("Nederlands");
   DrawStatusLine(5);
   EXPECT_EQ(ScreenRow(23), Row({{0, "Msgs posted    : 17"}, {29, "Highread : 900"},
                                 {55, "Nederlands"}, {67, "Group : 3"}}));
@@ -300,7 +300,7 @@ TEST_F(StatusLineTest, PageEightIsTwoBlankBars) {
   DrawStatusLine(8);
   for (int row : {23, 24}) {
     EXPECT_EQ(ScreenRow(row), std::string(80, ' '));
-    for (int col = 0; col < 80; ++col) EXPECT_EQ(platform::CellAt(col, row).attr, kStatusAttr);
+    for (int col = 0; col < 80; ++col) EXPECT_EQ(bixo::platform::CellAt(col, row).attr, kStatusAttr);
   }
 }
 
@@ -321,17 +321,17 @@ TEST_F(StatusLineTest, PageNineListsTheHotKeys) {
 TEST_F(StatusLineTest, PageNumberRules) {
   DrawStatusLine(3);
   ASSERT_EQ(ScreenRow(23).substr(0, 8), "UpLoads:");
-  platform::CellAt(0, 23).ch = '#';
+  bixo::platform::CellAt(0, 23).ch = '#';
 
   DrawStatusLine(3);
-  EXPECT_EQ(platform::CellAt(0, 23).ch, '#');
+  EXPECT_EQ(bixo::platform::CellAt(0, 23).ch, '#');
   for (uint8_t p : {0, 21, 255}) {
     DrawStatusLine(p);
-    EXPECT_EQ(platform::CellAt(0, 23).ch, '#') << int(p);
+    EXPECT_EQ(bixo::platform::CellAt(0, 23).ch, '#') << int(p);
     EXPECT_EQ(ExitInfo().StatusLinePage(), 3) << int(p);
   }
   DrawStatusLine(13);
-  EXPECT_EQ(platform::CellAt(0, 23).ch, 'U');
+  EXPECT_EQ(bixo::platform::CellAt(0, 23).ch, 'U');
   EXPECT_EQ(ExitInfo().StatusLinePage(), 3);
 }
 
@@ -340,52 +340,52 @@ TEST_F(StatusLineTest, PageNumberRules) {
 TEST_F(StatusLineTest, WindowAndCursorFollowThePage) {
   ExitInfo().SetStatusLinePage(1);
   DrawStatusLine(11);
-  EXPECT_EQ(platform::screen.winBottom, 23);
+  EXPECT_EQ(bixo::platform::screen.winBottom, 23);
 
-  platform::screen.TextAttr = 0x2A;
+  bixo::platform::screen.TextAttr = 0x2A;
   DrawStatusLine(10);
-  EXPECT_EQ(platform::screen.TextAttr, 0x2A);
-  EXPECT_EQ(platform::screen.winTop, 1);
-  EXPECT_EQ(platform::screen.winBottom, 25);
+  EXPECT_EQ(bixo::platform::screen.TextAttr, 0x2A);
+  EXPECT_EQ(bixo::platform::screen.winTop, 1);
+  EXPECT_EQ(bixo::platform::screen.winBottom, 25);
   for (int row : {23, 24}) {
     EXPECT_EQ(ScreenRow(row), std::string(80, ' '));
-    for (int col = 0; col < 80; ++col) EXPECT_EQ(platform::CellAt(col, row).attr, 7);
+    for (int col = 0; col < 80; ++col) EXPECT_EQ(bixo::platform::CellAt(col, row).attr, 7);
   }
 
-  platform::GotoXY(5, 25);
+  bixo::platform::GotoXY(5, 25);
   DrawStatusLine(1);
-  EXPECT_EQ(platform::screen.winBottom, 23);
-  EXPECT_EQ(platform::screen.cursorX, 5);
-  EXPECT_EQ(platform::screen.cursorY, 23);
-  EXPECT_EQ(platform::screen.TextAttr, 0x2A);
+  EXPECT_EQ(bixo::platform::screen.winBottom, 23);
+  EXPECT_EQ(bixo::platform::screen.cursorX, 5);
+  EXPECT_EQ(bixo::platform::screen.cursorY, 23);
+  EXPECT_EQ(bixo::platform::screen.TextAttr, 0x2A);
 
-  platform::GotoXY(7, 10);
+  bixo::platform::GotoXY(7, 10);
   DrawStatusLine(2);
-  EXPECT_EQ(platform::screen.cursorX, 7);
-  EXPECT_EQ(platform::screen.cursorY, 10);
+  EXPECT_EQ(bixo::platform::screen.cursorX, 7);
+  EXPECT_EQ(bixo::platform::screen.cursorY, 10);
 }
 
 // A drop file with page 0: the start-up redraw (page + 10) switches the status line off.
 TEST_F(StatusLineTest, PageZeroFromTheDropFileMeansOff) {
   ExitInfo().SetStatusLinePage(0);
-  platform::CellAt(3, 24) = {'x', 0x4F};
+  bixo::platform::CellAt(3, 24) = {'x', 0x4F};
   DrawStatusLine(uint8_t(ExitInfo().StatusLinePage() + 10));
   EXPECT_EQ(ExitInfo().StatusLinePage(), 10);
-  EXPECT_EQ(platform::CellAt(3, 24).ch, ' ');
-  EXPECT_EQ(platform::CellAt(3, 24).attr, 7);
-  EXPECT_EQ(platform::screen.winBottom, 25);
+  EXPECT_EQ(bixo::platform::CellAt(3, 24).ch, ' ');
+  EXPECT_EQ(bixo::platform::CellAt(3, 24).attr, 7);
+  EXPECT_EQ(bixo::platform::screen.winBottom, 25);
 
   // Off while already off: the rows belong to the door's text and are left alone.
-  platform::CellAt(3, 24) = {'x', 0x4F};
+  bixo::platform::CellAt(3, 24) = {'x', 0x4F};
   DrawStatusLine(20);
-  EXPECT_EQ(platform::CellAt(3, 24).ch, 'x');
+  EXPECT_EQ(bixo::platform::CellAt(3, 24).ch, 'x');
 }
 
 // Ages around a birthday, two-digit years on both sides of this year's, malformed dates.
 TEST_F(StatusLineTest, CallerAge) {
   struct Case {
     const char* birth;
-    platform::DateTime today;
+    bixo::platform::DateTime today;
     int age;
   };
   const Case cases[] = {
@@ -410,7 +410,7 @@ TEST_F(StatusLineTest, CallerAge) {
     SCOPED_TRACE(c.birth);
     Start(c.today);
     Str(off::BirthDate, c.birth);
-    EXPECT_EQ(door::sysop::CallerAge(), c.age);
+    EXPECT_EQ(bixo::door::sysop::CallerAge(), c.age);
   }
 }
 

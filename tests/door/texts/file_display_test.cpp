@@ -30,10 +30,10 @@ namespace fs = std::filesystem;
 using consoletest::Caller;
 using consoletest::Sent;
 using consoletest::Visible;
-using door::core::ExitInfo;
-using door::core::Lib;
-using door::texts::DoorShowFile;
-using door::texts::fileDisplay;
+using bixo::door::core::ExitInfo;
+using bixo::door::core::Lib;
+using bixo::door::texts::DoorShowFile;
+using bixo::door::texts::fileDisplay;
 
 size_t Count(const std::string& s, const std::string& what) {
   size_t n = 0;
@@ -60,11 +60,11 @@ class FileDisplayTest : public ::testing::Test {
     Lib.AvatarMode = caller == Caller::Avatar;
     for (const char* d : {"lang", "prog", "text"}) fs::create_directories(bbs.dir + d);
     Lib.ProgramDir = bbs.dir + "prog/";
-    door::core::LanguageRecord().SetStr(door::core::language::TextFileDir, bbs.dir + "lang");
-    door::core::RaConfig().SetStr(door::core::raconfig::TextFileDir, bbs.dir + "text");
-    ExitInfo().SetFlag(door::core::exitinfo::RipMode, rip);
-    ExitInfo().SetU16(door::core::exitinfo::ScreenLength, 10);
-    ExitInfo().SetStr(door::core::exitinfo::UserName, "Jan Jansen");
+    bixo::door::core::LanguageRecord().SetStr(bixo::door::core::language::TextFileDir, bbs.dir + "lang");
+    bixo::door::core::RaConfig().SetStr(bixo::door::core::raconfig::TextFileDir, bbs.dir + "text");
+    ExitInfo().SetFlag(bixo::door::core::exitinfo::RipMode, rip);
+    ExitInfo().SetU16(bixo::door::core::exitinfo::ScreenLength, 10);
+    ExitInfo().SetStr(bixo::door::core::exitinfo::UserName, "Jan Jansen");
     Sent().clear();
   }
   testenv::BbsTree bbs;
@@ -90,7 +90,7 @@ TEST_P(Variants, PickTheFileForTheCaller) {
   for (const std::string& f : c.files) bbs.Put(f, "<" + f + ">");
   const uint8_t result = DoorShowFile(c.ask, "", false);
   EXPECT_EQ(Sent(), c.shown.empty() ? "" : "<" + c.shown + ">");
-  EXPECT_EQ(result, c.shown.empty() ? door::texts::kShowNoFile : door::texts::kShowDone);
+  EXPECT_EQ(result, c.shown.empty() ? bixo::door::texts::kShowNoFile : bixo::door::texts::kShowDone);
   EXPECT_FALSE(fileDisplay.FileDisplayActive);
 }
 
@@ -133,10 +133,10 @@ TEST_F(FileDisplayTest, DirectoriesAndFifosAreNoDisplayFiles) {
   fs::create_directories(bbs.dir + "lang/NEWS.ANS");
   ASSERT_EQ(mkfifo((bbs.dir + "lang/NEWS.ASC").c_str(), 0600), 0);
   bbs.Put("prog/NEWS.ANS", "prog");
-  EXPECT_EQ(DoorShowFile("NEWS", "", false), door::texts::kShowDone);
+  EXPECT_EQ(DoorShowFile("NEWS", "", false), bixo::door::texts::kShowDone);
   EXPECT_EQ(Sent(), "prog");
-  EXPECT_EQ(DoorShowFile(bbs.dir + "lang/NEWS.ASC", "", false), door::texts::kShowNoFile);
-  EXPECT_EQ(DoorShowFile(bbs.dir + "lang/NEWS.ANS", "", false), door::texts::kShowNoFile);
+  EXPECT_EQ(DoorShowFile(bbs.dir + "lang/NEWS.ASC", "", false), bixo::door::texts::kShowNoFile);
+  EXPECT_EQ(DoorShowFile(bbs.dir + "lang/NEWS.ANS", "", false), bixo::door::texts::kShowNoFile);
 }
 
 std::string NumberedLines(int n) {
@@ -170,11 +170,11 @@ TEST_P(Paging, AnswersAtTheMorePrompt) {
     bbs.Put("ENGLISH.RAL", tools::MakeRal(ral));
     Lib.RaSystemDir = bbs.dir;
     ExitInfo().SetLanguageNumber(1);
-    door::texts::LoadPrompts();
-    ASSERT_EQ(door::texts::GetPrompt(68).find('`') != std::string::npos, prompt.colour != 0);
+    bixo::door::texts::LoadPrompts();
+    ASSERT_EQ(bixo::door::texts::GetPrompt(68).find('`') != std::string::npos, prompt.colour != 0);
     bbs.Put("LIST.ASC", NumberedLines(30));
     Sent().clear();
-    platform::ScriptKeys(c.keys);
+    bixo::platform::ScriptKeys(c.keys);
     EXPECT_EQ(DoorShowFile("LIST", "", true), c.result);
     const std::string sent = Sent();
     EXPECT_EQ(Count(sent, "Continue? [Yes/no/=]"), size_t(c.prompts)) << Visible(sent);
@@ -203,9 +203,9 @@ INSTANTIATE_TEST_SUITE_P(
 // The prompt is cyan, then the colour before it comes back, and the prompt is erased.
 TEST_F(FileDisplayTest, MorePromptInCyanAndErased) {
   bbs.Put("LIST.ASC", NumberedLines(12));
-  platform::ScriptKeys("Y");
-  platform::screen.TextAttr = 14;
-  door::console::screenControl.RemoteAttr = 14;
+  bixo::platform::ScriptKeys("Y");
+  bixo::platform::screen.TextAttr = 14;
+  bixo::door::console::screenControl.RemoteAttr = 14;
   DoorShowFile("LIST", "", true);
   std::string erase;
   for (int i = 0; i < 20; ++i) erase += "\b \b";
@@ -216,11 +216,11 @@ TEST_F(FileDisplayTest, MorePromptInCyanAndErased) {
 
 // Rows as a terminal of 80 columns counts them: 78 characters and CR LF are one row, 79 two.
 TEST_F(FileDisplayTest, LongLinesCountAsTwoRows) {
-  ExitInfo().SetU16(door::core::exitinfo::ScreenLength, 3);  // a prompt after 2 rows
+  ExitInfo().SetU16(bixo::door::core::exitinfo::ScreenLength, 3);  // a prompt after 2 rows
   for (int len : {78, 79, 80}) {
     Sent().clear();
     bbs.Put("ROWS.ASC", std::string(size_t(len), 'x') + "\r\nnext\r\nlast\r\n");
-    platform::ScriptKeys("=");
+    bixo::platform::ScriptKeys("=");
     DoorShowFile("ROWS", "", true);
     const size_t prompt = Sent().find("Continue?");
     ASSERT_NE(prompt, std::string::npos);
@@ -236,7 +236,7 @@ TEST_F(FileDisplayTest, ShortScreenLengthMeansNoPaging) {
   bbs.Put("LIST.ASC", NumberedLines(30));
   for (uint16_t len : {0, 1}) {
     Sent().clear();
-    ExitInfo().SetU16(door::core::exitinfo::ScreenLength, len);
+    ExitInfo().SetU16(bixo::door::core::exitinfo::ScreenLength, len);
     EXPECT_EQ(DoorShowFile("LIST", "", true), 0);
     EXPECT_EQ(Sent(), NumberedLines(30));
   }
@@ -245,14 +245,14 @@ TEST_F(FileDisplayTest, ShortScreenLengthMeansNoPaging) {
 // With stop keys "sS" an s ends the display with "s"; another key is dropped and the file goes on.
 TEST_F(FileDisplayTest, StopKeyEndsTheDisplay) {
   bbs.Put("LIST.ASC", NumberedLines(90));
-  platform::ScriptKeys("x");
+  bixo::platform::ScriptKeys("x");
   EXPECT_EQ(DoorShowFile("LIST", "sS", false), 0);
   EXPECT_EQ(Sent(), NumberedLines(90));
   Sent().clear();
-  platform::ScriptKeys("s");
+  bixo::platform::ScriptKeys("s");
   EXPECT_EQ(DoorShowFile("LIST", "sS", false), 's');
   EXPECT_EQ(Sent().find("line90"), std::string::npos);
-  EXPECT_TRUE(door::console::output.StopKeys.empty());
+  EXPECT_TRUE(bixo::door::console::output.StopKeys.empty());
   EXPECT_FALSE(fileDisplay.FileDisplayActive);
 }
 
@@ -268,8 +268,8 @@ TEST_F(FileDisplayTest, NestedDisplays) {
   Sent().clear();
   bbs.Put("SELF.ASC", "(\x0B!SELF|)");
   EXPECT_EQ(DoorShowFile("SELF", "", false), 0);
-  EXPECT_EQ(Sent(), std::string(size_t(door::texts::kMaxDisplayDepth), '(') +
-                        std::string(size_t(door::texts::kMaxDisplayDepth), ')'));
+  EXPECT_EQ(Sent(), std::string(size_t(bixo::door::texts::kMaxDisplayDepth), '(') +
+                        std::string(size_t(bixo::door::texts::kMaxDisplayDepth), ')'));
 
   // A file that shows itself twice would branch into 2^8 displays: the outermost one opens a
   // bounded number of files, and the next display starts its own count.
@@ -277,13 +277,13 @@ TEST_F(FileDisplayTest, NestedDisplays) {
     Sent().clear();
     bbs.Put("TWICE.ASC", "(\x0B!TWICE|\x0B!TWICE|)");
     EXPECT_EQ(DoorShowFile("TWICE", "", false), 0);
-    EXPECT_EQ(Count(Sent(), "("), size_t(door::texts::kMaxNestedDisplays) + 1);
+    EXPECT_EQ(Count(Sent(), "("), size_t(bixo::door::texts::kMaxNestedDisplays) + 1);
     EXPECT_EQ(fileDisplay.depth, 0);
   }
 
   // Outside a display the code shows the file with its own stop keys.
   Sent().clear();
-  door::console::Write("<\x0B!INNER|>");
+  bixo::door::console::Write("<\x0B!INNER|>");
   EXPECT_EQ(Sent(), "<inside Jan Jansen>");
   EXPECT_FALSE(fileDisplay.FileDisplayActive);
 }
@@ -292,7 +292,7 @@ TEST_F(FileDisplayTest, NestedDisplays) {
 TEST_F(FileDisplayTest, StopKeyEndsNestedDisplays) {
   bbs.Put("OUTER.ASC", "a\x0B!BIG|b");
   bbs.Put("BIG.ASC", std::string(1 << 20, 'z'));
-  platform::ScriptKeys(std::string(1, 'S'));
+  bixo::platform::ScriptKeys(std::string(1, 'S'));
   // The key is taken while the first byte goes out; nothing of the big file follows.
   EXPECT_EQ(DoorShowFile("OUTER", "sS", false), 'S');
   EXPECT_LT(Sent().size(), 300u);
@@ -303,7 +303,7 @@ TEST_F(FileDisplayTest, HugeFileOfNulsEndsAtAStopKey) {
   const std::string path = bbs.dir + "HUGE.ASC";
   bbs.Put("HUGE.ASC", "");
   ASSERT_EQ(truncate(path.c_str(), 100L << 20), 0);
-  platform::ScriptKeys("s");
+  bixo::platform::ScriptKeys("s");
   EXPECT_EQ(DoorShowFile("HUGE", "sS", true), 's');
   EXPECT_LT(Sent().size(), 300u);
 
@@ -324,17 +324,17 @@ TEST_F(FileDisplayTest, CallerTerminalEqualsTheLocalScreen) {
           "`X20:`F12:at twenty`G5,+2:`D196,10:\r\n\x0B]065\r\n`C:`A3:centred \x06" "W\r\n");
   for (const char* file : {"ART", "CODES"}) {
     Start(Caller::Ansi);
-    ExitInfo().SetU16(door::core::exitinfo::Security, 100);
+    ExitInfo().SetU16(bixo::door::core::exitinfo::Security, 100);
     testsupport::VtermTerminal caller;
     caller.cp437 = true;
-    door::console::DoorClrScr();
+    bixo::door::console::DoorClrScr();
     EXPECT_EQ(DoorShowFile(file, "", false), 0);
     caller.Feed(Sent());
     EXPECT_EQ(testsupport::CompareWithLocalScreen(caller), "")
-        << file << "\ncaller:\n" << caller.Dump() << "local:\n" << platform::ScreenText();
+        << file << "\ncaller:\n" << caller.Dump() << "local:\n" << bixo::platform::ScreenText();
   }
-  EXPECT_NE(platform::ScreenText().find("Name: Jan Jansen"), std::string::npos);
-  EXPECT_NE(platform::ScreenText().find("Security  100|white on blue"), std::string::npos);
+  EXPECT_NE(bixo::platform::ScreenText().find("Name: Jan Jansen"), std::string::npos);
+  EXPECT_NE(bixo::platform::ScreenText().find("Security  100|white on blue"), std::string::npos);
 }
 
 // Over a real line: when the caller hangs up, a display without stop keys ends with the door.

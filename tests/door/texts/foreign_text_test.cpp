@@ -21,12 +21,12 @@
 
 namespace {
 
-using door::core::Lib;
-using door::core::RaConfig;
+using bixo::door::core::Lib;
+using bixo::door::core::RaConfig;
 
 std::vector<std::string> ran;
 void RecordCommand(const std::string& line) { ran.push_back(line); }
-constexpr door::texts::TextsHooks kRecordingShell{nullptr, RecordCommand};
+constexpr bixo::door::texts::TextsHooks kRecordingShell{nullptr, RecordCommand};
 
 TEST(ForeignText, HostileNodeMessageDoesNothingOnTheDoor) {
   testenv::ResetDoor();
@@ -35,29 +35,29 @@ TEST(ForeignText, HostileNodeMessageDoesNothingOnTheDoor) {
   ASSERT_TRUE(caller.StartDoor(bbs));
   ran.clear();
   // Everything a trusted text could do is live: the command code is allowed, a shell is there.
-  RaConfig().SetFlag(door::core::raconfig::CommandCodeAllowed, true);
-  door::texts::SetTextsHooks(&kRecordingShell);
+  RaConfig().SetFlag(bixo::door::core::raconfig::CommandCodeAllowed, true);
+  bixo::door::texts::SetTextsHooks(&kRecordingShell);
   bbs.Put("SECRET.ASC", "the sysop's secret");
   bbs.Put("NODE" + std::to_string(Lib.NodeNumber) + ".RA",
           "Hi\x18rm -rf / ; $(touch PWNED) `id`|there\r\n"
           "\x0B!/etc/passwd|\x0B!SECRET|\x01\x17\x0BX\x0B]065\r\n"
           "`A12:red \x06" "A`A7:\x0B...W|\r\n"
           "tail\x06");
-  const uint32_t ticks = platform::BiosTicks();
+  const uint32_t ticks = bixo::platform::BiosTicks();
 
-  EXPECT_EQ(testenv::RunUntilHalt([] { door::console::DoorClrScr(); }), -1);
+  EXPECT_EQ(testenv::RunUntilHalt([] { bixo::door::console::DoorClrScr(); }), -1);
   EXPECT_FALSE(bbs.Exists("NODE" + std::to_string(Lib.NodeNumber) + ".RA"));
   // The door goes on: the line is up, and the next text is the door's own again.
-  EXPECT_TRUE(door::link::CarrierPresent());
-  EXPECT_EQ(testenv::RunUntilHalt([] { door::console::Write("|still here\x06" "A"); }), -1);
-  door::link::FlushTransmit();
+  EXPECT_TRUE(bixo::door::link::CarrierPresent());
+  EXPECT_EQ(testenv::RunUntilHalt([] { bixo::door::console::Write("|still here\x06" "A"); }), -1);
+  bixo::door::link::FlushTransmit();
   const std::string got = caller.Available();
 
   EXPECT_TRUE(ran.empty());
   EXPECT_FALSE(bbs.Exists("PWNED"));
   EXPECT_EQ(got.find("root:"), std::string::npos) << got;
   EXPECT_EQ(got.find("secret"), std::string::npos) << got;
-  EXPECT_LT(platform::BiosTicks() - ticks, 18u);   // no second's pause, no wait for Enter
+  EXPECT_LT(bixo::platform::BiosTicks() - ticks, 18u);   // no second's pause, no wait for Enter
   // What stays: text, colours, fields and prompts.
   EXPECT_NE(got.find("Hirm -rf / ; $(touch PWNED) `id`|there"), std::string::npos) << got;
   EXPECT_NE(got.find("\x1b[31mred Sysop Demo"), std::string::npos) << got;
@@ -66,8 +66,8 @@ TEST(ForeignText, HostileNodeMessageDoesNothingOnTheDoor) {
   EXPECT_NE(got.find(" 01|"), std::string::npos) << got;
   // The message's unfinished code is dropped with it, not carried into the door's text.
   EXPECT_NE(got.find("|still hereSysop Demo"), std::string::npos) << got;
-  EXPECT_FALSE(door::texts::fileDisplay.FileDisplayActive);
-  door::texts::SetTextsHooks(nullptr);
+  EXPECT_FALSE(bixo::door::texts::fileDisplay.FileDisplayActive);
+  bixo::door::texts::SetTextsHooks(nullptr);
 }
 
 }  // namespace

@@ -17,11 +17,11 @@
 
 namespace {
 
-using door::core::ExitInfo;
-using door::core::LanguageRecord;
-using door::core::Lib;
-using door::texts::GetPrompt;
-using door::texts::prompts;
+using bixo::door::core::ExitInfo;
+using bixo::door::core::LanguageRecord;
+using bixo::door::core::Lib;
+using bixo::door::texts::GetPrompt;
+using bixo::door::texts::prompts;
 
 class PromptsTest : public ::testing::Test {
  protected:
@@ -32,7 +32,7 @@ class PromptsTest : public ::testing::Test {
     bbs.Write();
     bbs.Enter();
     Lib.RaSystemDir = bbs.dir;
-    door::core::RaConfig() = tools::MakeConfig(bbs.layout);
+    bixo::door::core::RaConfig() = tools::MakeConfig(bbs.layout);
     ExitInfo() = tools::MakeExitInfo(bbs.layout);
     ExitInfo().SetLanguageNumber(language);
   }
@@ -77,7 +77,7 @@ std::vector<uint8_t> HandBuiltRal() {
 TEST_F(PromptsTest, ReadsHandBuiltRal) {
   Prepare();
   bbs.Put("ENGLISH.RAL", HandBuiltRal());
-  door::texts::LoadPrompts();
+  bixo::door::texts::LoadPrompts();
   ASSERT_EQ(prompts.PromptCount, 66);
   EXPECT_EQ(GetPrompt(1), "`A14:Hello");
   EXPECT_EQ(GetPrompt(2), "Hi `A3:there");
@@ -94,7 +94,7 @@ TEST_F(PromptsTest, ReadsHandBuiltRal) {
   EXPECT_EQ(GetPrompt(2000), "");
   prompts.PromptColours = false;
   EXPECT_EQ(GetPrompt(1), "Hello");
-  door::texts::ClosePrompts();
+  bixo::door::texts::ClosePrompts();
   EXPECT_EQ(prompts.PromptCount, 0);
   EXPECT_EQ(GetPrompt(1), "Y Yes");
 }
@@ -108,12 +108,12 @@ TEST_F(PromptsTest, LoadingAgainKeepsOneFileOpen) {
     return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
                          std::filesystem::directory_iterator{});
   };
-  door::texts::LoadPrompts();
+  bixo::door::texts::LoadPrompts();
   const auto once = openFiles();
-  for (int i = 0; i < 5; ++i) door::texts::LoadPrompts();
+  for (int i = 0; i < 5; ++i) bixo::door::texts::LoadPrompts();
   EXPECT_EQ(openFiles(), once);
   EXPECT_EQ(GetPrompt(66), "Last one");
-  door::texts::ClosePrompts();
+  bixo::door::texts::ClosePrompts();
 }
 
 // A .RAL cut short after its index: prompts whose bytes are missing come out empty.
@@ -122,7 +122,7 @@ TEST_F(PromptsTest, TruncatedRalGivesEmptyTexts) {
   auto ral = HandBuiltRal();
   ral.resize(710);
   bbs.Put("ENGLISH.RAL", ral);
-  door::texts::LoadPrompts();
+  bixo::door::texts::LoadPrompts();
   EXPECT_EQ(GetPrompt(1), "`A14:Hello");
   EXPECT_EQ(GetPrompt(20), "");
 }
@@ -130,9 +130,9 @@ TEST_F(PromptsTest, TruncatedRalGivesEmptyTexts) {
 // The demo's own English .RAL holds every built-in text under its number.
 TEST_F(PromptsTest, EnglishRalOfOurOwn) {
   Prepare();
-  door::texts::LoadPrompts();
+  bixo::door::texts::LoadPrompts();
   ASSERT_GT(prompts.PromptCount, 600);
-  EXPECT_EQ(GetPrompt(169), door::texts::DefaultPrompt(169));
+  EXPECT_EQ(GetPrompt(169), bixo::door::texts::DefaultPrompt(169));
   EXPECT_EQ(GetPrompt(395), "Dec");
   EXPECT_EQ(GetPrompt(65), "`A14:WARNING -- Time remaining:");
   EXPECT_FALSE(GetPrompt(72).empty());
@@ -144,8 +144,8 @@ TEST_F(PromptsTest, UnknownLanguageFallsBackToLanguageOne) {
                         {"Two", bbs.dir + "ENGLISH.RAL", ""},
                         {"Three", bbs.dir + "ENGLISH.RAL", ""}};
   Prepare(5);
-  door::texts::LoadPrompts();
-  std::string screen = platform::ScreenText();
+  bixo::door::texts::LoadPrompts();
+  std::string screen = bixo::platform::ScreenText();
   EXPECT_NE(screen.find("Unable to use requested .RAL file. Trying language 1."), std::string::npos)
       << screen;
   EXPECT_EQ(screen.find("Unable to use language 1."), std::string::npos);
@@ -159,8 +159,8 @@ TEST_F(PromptsTest, NoLanguageFileAtAll) {
   bbs.layout.writeLanguage = false;
   bbs.layout.writeRal = false;
   Prepare(1);
-  door::texts::LoadPrompts();
-  std::string screen = platform::ScreenText();
+  bixo::door::texts::LoadPrompts();
+  std::string screen = bixo::platform::ScreenText();
   const char* lines[] = {"Unable to use requested .RAL file. Trying language 1.",
                          "Unable to use language 1. Trying ENGLISH.RAL",
                          "WARNING: Unable to open any .RAL file. Some text may be suppressed!"};
@@ -187,7 +187,7 @@ TEST_F(PromptsTest, FallbackRalInProgramOrSystemDirectory) {
   Prepare(1);
   auto ral = tools::MakeRal({{0, "from the program's directory"}});
   bbs.Put("prog/english.ral", ral);
-  door::texts::LoadPrompts();
+  bixo::door::texts::LoadPrompts();
   EXPECT_EQ(LanguageRecord().RalFile(), Lib.ProgramDir + "ENGLISH.RAL");
   EXPECT_EQ(GetPrompt(1), "from the program's directory");
   EXPECT_FALSE(bbs.Exists("RA.LOG"));
@@ -199,7 +199,7 @@ TEST_F(PromptsTest, FallbackRalInProgramOrSystemDirectory) {
   bbs.Put("ENGLISH.RAL", tools::MakeRal({{0, "from the system directory"}}));
   bbs.Enter("node1");
   Lib.RaSystemDir = bbs.dir;
-  door::texts::LoadPrompts();
+  bixo::door::texts::LoadPrompts();
   EXPECT_EQ(LanguageRecord().RalFile(), bbs.dir + "ENGLISH.RAL");
   EXPECT_EQ(GetPrompt(1), "from the system directory");
 }
@@ -211,17 +211,17 @@ TEST_F(PromptsTest, SelectLanguage) {
                         {"Deutsch", bbs.dir + "english.ral", ""}};
   bbs.Write();
   bbs.Enter();
-  EXPECT_TRUE(door::texts::SelectLanguage(1));
-  EXPECT_EQ(door::core::LanguageRecord().Name(), "English");
-  EXPECT_FALSE(door::texts::SelectLanguage(2)) << "its .RAL is missing";
-  EXPECT_TRUE(door::texts::SelectLanguage(3)) << "names match without regard to case";
-  EXPECT_FALSE(door::texts::SelectLanguage(4));
-  EXPECT_FALSE(door::texts::SelectLanguage(0));
+  EXPECT_TRUE(bixo::door::texts::SelectLanguage(1));
+  EXPECT_EQ(bixo::door::core::LanguageRecord().Name(), "English");
+  EXPECT_FALSE(bixo::door::texts::SelectLanguage(2)) << "its .RAL is missing";
+  EXPECT_TRUE(bixo::door::texts::SelectLanguage(3)) << "names match without regard to case";
+  EXPECT_FALSE(bixo::door::texts::SelectLanguage(4));
+  EXPECT_FALSE(bixo::door::texts::SelectLanguage(0));
 }
 
 // The built-in texts, where blanks and spelling matter.
 TEST(DefaultPrompts, ExactTexts) {
-  using door::texts::DefaultPrompt;
+  using bixo::door::texts::DefaultPrompt;
   EXPECT_EQ(DefaultPrompt(117), "ON ");
   EXPECT_EQ(DefaultPrompt(169),
             "Name" + std::string(25, ' ') + "Line" + std::string(3, ' ') + "BaudRate" +
@@ -253,8 +253,8 @@ class DateTextTest : public ::testing::TestWithParam<DateCase> {};
 
 TEST_P(DateTextTest, Styles) {
   testenv::ResetDoor();
-  ExitInfo().SetU8(door::core::exitinfo::DateFormat, GetParam().callerStyle);
-  EXPECT_EQ(door::texts::DateText(GetParam().date, GetParam().style), GetParam().text);
+  ExitInfo().SetU8(bixo::door::core::exitinfo::DateFormat, GetParam().callerStyle);
+  EXPECT_EQ(bixo::door::texts::DateText(GetParam().date, GetParam().style), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -275,9 +275,9 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(FlagText, BitsFromBitZero) {
-  EXPECT_EQ(door::texts::FlagText(5), "X-X-----");
-  EXPECT_EQ(door::texts::FlagText(0), "--------");
-  EXPECT_EQ(door::texts::FlagText(0x80), "-------X");
+  EXPECT_EQ(bixo::door::texts::FlagText(5), "X-X-----");
+  EXPECT_EQ(bixo::door::texts::FlagText(0), "--------");
+  EXPECT_EQ(bixo::door::texts::FlagText(0x80), "-------X");
 }
 
 }  // namespace

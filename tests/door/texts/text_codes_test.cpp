@@ -31,59 +31,59 @@ namespace {
 using consoletest::Caller;
 using consoletest::Sent;
 using consoletest::Visible;
-using door::console::Write;
-using door::core::ExitInfo;
-using door::core::Lib;
-using door::core::RaConfig;
-using door::texts::textCodes;
+using bixo::door::console::Write;
+using bixo::door::core::ExitInfo;
+using bixo::door::core::Lib;
+using bixo::door::core::RaConfig;
+using bixo::door::texts::textCodes;
 
 // A session record with a different value in every field the codes show.
 void FillSessionRecord() {
   auto& ei = ExitInfo();
-  ei.SetU16(door::core::exitinfo::BaudRate, 2400);
-  ei.SetS32(door::core::exitinfo::TotalCalls, 1234);
-  ei.SetStr(door::core::exitinfo::LastCallerName, "Piet Puk");
-  ei.SetStr(door::core::exitinfo::UserName, "Jan Jansen");
-  ei.SetStr(door::core::exitinfo::UserLocation, "Utrecht");
-  ei.SetStr(door::core::exitinfo::UserAddress1, "Dorpsstraat 1");
-  ei.SetStr(door::core::exitinfo::UserAddress2, "1234 AB");
-  ei.SetStr(door::core::exitinfo::UserAddress3, "Nederland");
-  ei.SetStr(door::core::exitinfo::UserHandle, "JJ");
-  ei.SetStr(door::core::exitinfo::UserComment, "good caller");
-  ei.SetStr(door::core::exitinfo::DataPhone, "030-1111111");
-  ei.SetStr(door::core::exitinfo::VoicePhone, "030-2222222");
-  ei.SetStr(door::core::exitinfo::LastCallTime, "21:15");
-  ei.SetStr(door::core::exitinfo::LastCallDate, "12-20-26");
-  ei.SetU8(door::core::exitinfo::UserAttributes1, 0x08 | 0x40);  // ANSI, bit 6
-  ei.SetU8(door::core::exitinfo::UserAttributes2, 0x01 | 0x80);  // bits 0 and 7
-  ei.SetU8(door::core::exitinfo::UserFlags[0], 0x81);  // flags A
-  ei.SetU8(door::core::exitinfo::UserFlags[3], 0x0F);  // flags D
-  ei.SetS32(door::core::exitinfo::NetmailCredit, 7);
-  ei.SetU16(door::core::exitinfo::MsgsPosted, 42);
-  ei.SetU16(door::core::exitinfo::Security, 100);
-  ei.SetS32(door::core::exitinfo::HighMsgRead, 555);
-  ei.SetS32(door::core::exitinfo::TimesCalled, 12);
-  ei.SetS32(door::core::exitinfo::Uploads, 3);
-  ei.SetS32(door::core::exitinfo::Downloads, 10);
-  ei.SetS32(door::core::exitinfo::UploadsK, 300);
-  ei.SetS32(door::core::exitinfo::DownloadsK, 1000);
-  ei.SetS16(door::core::exitinfo::ElapsedToday, 25);
-  ei.SetU16(door::core::exitinfo::ScreenLength, 24);
-  ei.SetStr(door::core::exitinfo::FirstCallDate, "01-02-95");
-  ei.SetStr(door::core::exitinfo::BirthDate, "03-04-70");
-  ei.SetStr(door::core::exitinfo::SubscriptionDate, "05-06-27");
-  ei.SetU8(door::core::exitinfo::DateFormat, 2);  // MM-DD-YY
-  ei.SetStr(door::core::exitinfo::ForwardTo, "");
-  ei.SetU16(door::core::exitinfo::MsgArea, 3);
-  ei.SetU16(door::core::exitinfo::FileArea, 4);
-  ei.SetU8(door::core::exitinfo::DefaultProtocol, 'Z');
-  ei.SetU16(door::core::exitinfo::FileGroup, 2);
-  ei.SetU8(door::core::exitinfo::Sex, 1);
-  ei.SetU16(door::core::exitinfo::MsgGroup, 1);
-  ei.SetStr(door::core::exitinfo::EventStartTime, "04:30");
-  ei.SetU16(door::core::exitinfo::TimeLeft, 61);
-  ei.SetU16(door::core::exitinfo::PageCount, 2);
-  ei.SetU16(door::core::exitinfo::DownloadLimit, 900);
+  ei.SetU16(bixo::door::core::exitinfo::BaudRate, 2400);
+  ei.SetS32(bixo::door::core::exitinfo::TotalCalls, 1234);
+  ei.SetStr(bixo::door::core::exitinfo::LastCallerName, "Piet Puk");
+  ei.SetStr(bixo::door::core::exitinfo::UserName, "Jan Jansen");
+  ei.SetStr(bixo::door::core::exitinfo::UserLocation, "Utrecht");
+  ei.SetStr(bixo::door::core::exitinfo::UserAddress1, "Dorpsstraat 1");
+  ei.SetStr(bixo::door::core::exitinfo::UserAddress2, "1234 AB");
+  ei.SetStr(bixo::door::core::exitinfo::UserAddress3, "Nederland");
+  ei.SetStr(bixo::door::core::exitinfo::UserHandle, "JJ");
+  ei.SetStr(bixo::door::core::exitinfo::UserComment, "good caller");
+  ei.SetStr(bixo::door::core::exitinfo::DataPhone, "030-1111111");
+  ei.SetStr(bixo::door::core::exitinfo::VoicePhone, "030-2222222");
+  ei.SetStr(bixo::door::core::exitinfo::LastCallTime, "21:15");
+  ei.SetStr(bixo::door::core::exitinfo::LastCallDate, "12-20-26");
+  ei.SetU8(bixo::door::core::exitinfo::UserAttributes1, 0x08 | 0x40);  // ANSI, bit 6
+  ei.SetU8(bixo::door::core::exitinfo::UserAttributes2, 0x01 | 0x80);  // bits 0 and 7
+  ei.SetU8(bixo::door::core::exitinfo::UserFlags[0], 0x81);  // flags A
+  ei.SetU8(bixo::door::core::exitinfo::UserFlags[3], 0x0F);  // flags D
+  ei.SetS32(bixo::door::core::exitinfo::NetmailCredit, 7);
+  ei.SetU16(bixo::door::core::exitinfo::MsgsPosted, 42);
+  ei.SetU16(bixo::door::core::exitinfo::Security, 100);
+  ei.SetS32(bixo::door::core::exitinfo::HighMsgRead, 555);
+  ei.SetS32(bixo::door::core::exitinfo::TimesCalled, 12);
+  ei.SetS32(bixo::door::core::exitinfo::Uploads, 3);
+  ei.SetS32(bixo::door::core::exitinfo::Downloads, 10);
+  ei.SetS32(bixo::door::core::exitinfo::UploadsK, 300);
+  ei.SetS32(bixo::door::core::exitinfo::DownloadsK, 1000);
+  ei.SetS16(bixo::door::core::exitinfo::ElapsedToday, 25);
+  ei.SetU16(bixo::door::core::exitinfo::ScreenLength, 24);
+  ei.SetStr(bixo::door::core::exitinfo::FirstCallDate, "01-02-95");
+  ei.SetStr(bixo::door::core::exitinfo::BirthDate, "03-04-70");
+  ei.SetStr(bixo::door::core::exitinfo::SubscriptionDate, "05-06-27");
+  ei.SetU8(bixo::door::core::exitinfo::DateFormat, 2);  // MM-DD-YY
+  ei.SetStr(bixo::door::core::exitinfo::ForwardTo, "");
+  ei.SetU16(bixo::door::core::exitinfo::MsgArea, 3);
+  ei.SetU16(bixo::door::core::exitinfo::FileArea, 4);
+  ei.SetU8(bixo::door::core::exitinfo::DefaultProtocol, 'Z');
+  ei.SetU16(bixo::door::core::exitinfo::FileGroup, 2);
+  ei.SetU8(bixo::door::core::exitinfo::Sex, 1);
+  ei.SetU16(bixo::door::core::exitinfo::MsgGroup, 1);
+  ei.SetStr(bixo::door::core::exitinfo::EventStartTime, "04:30");
+  ei.SetU16(bixo::door::core::exitinfo::TimeLeft, 61);
+  ei.SetU16(bixo::door::core::exitinfo::PageCount, 2);
+  ei.SetU16(bixo::door::core::exitinfo::DownloadLimit, 900);
 }
 
 // A group file of 153-byte records with the given names.
@@ -110,14 +110,14 @@ class TextCodesTest : public ::testing::Test {
     Lib.AnsiMode = true;
     Lib.AvatarMode = false;
     Lib.NodeNumber = 3;
-    RaConfig().SetStr(door::core::raconfig::MsgBaseDir, bbs.dir + "msgbase");
+    RaConfig().SetStr(bixo::door::core::raconfig::MsgBaseDir, bbs.dir + "msgbase");
     std::filesystem::create_directories(bbs.dir + "msgbase");
     FillSessionRecord();
-    door::core::LanguageRecord().SetName("Nederlands");
+    bixo::door::core::LanguageRecord().SetName("Nederlands");
     Sent().clear();
   }
   void TearDown() override {
-    door::texts::SetTextsHooks(nullptr);
+    bixo::door::texts::SetTextsHooks(nullptr);
     consoletest::StopDoor();
   }
   // What the caller receives for one write.
@@ -198,16 +198,16 @@ TEST_F(TextCodesTest, MissingOrShortFilesGiveZeroOrNothing) {
   bbs.Put("msgbase/MSGINFO.BBS", std::string("\x05\x00", 2));
   bbs.Put("FGROUPS.RA", GroupFile({"Programs"}) + std::string(100, 'x'));   // record 2 cut short
   EXPECT_EQ(Out("\x0B" "E|\x06#"), "0|");
-  ExitInfo().SetU16(door::core::exitinfo::FileGroup, 0);  // group 0: no record
+  ExitInfo().SetU16(bixo::door::core::exitinfo::FileGroup, 0);  // group 0: no record
   EXPECT_EQ(Out("\x06#"), "");
 }
 
 // Counts from the record that would divide by zero or overflow give a plain number.
 TEST_F(TextCodesTest, RatiosNeverDivideByZero) {
-  ExitInfo().SetS32(door::core::exitinfo::Uploads, -1);
-  ExitInfo().SetS32(door::core::exitinfo::Downloads, 10);
-  ExitInfo().SetS32(door::core::exitinfo::UploadsK, -2);
-  ExitInfo().SetS32(door::core::exitinfo::DownloadsK, INT32_MIN);
+  ExitInfo().SetS32(bixo::door::core::exitinfo::Uploads, -1);
+  ExitInfo().SetS32(bixo::door::core::exitinfo::Downloads, 10);
+  ExitInfo().SetS32(bixo::door::core::exitinfo::UploadsK, -2);
+  ExitInfo().SetS32(bixo::door::core::exitinfo::DownloadsK, INT32_MIN);
   EXPECT_EQ(Out("\x06?|\x06@"), "0|0");   // NumStr writes no negative numbers
 }
 
@@ -220,7 +220,7 @@ class ColouredPrompts : public TextCodesTest, public ::testing::WithParamInterfa
     TextCodesTest::SetUp();
     std::vector<tools::RalPrompt> ral(653);
     auto colour = [&](uint16_t n, uint8_t c) {
-      ral[n - 1] = {c, door::texts::DefaultPrompt(n)};
+      ral[n - 1] = {c, bixo::door::texts::DefaultPrompt(n)};
     };
     for (uint16_t n : {1, 2, 117, 118, 489, 651, 653}) colour(n, 14);
     for (uint16_t n = 251; n <= 257; ++n) colour(n, uint8_t(n - 240));
@@ -229,16 +229,16 @@ class ColouredPrompts : public TextCodesTest, public ::testing::WithParamInterfa
     ral[651] = {13, "Male person\xFF"};
     bbs.Put("ENGLISH.RAL", tools::MakeRal(ral));
     ExitInfo().SetLanguageNumber(1);
-    door::texts::LoadPrompts();
-    ExitInfo().SetU8(door::core::exitinfo::DateFormat, 4);
+    bixo::door::texts::LoadPrompts();
+    ExitInfo().SetU8(bixo::door::core::exitinfo::DateFormat, 4);
   }
 };
 
 // The field shows the prompt's characters and never its colour code, on either screen; the
 // width counts and cuts only what shows.
 TEST_P(ColouredPrompts, FieldsShowOnlyTheText) {
-  ASSERT_NE(door::texts::GetPrompt(256).find('`'), std::string::npos) << "no colour in the .RAL";
-  platform::ClrScr();
+  ASSERT_NE(bixo::door::texts::GetPrompt(256).find('`'), std::string::npos) << "no colour in the .RAL";
+  bixo::platform::ClrScr();
   const std::string sent = Out(GetParam().code + "|");
   EXPECT_EQ(Visible(sent), Visible(GetParam().want + "|"));
   EXPECT_EQ(consoletest::LocalRow(1).substr(0, GetParam().want.size() + 1), GetParam().want + "|");
@@ -270,13 +270,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TextCodesTest, ColouredPromptAsATextTakesItsColour) {
   bbs.Put("ENGLISH.RAL", tools::MakeRal({{14, "Y Yes"}, {12, "N No"}}));
   ExitInfo().SetLanguageNumber(1);
-  door::texts::LoadPrompts();
-  platform::screen.TextAttr = 7;
-  door::console::screenControl.RemoteAttr = 7;
-  platform::ClrScr();
+  bixo::door::texts::LoadPrompts();
+  bixo::platform::screen.TextAttr = 7;
+  bixo::door::console::screenControl.RemoteAttr = 7;
+  bixo::platform::ClrScr();
   EXPECT_EQ(Visible(Out("\x0B]001")), Visible("\x1b[1;33mY Yes"));
   EXPECT_EQ(consoletest::LocalRow(1).substr(0, 6), "Y Yes ");
-  EXPECT_EQ(platform::CellAt(0, 0).attr, 14);
+  EXPECT_EQ(bixo::platform::CellAt(0, 0).attr, 14);
 }
 
 struct BacktickCase {
@@ -294,13 +294,13 @@ TEST_P(Backticks, ActOnBothScreens) {
   const BacktickCase& c = GetParam();
   Lib.AnsiMode = c.caller == Caller::Ansi;
   Lib.AvatarMode = c.caller == Caller::Avatar;
-  platform::screen.TextAttr = 7;
-  door::console::screenControl.RemoteAttr = 7;
-  platform::GotoXY(3, 5);
+  bixo::platform::screen.TextAttr = 7;
+  bixo::door::console::screenControl.RemoteAttr = 7;
+  bixo::platform::GotoXY(3, 5);
   EXPECT_EQ(Visible(Out(c.text)), Visible(c.sent));
-  EXPECT_EQ(platform::WhereX(), c.x);
-  EXPECT_EQ(platform::WhereY(), c.y);
-  EXPECT_EQ(int(platform::screen.TextAttr), int(c.attr));
+  EXPECT_EQ(bixo::platform::WhereX(), c.x);
+  EXPECT_EQ(bixo::platform::WhereY(), c.y);
+  EXPECT_EQ(int(bixo::platform::screen.TextAttr), int(c.attr));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -354,64 +354,64 @@ TEST_F(TextCodesTest, SettingsSwitchTheCodesOff) {
   EXPECT_EQ(Visible(Out("\x06" "A\x0B" "G\x01\x18`A3:x")),
             Visible("\x06" "A\x0B" "G\x01\x18\x1b[36mx"));
   textCodes.RaTextCodes = true;
-  door::console::output.BacktickCodes = false;
+  bixo::door::console::output.BacktickCodes = false;
   EXPECT_EQ(Visible(Out("`A3:\x06" "A")), Visible("`A3:Jan Jansen"));
 }
 
 // The collectors: prompt number, colour, and a plain ^Z.
 TEST_F(TextCodesTest, PromptAndColourCollectors) {
-  EXPECT_EQ(Out("\x0B]065"), door::texts::GetPrompt(65));
+  EXPECT_EQ(Out("\x0B]065"), bixo::door::texts::GetPrompt(65));
   EXPECT_EQ(Out("<\x0B]000>"), "<>");
-  platform::screen.TextAttr = 7;
+  bixo::platform::screen.TextAttr = 7;
   EXPECT_EQ(Visible(Out("\x0B[1fx\x1a")), Visible("\x1b[1;44mx"));
-  EXPECT_EQ(platform::screen.TextAttr, 0x1F);
+  EXPECT_EQ(bixo::platform::screen.TextAttr, 0x1F);
 }
 
 // ^L clears, ^W waits a second on the clock, ^A waits for Enter and takes the keys before it.
 TEST_F(TextCodesTest, ControlActions) {
   // ^L is AVATAR's clear screen too: the AVATAR stage clears before the text codes see it.
-  platform::GotoXY(5, 5);
+  bixo::platform::GotoXY(5, 5);
   EXPECT_EQ(Visible(Out("ab\x0C" "c")), Visible("ab\x16\x01\x03\x0C" "c"));
   EXPECT_EQ(consoletest::LocalRow(1).substr(0, 2), "c ");
-  const uint32_t before = platform::BiosTicks();
+  const uint32_t before = bixo::platform::BiosTicks();
   EXPECT_EQ(Out("\x17"), "");
-  EXPECT_EQ(platform::BiosTicks() - before, 18u);   // (1000 + 27) div 55 ticks
-  platform::ScriptKeys("xy\rz");
+  EXPECT_EQ(bixo::platform::BiosTicks() - before, 18u);   // (1000 + 27) div 55 ticks
+  bixo::platform::ScriptKeys("xy\rz");
   EXPECT_EQ(Out("1\x01" "2"), "12");
-  EXPECT_EQ(door::console::DoorReadKey(), 'z');
+  EXPECT_EQ(bixo::door::console::DoorReadKey(), 'z');
 }
 
 // In a local session the caller sits at the local screen: the bell rings there.
 TEST_F(TextCodesTest, BellIsTheCallers) {
-  const uint32_t bells = platform::screen.bells;
+  const uint32_t bells = bixo::platform::screen.bells;
   EXPECT_EQ(Out("\x07"), "\x07");
-  EXPECT_EQ(platform::screen.bells - bells, 1u);
+  EXPECT_EQ(bixo::platform::screen.bells - bells, 1u);
 }
 
 std::vector<std::string> commands;
 void RecordCommand(const std::string& line) {
   commands.push_back(line);
-  platform::ConsoleWrite("SHELL OUTPUT");   // what the program leaves on the local screen
+  bixo::platform::ConsoleWrite("SHELL OUTPUT");   // what the program leaves on the local screen
 }
-constexpr door::texts::TextsHooks kRecordingShell{nullptr, RecordCommand};
+constexpr bixo::door::texts::TextsHooks kRecordingShell{nullptr, RecordCommand};
 
 // ^X: only with CONFIG.RA's flag, only through the installed shell, the screen put back.
 TEST_F(TextCodesTest, CommandCodeNeedsTheFlagAndTheShell) {
   commands.clear();
-  door::texts::SetTextsHooks(&kRecordingShell);
+  bixo::door::texts::SetTextsHooks(&kRecordingShell);
   EXPECT_EQ(Out("a\x18" "echo hi|b"), "aecho hi|b");   // flag off: the ^X is dropped
   EXPECT_TRUE(commands.empty());
 
-  RaConfig().SetU8(door::core::raconfig::CommandCodeAllowed, 1);
-  platform::GotoXY(1, 1);
+  RaConfig().SetU8(bixo::door::core::raconfig::CommandCodeAllowed, 1);
+  bixo::platform::GotoXY(1, 1);
   Write("before");
   EXPECT_EQ(Out("\x18" "doors\\game.exe *N; $(rm -rf /)|after"), "after");
   ASSERT_EQ(commands.size(), 1u);
   EXPECT_EQ(commands[0], "doors\\game.exe *N; $(rm -rf /)");
-  EXPECT_EQ(platform::ScreenText().substr(0, 6), "before");   // the saved screen is back
-  EXPECT_EQ(platform::ScreenText().find("SHELL OUTPUT"), std::string::npos);
+  EXPECT_EQ(bixo::platform::ScreenText().substr(0, 6), "before");   // the saved screen is back
+  EXPECT_EQ(bixo::platform::ScreenText().find("SHELL OUTPUT"), std::string::npos);
 
-  door::texts::SetTextsHooks(nullptr);                // no shell: nothing runs
+  bixo::door::texts::SetTextsHooks(nullptr);                // no shell: nothing runs
   EXPECT_EQ(Out("\x18" "x|y"), "y");
   EXPECT_EQ(commands.size(), 1u);
 }
@@ -425,30 +425,30 @@ TEST_F(TextCodesTest, CodesSplitAtEveryBytePosition) {
   for (const std::string& t : texts) {
     consoletest::StartDoor(Caller::Ansi);
     FillSessionRecord();
-    RaConfig().SetStr(door::core::raconfig::MsgBaseDir, bbs.dir + "msgbase");
-    platform::GotoXY(3, 5);
+    RaConfig().SetStr(bixo::door::core::raconfig::MsgBaseDir, bbs.dir + "msgbase");
+    bixo::platform::GotoXY(3, 5);
     Write(t);
     const std::string whole = Sent();
-    const std::string screen = platform::ScreenText();
+    const std::string screen = bixo::platform::ScreenText();
     for (size_t cut = 1; cut < t.size(); ++cut) {
       consoletest::StartDoor(Caller::Ansi);
       FillSessionRecord();
-      RaConfig().SetStr(door::core::raconfig::MsgBaseDir, bbs.dir + "msgbase");
-      platform::GotoXY(3, 5);
+      RaConfig().SetStr(bixo::door::core::raconfig::MsgBaseDir, bbs.dir + "msgbase");
+      bixo::platform::GotoXY(3, 5);
       Write(t.substr(0, cut));
       Write(t.substr(cut));
       EXPECT_EQ(Visible(Sent()), Visible(whole)) << Visible(t) << " cut at " << cut;
-      EXPECT_EQ(platform::ScreenText(), screen) << Visible(t) << " cut at " << cut;
+      EXPECT_EQ(bixo::platform::ScreenText(), screen) << Visible(t) << " cut at " << cut;
     }
   }
 }
 
 // A centred line counts what its codes yield: a field width is as wide as its dots.
 TEST_F(TextCodesTest, CentringCountsTheExpansions) {
-  platform::GotoXY(1, 5);
+  bixo::platform::GotoXY(1, 5);
   Write("`C:`A3:\x06" "A!\r\n");          // "Jan Jansen!": 11 characters from column 36
   EXPECT_EQ(consoletest::LocalRow(5).substr(35, 11), "Jan Jansen!");
-  platform::GotoXY(1, 7);
+  bixo::platform::GotoXY(1, 7);
   Write("`C:\x06....................A|\r\n");   // a field of 20 and a bar: from column 31
   EXPECT_EQ(consoletest::LocalRow(7).substr(30, 21), "Jan Jansen          |");
 }
@@ -471,11 +471,11 @@ TEST_F(TextCodesTest, RandomCodeTextsDoNotDependOnWhereWritesEnd) {
       auto run = [&](const std::vector<std::string>& pieces) {
         consoletest::StartDoor(Caller::Ansi);
         FillSessionRecord();
-        door::console::output.ForeignText = foreign;
-        platform::GotoXY(3, 5);
+        bixo::door::console::output.ForeignText = foreign;
+        bixo::platform::GotoXY(3, 5);
         for (const std::string& p : pieces) Write(p);
         Write("\x1a");   // ends a ^F or ^K still pending the same way in both runs
-        return std::make_pair(Sent(), platform::ScreenText());
+        return std::make_pair(Sent(), bixo::platform::ScreenText());
       };
       const auto whole = run({text});
       const auto cut = run({text.substr(0, a), text.substr(a, b - a), text.substr(b)});

@@ -35,21 +35,21 @@ void Report(const std::string& line) {
 }
 
 void ReportChain() {
-  Report("chain code=" + std::to_string(platform::exitState.ExitCode) +
-         " rt=" + std::to_string(platform::exitState.runtimeError ? 1 : 0));
+  Report("chain code=" + std::to_string(bixo::platform::exitState.ExitCode) +
+         " rt=" + std::to_string(bixo::platform::exitState.runtimeError ? 1 : 0));
 }
 
 // Draws every CP437 byte on rows 1-8, 32 per row, each in its own attribute.
 void DrawGlyphs() {
   for (int b = 0; b < 256; ++b) {
-    platform::Cell& c = platform::CellAt(b % 32, b / 32);
+    bixo::platform::Cell& c = bixo::platform::CellAt(b % 32, b / 32);
     c.ch = static_cast<uint8_t>(b);
     c.attr = static_cast<uint8_t>((b * 37 + 11) & 0xFF);
   }
 }
 
 // Text of a key: the character, or 0:scan.
-std::string KeyText(const platform::BiosKey& k) {
+std::string KeyText(const bixo::platform::BiosKey& k) {
   if (k.ascii == 0) return "0:" + std::to_string(k.scan);
   if (k.ascii < 32 || k.ascii == 127) return "^" + std::to_string(k.ascii);
   return std::string(1, static_cast<char>(k.ascii));
@@ -74,40 +74,40 @@ int main(int argc, char** argv) {
   if (argc < 3) return 2;
   std::string mode = argv[1];
   reportPath = argv[2];
-  platform::InstallEndOfProgram();
-  platform::exitState.ExitProc = ReportChain;
+  bixo::platform::InstallEndOfProgram();
+  bixo::platform::exitState.ExitProc = ReportChain;
   Report("pid " + std::to_string(getpid()));
-  platform::DisplayOpen(1);
-  platform::KeyboardOpen(0);
+  bixo::platform::DisplayOpen(1);
+  bixo::platform::KeyboardOpen(0);
 
-  platform::screen.TextAttr = 0x1F;
-  platform::ClrScr();
+  bixo::platform::screen.TextAttr = 0x1F;
+  bixo::platform::ClrScr();
   if (mode == "display") DrawGlyphs();
-  platform::GotoXY(1, 12);
-  platform::screen.TextAttr = 0x0E;
-  platform::ConsoleWrite("PROBE READY " + mode);
-  platform::GotoXY(5, 14);
-  platform::RunFlushHooks();
-  platform::DisplayFlush();
+  bixo::platform::GotoXY(1, 12);
+  bixo::platform::screen.TextAttr = 0x0E;
+  bixo::platform::ConsoleWrite("PROBE READY " + mode);
+  bixo::platform::GotoXY(5, 14);
+  bixo::platform::RunFlushHooks();
+  bixo::platform::DisplayFlush();
 
   if (mode == "keys") {
-    platform::GotoXY(1, 15);
-    platform::screen.TextAttr = 0x07;
+    bixo::platform::GotoXY(1, 15);
+    bixo::platform::screen.TextAttr = 0x07;
     for (int n = 1;; ++n) {
-      platform::BiosKey k = platform::BiosReadKey();
+      bixo::platform::BiosKey k = bixo::platform::BiosReadKey();
       if (k.ascii == 'q') break;
-      platform::GotoXY(1, 15);
-      platform::ClrEol();
-      platform::ConsoleWrite("key " + std::to_string(n) + ": " + KeyText(k));
+      bixo::platform::GotoXY(1, 15);
+      bixo::platform::ClrEol();
+      bixo::platform::ConsoleWrite("key " + std::to_string(n) + ": " + KeyText(k));
     }
     return 0;
   }
   if (mode == "term" || mode == "hup") {
-    while (true) platform::BiosReadKey();
+    while (true) bixo::platform::BiosReadKey();
   }
-  platform::BiosReadKey();
-  if (mode == "halt") platform::Halt(3);
-  if (mode == "runerror") platform::RunError(201);
+  bixo::platform::BiosReadKey();
+  if (mode == "halt") bixo::platform::Halt(3);
+  if (mode == "runerror") bixo::platform::RunError(201);
   if (mode == "segv") WriteNowhere();
   if (mode == "abort") std::abort();
   return 0;

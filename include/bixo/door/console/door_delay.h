@@ -3,7 +3,7 @@
 // keys); ReleaseTimeSlice is the one place where the program gives the processor back.
 #include <cstdint>
 
-namespace door::console {
+namespace bixo::door::console {
 
 // The delay's state: what DetectMultitasker found, and the running DoorDelay.
 struct DelayState {
@@ -33,4 +33,4 @@ void DoorDelay(uint16_t ms);
 // (ms + 27) div 55 in 16-bit arithmetic: the ticks DoorDelay waits.
 uint16_t DelayTicks(uint16_t ms);
 
-}  // namespace door::console
+}  // namespace bixo::door::console

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace door::console {
+namespace bixo::door::console {
 
 // The Linux path of the file name that the door ships: in BIXO_DATA_DIR, beside the program or
 // in the installation's share directory (PREFIX/share/package/ for a program in PREFIX/bin/,
@@ -58,4 +58,4 @@ bool DoorReplaceFile(std::string_view path, std::string_view bytes, bool* busy =
 // How long DoorLockFile and DoorReplaceFile wait for another holder.
 constexpr uint32_t kDoorLockWaitMs = 5000;
 
-}  // namespace door::console
+}  // namespace bixo::door::console

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace door::console {
+namespace bixo::door::console {
 
 // One side's keys waiting to be read, oldest at readIndex.
 struct KeyRing {
@@ -81,4 +81,4 @@ bool TakeWaitingKey(std::string_view wanted);
 // into PC key codes (cursor keys, WordStar control keys). Called by DoorKeyPressed.
 void TakeRemoteKey();
 
-}  // namespace door::console
+}  // namespace bixo::door::console

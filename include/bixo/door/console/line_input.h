@@ -14,7 +14,7 @@
 
 #include <bixo/util/text_helpers.h>
 
-namespace door::console {
+namespace bixo::door::console {
 
 // A set of key codes, one bit per byte value; sets combine with | (Keys("\r") | KeyRange(1, 2)).
 using KeySet = std::bitset<256>;
@@ -49,4 +49,4 @@ void ResetLineInput();   // the three settings back on
 uint8_t DoorLineInput(util::LenString& text, uint8_t maxLen, KeySet allowedKeys,
                       const KeySet& exitKeys, char fill);
 
-}  // namespace door::console
+}  // namespace bixo::door::console

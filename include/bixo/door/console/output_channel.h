@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace door::console {
+namespace bixo::door::console {
 
 constexpr size_t kUnitSize = 128;       // the most bytes of one output unit
 constexpr size_t kInputLineMax = 126;   // the 128-byte buffer less CR LF
@@ -75,4 +75,4 @@ uint8_t WaitStopKey();
 // Reads one line through the merged key input, echoed through DoorOutput (at most 126 chars).
 std::string ReadLn();
 
-}  // namespace door::console
+}  // namespace bixo::door::console

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace door::console {
+namespace bixo::door::console {
 
 // What the screen control knows of the caller's terminal.
 struct ScreenControlState {
@@ -57,4 +57,4 @@ void RestoreScreenArea(SavedScreenArea& block);
 // Rows usable for text: 23 while the status line is shown, else 25.
 int UsableRows();
 
-}  // namespace door::console
+}  // namespace bixo::door::console

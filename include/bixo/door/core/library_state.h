@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace door::core {
+namespace bixo::door::core {
 
 // Door32Sys, DoorSys: a BBS without CONFIG.RA that left one of today's drop files.
 enum class BbsKindType { None, RemoteAccess, Door32Sys, DoorSys };
@@ -49,4 +49,4 @@ extern LibraryState Lib;            // the library's state
 // Back to the values before library initialisation (tests); also clears UseTerminal.
 void ResetLibraryState();
 
-}  // namespace door::core
+}  // namespace bixo::door::core

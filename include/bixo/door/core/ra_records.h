@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace door::core {
+namespace bixo::door::core {
 
 // How a field is stored: a byte, a flag byte, 16 or 32 bits, or a string with its length byte.
 enum class FieldType : uint8_t { U8, Flag, U16, S16, S32, Str };
@@ -436,4 +436,4 @@ inline LanguageRecordType& LanguageRecord() { return ra.LanguageRecord; }
 // The offset of that field.
 size_t LimitsOffsetForSpeed(uint16_t baud);
 
-}  // namespace door::core
+}  // namespace bixo::door::core

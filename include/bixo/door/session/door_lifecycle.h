@@ -2,7 +2,7 @@
 // The life cycle of a door run: the library's initialisation before the game runs, DoorStart
 // that takes over the caller's session from RemoteAccess, and DoorExitHandler that hands it back
 // at every end of the program.
-namespace door::session {
+namespace bixo::door::session {
 
 // Runs once at program start, before the game's code (option variable, exit handler,
 // directories, key rings, hot-key table).
@@ -23,4 +23,4 @@ void DoorExitHandler();
 // Opens the caller's line unless the session is local or has no user name.
 void OpenRemoteLink();
 
-}  // namespace door::session
+}  // namespace bixo::door::session

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace door::session {
+namespace bixo::door::session {
 
 // Appends one line; 0 when written and closed without error. Errors are swallowed.
 int WriteLog(std::string_view text);
@@ -20,4 +20,4 @@ void SetLogToSysopOnly();
 // end, where it stays above the run-time error's line.
 void LogEndCause(std::string_view text);
 
-}  // namespace door::session
+}  // namespace bixo::door::session

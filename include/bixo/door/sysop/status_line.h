@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace door::sysop {
+namespace bixo::door::sysop {
 
 // How the status line shows whether the sysop can be paged.
 constexpr const char* PageStateNames[2] = {"OFF", "ON"};
@@ -21,4 +21,4 @@ uint8_t StatusAttr();
 // The colours of its highlighted parts, blinking.
 uint8_t HighlightAttr();
 
-}  // namespace door::sysop
+}  // namespace bixo::door::sysop

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace door::texts {
+namespace bixo::door::texts {
 
 // Result codes of DoorShowFile; any other value is the stop key that ended the display.
 constexpr uint8_t kShowDone = 0;      // shown to its end
@@ -46,4 +46,4 @@ uint8_t DoorShowFile(std::string_view name, std::string_view stopKeys, bool pagi
 // answer keys continue, stop and non-stop).
 std::string MorePrompt();
 
-}  // namespace door::texts
+}  // namespace bixo::door::texts

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-namespace door::texts {
+namespace bixo::door::texts {
 
 // What a door's backtick code `U...: runs, with the characters between U and the colon.
 using BacktickHookType = void (*)(const std::string& parameters);
@@ -61,4 +61,4 @@ std::string ExpandTextCode(uint8_t c);
 // unknown codes give width blanks. The output channel measures centred lines with it.
 std::string TextCodeExpansion(uint8_t ctl, uint8_t code, uint16_t width = 0);
 
-}  // namespace door::texts
+}  // namespace bixo::door::texts
