@@ -1,11 +1,9 @@
 // RapToets: the standard options first (--help, --version), then the modules start in their
-// order (end-of-program support, the utilities' look at the screen and multitasker, the door
-// library), then the game's main program.
+// order (InitDoorProgram: end-of-program support, then the door library), then the game's main
+// program.
 #include <cstdio>
 
-#include <bixo/door/console/door_delay.h>
 #include <bixo/door/session/door_lifecycle.h>
-#include <bixo/platform/exit.h>
 #include <bixo/util/command_line.h>
 #include <bixo/version.h>
 #include "game/program_flow.h"
@@ -36,8 +34,6 @@ int main(int argc, char** argv) {
     std::fputs(answer.err.c_str(), stderr);
     return answer.code;
   }
-  bixo::platform::InstallEndOfProgram();
-  bixo::door::console::DetectMultitasker();
-  bixo::door::session::InitDoorLibrary();
+  bixo::door::session::InitDoorProgram();
   game::RunRapToets();
 }

@@ -4,6 +4,7 @@
 // CheckPendingSignals -- goes through EndProgram, which runs the chain once, restores the
 // sysop's terminal and leaves.
 #include <bixo/platform/exit.h>
+#include "platform/exit_internal.h"
 
 #include <dlfcn.h>
 #include <signal.h>
@@ -158,6 +159,9 @@ void InstallEndOfProgram() {
   FindProgramBase();
   InstallSignalHandlers();
 }
+
+// Whether the program's end is the chain's: InstallEndOfProgram ran, or a test took the end.
+bool EndOfProgramInstalled() { return endState.atexitRegistered || endState.hook != nullptr; }
 
 // Ends the program with code through the chain.
 [[noreturn]] void Halt(int code) {

@@ -15,6 +15,7 @@
 #include <initializer_list>
 
 #include <bixo/platform/exit.h>
+#include "platform/exit_internal.h"
 #include <bixo/platform/run_errors.h>
 #include "platform/module_state.h"
 

@@ -4,6 +4,7 @@
 // drop files, prompts, the line, the output channel, the status line, the USERDOES file.
 // DoorExitHandler runs once at every end of the program and hands the session back.
 #include <bixo/door/session/door_lifecycle.h>
+#include "door/session/door_lifecycle_internal.h"
 
 #include <bixo/door/console/door_delay.h>
 #include <bixo/door/console/key_input.h>
@@ -23,6 +24,7 @@
 #include <bixo/door/sysop/status_line.h>
 #include "door/texts/prompts.h"
 #include "platform/display.h"
+#include "platform/exit_internal.h"
 #include <bixo/platform/exit.h>
 #include <bixo/platform/files.h>
 #include "platform/keyboard.h"
@@ -75,12 +77,26 @@ void ShowEndCause() {
   }
 }
 
+// What DoorStart says, on standard error, when the program skipped InitDoorProgram.
+constexpr std::string_view kNotInitialised =
+    "DoorStart: the door's end handling is not installed; call "
+    "bixo::door::session::InitDoorProgram() first in main, before DoorStart.\n";
+
 std::string Hex16(uint16_t v) { return util::HexByte(uint8_t(v >> 8)) + util::HexByte(uint8_t(v)); }
 
 }  // namespace
 
+// Whether InitDoorLibrary has run since the last reset, so DoorStart knows the exit handler is
+// on the chain.
+struct LifecycleState {
+  bool libraryStarted = false;
+};
+LifecycleState lifecycle;
+BIXO_STATE(lifecycle);
+
 // Prepares the library before the game's code runs.
 void InitDoorLibrary() {
+  lifecycle.libraryStarted = true;
   InstallLibraryHooks();
   Lib.OptionString = util::UpperCase(platform::GetEnv("bixoopt"));
   if (platform::exitState.ExitProc != DoorExitHandler) {
@@ -232,6 +248,12 @@ void OpenRemoteLink() {
 
 // Takes the caller's session over from the BBS.
 void DoorStart() {
+  // Without the library's end handling a key press, SIGTERM or a hang-up would end the door
+  // without handing the session back: refuse before anything of the session is touched.
+  if (!platform::EndOfProgramInstalled() || !lifecycle.libraryStarted) {
+    platform::WriteBytes(2, kNotInitialised.data(), kNotInitialised.size());
+    platform::Halt(1);
+  }
   // Once the session is taken over, starting again would zero the records it was read into
   // without reading them again, and the caller's session would not go back to the BBS.
   if (Lib.DoorStarted) return;

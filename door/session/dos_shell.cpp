@@ -12,7 +12,7 @@
 #include <bixo/door/core/library_state.h>
 #include <bixo/door/core/ra_records.h>
 #include "door/link/fossil.h"
-#include <bixo/door/session/door_lifecycle.h>
+#include "door/session/door_lifecycle_internal.h"
 #include "door/session/node_files.h"
 #include "door/session/ra_files.h"
 #include "door/session/session_guard.h"

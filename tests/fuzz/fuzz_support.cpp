@@ -157,7 +157,7 @@ void CheckScreen(const char* where) {
 // The BBS tree side.
 #include <algorithm>
 
-#include <bixo/door/session/door_lifecycle.h>
+#include "door/session/door_lifecycle_internal.h"
 #include "door/session/library_hooks.h"
 #include <bixo/platform/exit.h>
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include <bixo/door/core/library_state.h>
-#include <bixo/door/session/door_lifecycle.h>
+#include "door/session/door_lifecycle_internal.h"
 #include "game/game_files.h"
 #include "game/game_language.h"
 #include "game/game_play.h"

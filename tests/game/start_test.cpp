@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include <bixo/door/core/library_state.h>
-#include <bixo/door/session/door_lifecycle.h>
+#include "door/session/door_lifecycle_internal.h"
 #include "game/program_flow.h"
 #include "tests/game/game_fixture.h"
 #include "tests/support/bbs_tree.h"

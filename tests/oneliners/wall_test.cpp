@@ -10,7 +10,7 @@
 #include <bixo/door/console/door_files.h>
 #include <bixo/door/core/library_state.h>
 #include <bixo/door/core/ra_records.h>
-#include <bixo/door/session/door_lifecycle.h>
+#include "door/session/door_lifecycle_internal.h"
 #include "oneliners/oneliners.h"
 #include "oneliners/wall.h"
 #include <bixo/platform/clock.h>

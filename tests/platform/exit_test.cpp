@@ -2,6 +2,7 @@
 // In-process cases use the terminate hook; signals and crashes run in forked children, which
 // report each run of their exit procedure through a pipe.
 #include <bixo/platform/exit.h>
+#include "platform/exit_internal.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>

@@ -13,6 +13,7 @@
 
 #include <bixo/platform/clock.h>
 #include <bixo/platform/exit.h>
+#include "platform/exit_internal.h"
 
 using namespace bixo::platform;
 

@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include <bixo/door/core/library_state.h>
-#include <bixo/door/session/door_lifecycle.h>
+#include "door/session/door_lifecycle_internal.h"
 #include "tests/support/test_env.h"
 
 namespace testenv {

@@ -7,6 +7,7 @@
 #include "door/link/fossil.h"
 #include "door/session/library_hooks.h"
 #include <bixo/platform/exit.h>
+#include "platform/exit_internal.h"
 #include <bixo/platform/files.h>
 
 namespace testenv {

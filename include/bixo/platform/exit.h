@@ -4,7 +4,7 @@
 // operation or a crash signal: SIGSEGV, SIGBUS, SIGFPE, SIGILL, abort), SIGHUP and SIGTERM.
 // An exit procedure that wants the chain to go on puts the previous ExitProc back first.
 // After the chain the sysop's terminal is restored (DisplayClose, KeyboardClose), then the
-// process leaves with ExitCode (or the test hook runs). Crash signals give the classic run-time
+// process leaves with ExitCode. Crash signals give the classic run-time
 // errors: 216 protection fault (SIGSEGV, SIGBUS, SIGILL), 200 division by zero, 215 arithmetic
 // overflow, 207 invalid floating point operation, 217 abort; their location is the faulting
 // instruction. Locations are offsets in the program file, split into two 16-bit halves.
@@ -31,9 +31,6 @@ struct ExitState {
 
 extern ExitState exitState;         // the end of the program
 
-// Hooks the chain into the process: atexit, signal handlers. Called once, first thing in main.
-void InstallEndOfProgram();
-
 // Ends the program with code: runs the chain, restores the terminal, exits.
 [[noreturn]] void Halt(int code = 0);
 // Ends the program with a run-time error code (location: the caller's address).
@@ -42,9 +39,6 @@ void InstallEndOfProgram();
 // A line for the sysop's terminal below the door's last screen, shown when the program ends
 // (nothing of it reaches a caller's line).
 void ReportBelowScreen(std::string line);
-// The lines kept for below the screen so far (tests).
-std::vector<std::string> ReportsBelowScreen();
-
 // SIGHUP or SIGTERM arrived: end through the chain with exit code 0. Called by waits and polls.
 // Does nothing while the chain runs (an exit procedure may wait, for example for the line to
 // drain).
@@ -54,16 +48,5 @@ void CheckPendingSignals();
 // wait polls it beside its other descriptors (POLLIN) and calls CheckPendingSignals when it
 // wakes; CheckPendingSignals empties it.
 int SignalWakeFd();
-
-// For the crash handlers: ends the program with run-time error code at the code address pc
-// (the chain runs, the terminal is restored, the process leaves with code).
-[[noreturn]] void EndThroughCrash(int code, uintptr_t pc);
-
-// Tests: what happens after the chain has run (default: flush and leave the process). A test
-// hook may throw to get back to the test; ResetEndOfProgram arms the chain again.
-using TerminateHook = void (*)(int code);
-void SetTerminateHook(TerminateHook hook);
-// Arms the chain again after an end (tests).
-void ResetEndOfProgram();
 
 }  // namespace bixo::platform

@@ -15,6 +15,7 @@
 #include "door/link/line.h"
 #include <bixo/platform/clock.h>
 #include <bixo/platform/exit.h>
+#include "platform/exit_internal.h"
 #include "platform/screen.h"
 #include "platform/wait.h"
 #include "tests/door/link/line_fixture.h"

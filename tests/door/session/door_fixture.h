@@ -7,7 +7,7 @@
 
 #include <bixo/door/core/library_state.h>
 #include <bixo/door/core/ra_records.h>
-#include <bixo/door/session/door_lifecycle.h>
+#include "door/session/door_lifecycle_internal.h"
 #include <bixo/platform/exit.h>
 #include "platform/screen.h"
 #include "tests/support/bbs_tree.h"

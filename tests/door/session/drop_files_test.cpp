@@ -1,6 +1,7 @@
 // DOOR32.SYS and DOOR.SYS sessions started in a temporary node directory without CONFIG.RA:
 // where the file is found, what the session record gets, the line it names, and the bad files
 // that end the door with a message and exit code 0.
+#include "platform/exit_internal.h"
 #include "door/session/drop_files.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include <bixo/door/console/key_input.h>
 #include <bixo/door/core/library_state.h>
 #include <bixo/door/core/ra_records.h>
-#include <bixo/door/session/door_lifecycle.h>
+#include "door/session/door_lifecycle_internal.h"
 #include "door/session/session_guard.h"
 #include <bixo/door/sysop/status_line.h>
 #include <bixo/platform/clock.h>

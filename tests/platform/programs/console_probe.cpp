@@ -16,6 +16,7 @@
 
 #include "platform/display.h"
 #include <bixo/platform/exit.h>
+#include "platform/exit_internal.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/wait.h"

@@ -1,26 +1,18 @@
 #pragma once
-// The life cycle of a door run: the library's initialisation before the game runs, DoorStart
-// that takes over the caller's session from RemoteAccess, and DoorExitHandler that hands it back
-// at every end of the program.
+// The life cycle of a door run: InitDoorProgram first in main, then DoorStart takes over the
+// caller's session from the BBS; every end of the program afterwards hands it back (EXITINFO.BBS
+// written, the line let go, the sysop's terminal restored), whichever end it is.
 namespace bixo::door::session {
 
-// Runs once at program start, before the game's code (option variable, exit handler,
-// directories, key rings, hot-key table).
-void InitDoorLibrary();
-// What a door's main program runs first, in the modules' order: end-of-program support, the
-// look for a multitasker, InitDoorLibrary.
+// The one start of a door program, first thing in main (after AnswerCommandLine): the end of
+// the program becomes the library's (return from main, Halt, signals, run-time errors), then
+// the library itself starts (its settings, directories, keys and the sysop's terminal).
 void InitDoorProgram();
 // Takes the caller's session over from the BBS: reads its files (or the DOOR32.SYS or DOOR.SYS),
 // opens the line, draws the status line and clears the screen; keys the caller typed
-// before it are still waiting (FlushKeys drops them).
+// before it are still waiting (FlushKeys drops them). A program that has not called
+// InitDoorProgram stops here with a message that says so (exit code 1), before the session is
+// touched.
 void DoorStart();
-// Ends the door with a message unless a RemoteAccess configuration (version 0200h or later), a
-// DOOR32.SYS or a DOOR.SYS is found; DoorStart runs it.
-void DetectBbs();
-// Hands the session back to the BBS (EXITINFO.BBS written, line and terminal restored); the
-// library runs it once at every end of the program, a door never calls it.
-void DoorExitHandler();
-// Opens the caller's line unless the session is local or has no user name.
-void OpenRemoteLink();
 
 }  // namespace bixo::door::session

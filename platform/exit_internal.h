@@ -1,0 +1,32 @@
+#pragma once
+// The end of the program as the library and its tests see it: the crash handlers' way in,
+// whether the chain is installed, and the test hook that replaces leaving the process.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <bixo/platform/exit.h>
+
+namespace bixo::platform {
+
+// Hooks the chain into the process: atexit, signal handlers. InitDoorProgram calls it once,
+// first thing in main.
+void InstallEndOfProgram();
+// Whether InstallEndOfProgram has run (or a test has taken over the end of the program).
+bool EndOfProgramInstalled();
+
+// The lines kept for below the screen so far (tests).
+std::vector<std::string> ReportsBelowScreen();
+
+// For the crash handlers: ends the program with run-time error code at the code address pc
+// (the chain runs, the terminal is restored, the process leaves with code).
+[[noreturn]] void EndThroughCrash(int code, uintptr_t pc);
+
+// Tests: what happens after the chain has run (default: flush and leave the process). A test
+// hook may throw to get back to the test; ResetEndOfProgram arms the chain again.
+using TerminateHook = void (*)(int code);
+void SetTerminateHook(TerminateHook hook);
+// Arms the chain again after an end (tests).
+void ResetEndOfProgram();
+
+}  // namespace bixo::platform
