@@ -142,6 +142,8 @@ int ServeCaller(int fd, const SessionOptions& o, int reportFd) {
   };
   if (o.telnetLine) SendCharacterMode(fd);
   SendText(fd, "\r\nBIXO BBS stand-in, node " + std::to_string(node) + "\r\n\r\n");
+  // A line end after an answer belongs to it; with nothing asked there is none to wait for.
+  const bool asks = o.askName || charset.empty();
   if (o.askName) {
     std::string name;
     for (int tries = 0; name.empty(); ++tries) {
@@ -168,7 +170,7 @@ int ServeCaller(int fd, const SessionOptions& o, int reportFd) {
       return leave("caller left");
     charset = (key == 'c' || key == 'C') ? "cp437" : "utf8";
   }
-  SwallowLineEnd(fd, t, 300);
+  if (asks) SwallowLineEnd(fd, t, 300);
   Report(reportFd, node, caller.name + " connected");
   if (!LayOutNode(o.root, caller)) {
     SendText(fd, "\r\nThe BBS cannot write its files. Goodbye.\r\n");
@@ -335,7 +337,8 @@ int RunListener(const ListenerOptions& o) {
     }
     if (o.once && onceCode >= 0 && nodeOf.empty()) break;
     pollfd fds[3] = {{wakePipe[0], POLLIN, 0}, {reports[0], POLLIN, 0}, {lfd, POLLIN, 0}};
-    int r = poll(fds, accepting ? 3 : 2, 1000);
+    // Signals and ended sessions wake it through the pipe: nothing to look at in between.
+    int r = poll(fds, accepting ? 3 : 2, -1);
     if (r < 0 && errno != EINTR) break;
     char drop[64];
     while (read(wakePipe[0], drop, sizeof drop) > 0) {

@@ -10,11 +10,13 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -37,6 +39,24 @@ uint64_t NowMs() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000;
+}
+
+// A descriptor that becomes readable when pid ends (close-on-exec), or -1 on a kernel without
+// pidfds; the waits below then fall back to looking every 100 ms.
+int OpenPidFd(pid_t pid) {
+#ifdef SYS_pidfd_open
+  return int(syscall(SYS_pidfd_open, pid, 0));
+#else
+  (void)pid;
+  return -1;
+#endif
+}
+
+// Reaps pid if it has ended; true and *st then.
+bool Reaped(pid_t pid, int* st, bool* gone) {
+  pid_t r = waitpid(pid, st, WNOHANG);
+  if (r < 0 && errno != EINTR) *gone = true;
+  return r == pid;
 }
 
 // Writes all of n bytes; false when the descriptor is gone.
@@ -129,21 +149,26 @@ int ExitCodeOf(int st) {
   return -1;
 }
 
-// Polls for the end of pid, a few milliseconds at a time, up to the limit.
+// Sleeps in poll on the process's pidfd until it ends or the limit passes.
 bool WaitForExit(pid_t pid, int timeoutMs, int* status) {
-  uint64_t until = NowMs() + uint64_t(timeoutMs < 0 ? 0 : timeoutMs);
+  const uint64_t until = NowMs() + uint64_t(timeoutMs < 0 ? 0 : timeoutMs);
+  const int pfd = OpenPidFd(pid);
+  bool gone = false, ended = false;
+  int st = 0;
   for (;;) {
-    int st = 0;
-    pid_t r = waitpid(pid, &st, WNOHANG);
-    if (r == pid) {
-      if (status) *status = st;
-      return true;
+    if (Reaped(pid, &st, &gone)) {
+      ended = true;
+      break;
     }
-    if (r < 0 && errno != EINTR) return false;
-    if (NowMs() >= until) return false;
-    timespec pause{0, 5 * 1000 * 1000};
-    nanosleep(&pause, nullptr);
+    const uint64_t now = NowMs();
+    if (gone || now >= until) break;
+    pollfd p{pfd, POLLIN, 0};
+    const int left = int(until - now);
+    poll(&p, pfd >= 0 ? 1 : 0, pfd >= 0 ? left : std::min(left, 100));
   }
+  if (pfd >= 0) close(pfd);
+  if (ended && status) *status = st;
+  return ended;
 }
 
 // Copies console bytes to the watcher and the log, keys to the door, until the door ends.
@@ -152,23 +177,30 @@ int RelayConsoleUntilExit(pid_t pid, const ConsolePty& pty, const RelayOptions& 
   if (!o.logPath.empty())
     logFd = open(o.logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   bool masterOpen = pty.master >= 0, keysOpen = o.keysFd >= 0;
+  // The door's end, the console and the sysop's keys are the only things that wake us.
+  const int pfd = OpenPidFd(pid);
   int status = 0;
   char buf[8192];
+  bool ended = false;  // the pidfd said so (or there is none): look with waitpid
   for (;;) {
-    int st = 0;
-    pid_t r = waitpid(pid, &st, WNOHANG);
-    if (r == pid) {
-      status = st;
-      break;
+    if (ended || pfd < 0) {
+      int st = 0;
+      bool gone = false;
+      if (Reaped(pid, &st, &gone)) {
+        status = st;
+        break;
+      }
+      if (gone) break;
     }
-    if (r < 0 && errno != EINTR) break;
-    pollfd fds[2];
+    pollfd fds[3];
     int n = 0, mi = -1, ki = -1;
+    if (pfd >= 0) fds[n++] = {pfd, POLLIN, 0};
     if (masterOpen) { mi = n; fds[n++] = {pty.master, POLLIN, 0}; }
     if (keysOpen) { ki = n; fds[n++] = {o.keysFd, POLLIN, 0}; }
-    int pr = poll(fds, nfds_t(n), 100);
+    int pr = poll(fds, nfds_t(n), pfd >= 0 ? -1 : 100);
     if (pr < 0 && errno != EINTR) break;
     if (pr <= 0) continue;
+    ended = pfd >= 0 && (fds[0].revents & POLLIN);
     if (mi >= 0 && (fds[mi].revents & (POLLIN | POLLHUP | POLLERR))) {
       ssize_t got = read(pty.master, buf, sizeof buf);
       if (got > 0) {
@@ -200,6 +232,7 @@ int RelayConsoleUntilExit(pid_t pid, const ConsolePty& pty, const RelayOptions& 
     fcntl(pty.master, F_SETFL, fl);
   }
   if (logFd >= 0) close(logFd);
+  if (pfd >= 0) close(pfd);
   return status;
 }
 
