@@ -153,6 +153,17 @@ bool RepeatsControl(Seq s) {
 
 }  // namespace
 
+// The length of the whole AVATAR command at the start of s; 0 when none starts there or s
+// ends before it does.
+size_t AvatarCommandLength(std::string_view s) {
+  if (s.empty() || (B(s, 0) != kCtrlL && B(s, 0) != kCtrlV && B(s, 0) != kCtrlY)) return 0;
+  for (size_t n = 1; n <= s.size() && n <= kAvatarSeqMax; ++n) {
+    if (Complete(s.substr(0, n))) return n;
+    if (n == 2 && B(s, 0) == kCtrlV && !IsVCommand(B(s, 1))) return 0;
+  }
+  return 0;
+}
+
 // One byte into the AVATAR stage; returns the bytes that go on to the text-code expander.
 std::string AvatarStage(uint8_t c) {
   std::string& seq = stages.AvatarSeq;

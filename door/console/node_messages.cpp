@@ -5,12 +5,16 @@
 // file, hang up or make the caller's terminal answer. No message can hold a node: the file is
 // deleted before it is shown (one the caller stops, or the door ends in the middle of, is gone
 // all the same), a clear inside a message only clears, what one message sends is bounded and
-// the caller can stop it with S.
+// the caller can stop it with S. A ^A in it is the one code of its own: the message waits there
+// for the caller's Enter (or S, which stops it), a key read like any other, so the guard, the
+// time limit and the sysop's keys run meanwhile; only the first few ^A of a message wait, the
+// rest are dropped with the other control codes.
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "door/console/foreign_text.h"
+#include "door/console/terminal_stages.h"
 #include "door/link/fossil.h"
 #include <bixo/door/console/key_input.h>
 #include <bixo/door/console/output_channel.h>
@@ -29,6 +33,9 @@ constexpr long kMaxFile = 1 << 20;   // a message file is a few lines; more is n
 // What one message may send: two screens of the densest colour art, ten of plain text.
 constexpr uint64_t kMaxMessageOutput = 32 * 1024;
 constexpr const char* kMessageStopKeys = "sS";
+// How many ^A of one message wait for Enter; a caller is not made to press it a thousand times.
+constexpr int kMaxMessageWaits = 8;
+constexpr char kWaitCode = '\x01';
 
 // NODE<n>.RA in the semaphore directory, or in the system directory when none is set.
 std::string NodeMessagePath() {
@@ -72,6 +79,46 @@ bool ReadMessageFile(const std::string& path, std::string& data) {
   return true;
 }
 
+// Waits for the caller's Enter or a stop key as a read of the door's own, so what the guard or
+// the sysop writes meanwhile is no foreign text; the message's filter goes on where it was.
+// True for Enter.
+bool WaitForEnter() {
+  const ForeignTextState held = foreignText;
+  output.ForeignText = false;
+  const bool enter = DoorReadKeyFrom(std::string("\r") + kMessageStopKeys) == '\r';
+  output.ForeignText = true;
+  foreignText = held;
+  return enter;
+}
+
+// Writes one line of a message, waiting for Enter at each ^A while waits are left (the filter
+// drops the others). A 01h among the parameters of an AVATAR command (a colour, a position, a
+// count) is no ^A. S at a wait stops the message.
+void WriteWaitingAtCodes(const std::string& line, int& waitsLeft) {
+  const std::string_view text(line);
+  size_t from = 0;
+  for (size_t at = 0; at < text.size();) {
+    if (size_t n = AvatarCommandLength(text.substr(at))) {
+      at += n;
+      continue;
+    }
+    if (text[at] != kWaitCode) {
+      ++at;
+      continue;
+    }
+    Write(text.substr(from, at - from));
+    from = ++at;
+    if (foreignText.stopped || link::fossil.CharsSent >= foreignText.sendLimit) return;
+    if (waitsLeft <= 0) continue;
+    --waitsLeft;
+    if (!WaitForEnter()) {
+      foreignText.stopped = true;
+      return;
+    }
+  }
+  Write(text.substr(from));
+}
+
 // Shows one message as foreign text, with its own stop keys and output bound; the channel's
 // settings come back afterwards, also when the door ends in the middle.
 void ShowMessage(const std::string& data) {
@@ -90,9 +137,11 @@ void ShowMessage(const std::string& data) {
     foreignText.sendLimit = link::fossil.CharsSent + kMaxMessageOutput;
     foreignText.stopKeys = kMessageStopKeys;
     foreignText.stopped = false;
+    int waitsLeft = kMaxMessageWaits;
     for (const std::string& line : TextLines(data)) {
       if (foreignText.stopped || link::fossil.CharsSent >= foreignText.sendLimit) break;
-      Write(line);
+      WriteWaitingAtCodes(line, waitsLeft);
+      if (foreignText.stopped) break;
       WriteLn();
     }
     stopped = foreignText.stopped;

@@ -11,6 +11,7 @@
 // the screen cells directly.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace bixo::door::console {
 
@@ -36,6 +37,9 @@ extern TerminalStagesState stages;
 void ResetTerminalStages();
 
 std::string AvatarStage(uint8_t c);
+// The length of the whole AVATAR command at the start of s (0: none, or cut off), so that a
+// scan of a text can step over its parameter bytes.
+size_t AvatarCommandLength(std::string_view s);
 void AnsiStage(uint8_t c);
 
 // Draws one byte through the local writer and keeps wrapAmbiguous up to date.

@@ -105,6 +105,32 @@ TEST(NodeMessageBound, AMegabyteOfRepeatCodesSendsAFewScreensThenTheMenu) {
   EXPECT_EQ(s.exitCode(), 0);
 }
 
+// "Hello ^A Bye": the caller reads Hello, and the message waits there for Enter (before, both
+// went out in one write with the clear behind them); Enter shows Bye, then the clear and the
+// menu.
+TEST(NodeMessageWait, CaretAWaitsForTheCallersEnterThenShowsTheRestAndClears) {
+  DoorInstall install(kOnlyAb);
+  PutMessage(install, "Hello \x01 Bye\r\n");
+  RemoteSession s(install, Caller("Wait Caller"));
+  ASSERT_TRUE(s.started());
+  ASSERT_TRUE(s.WaitFor([&] { return s.callerScreen.Contains("Hello"); }, kWait))
+      << s.callerScreen.Text(0, 24);
+  EXPECT_FALSE(s.WaitFor([&] { return !s.callerScreen.Contains("Hello"); }, 2500))
+      << s.callerScreen.Text(0, 24);
+  EXPECT_FALSE(s.callerScreen.Contains("Bye"));
+  EXPECT_EQ(s.callerBytes.find("Bye"), std::string::npos);
+  s.Type("\r");
+  ASSERT_TRUE(s.WaitFor([&] { return MenuShown(s.callerScreen); }, kWait))
+      << s.callerScreen.Text(0, 24);
+  const size_t bye = s.callerBytes.find("Bye");
+  ASSERT_NE(bye, std::string::npos);
+  EXPECT_NE(s.callerBytes.find("\x1b[2J", bye), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(MessagePath(install)));
+  s.Type("4");
+  ASSERT_TRUE(s.WaitExit(kWait));
+  EXPECT_EQ(s.exitCode(), 0);
+}
+
 const std::string kQueries = "\x1b[4;1H\x1b[6n\x1b[c\x1b[>c\x1b]0;Pwned\x07\x1bP$qm\x1b\\";
 
 // Whether the caller's terminal was sent any of the queries.

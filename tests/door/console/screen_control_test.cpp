@@ -2,6 +2,7 @@
 // does meanwhile.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -308,8 +309,9 @@ class NodeMessages : public ConsoleTest {
   fs::path dir_;
 };
 
-// Another caller's ^A does not make this node wait: the keys typed meanwhile stay unread.
-TEST_F(NodeMessages, ShownWithoutWaitingThenDeletedAndCleared) {
+// A ^A waits for the caller's Enter (other keys meanwhile are read and dropped); the rest of
+// the line, the lines after it and the clear come after it.
+TEST_F(NodeMessages, CaretAWaitsForEnterThenShowsTheRestAndClears) {
   StartDoor(Caller::Ansi);
   auto& cfg = bixo::door::core::RaConfig();
   cfg.SetU8(bixo::door::core::raconfig::MultiLine, 1);
@@ -318,13 +320,13 @@ TEST_F(NodeMessages, ShownWithoutWaitingThenDeletedAndCleared) {
   // A line keeps its first 255 characters; ^Z ends the text.
   const std::string longLine(300, 'x');
   { std::ofstream(dir_ / "NODE2.RA") << "Hello\x01" "Bye\r\n" + longLine + "\n\x1a" "junk\r\n"; }
-  bixo::platform::ScriptKeys("x\r");
+  bixo::platform::ScriptKeys("x\ry");
   DoorClrScr();
   EXPECT_FALSE(fs::exists(dir_ / "NODE2.RA"));
   const std::string clear = ":\b \b\x1b[0;36m\x1b[2J\x1b[H";
   EXPECT_EQ(Visible(Sent()), Visible(clear + "HelloBye\r\n" + longLine.substr(0, 255) + "\r\n" + clear));
-  EXPECT_EQ(DoorReadKey(), 'x');
-  EXPECT_EQ(DoorReadKey(), '\r');
+  EXPECT_EQ(DoorReadKey(), 'y');
+  EXPECT_FALSE(DoorKeyPressed());
 
   // Without the multi-line option there are no node messages.
   cfg.SetU8(bixo::door::core::raconfig::MultiLine, 0);
@@ -333,6 +335,50 @@ TEST_F(NodeMessages, ShownWithoutWaitingThenDeletedAndCleared) {
   DoorClrScr();
   EXPECT_TRUE(fs::exists(dir_ / "NODE2.RA"));
   EXPECT_EQ(Sent().find("Hello"), std::string::npos);
+}
+
+// A caller who presses nothing at a ^A is held only as long as the guard allows: the time
+// limit ends the door with "Hello" shown and "Bye" not; S at a wait stops the message, and of a
+// thousand ^A only the first few wait, so the Enters typed ahead beyond them stay unread.
+TEST_F(NodeMessages, WaitsAtCaretAAreBoundedAndStoppable) {
+  StartDoor(Caller::Ansi);
+  auto& cfg = bixo::door::core::RaConfig();
+  cfg.SetU8(bixo::door::core::raconfig::MultiLine, 1);
+  cfg.SetStr(bixo::door::core::raconfig::SemaphoreDir, dir_.string());
+  bixo::door::core::Lib.NodeNumber = 2;
+  bixo::door::core::ExitInfo().SetTimeLeft(2);
+  bixo::door::console::DoorKeyPressed();   // the guard's clock starts
+  const uint32_t start = bixo::platform::BiosTicks();
+  { std::ofstream(dir_ / "NODE2.RA") << "Hello\x01" "Bye\r\n"; }
+  EXPECT_EQ(testenv::RunUntilHalt([] { DoorClrScr(); }), 0);
+  EXPECT_LE(bixo::platform::BiosTicks() - start, 2u * 1092 + 2);
+  EXPECT_NE(Sent().find("Hello"), std::string::npos) << Visible(Sent());
+  EXPECT_EQ(Sent().find("Bye"), std::string::npos) << Visible(Sent());
+  EXPECT_FALSE(fs::exists(dir_ / "NODE2.RA"));
+  StopDoor();
+
+  StartDoor(Caller::Ansi);
+  cfg.SetU8(bixo::door::core::raconfig::MultiLine, 1);
+  cfg.SetStr(bixo::door::core::raconfig::SemaphoreDir, dir_.string());
+  bixo::door::core::Lib.NodeNumber = 2;
+  { std::ofstream(dir_ / "NODE2.RA") << "Hello\x01" "Bye\r\nmore\r\n"; }
+  bixo::platform::ScriptKeys("Sy");
+  DoorClrScr();
+  EXPECT_EQ(Sent().find("Bye"), std::string::npos) << Visible(Sent());
+  EXPECT_EQ(Sent().find("more"), std::string::npos) << Visible(Sent());
+  EXPECT_EQ(DoorReadKey(), 'y');
+
+  std::string many;
+  for (int i = 0; i < 1000; ++i) many += i % 100 == 99 ? "a\x01\r\n" : "a\x01";
+  { std::ofstream(dir_ / "NODE2.RA") << many << "end\r\n"; }
+  bixo::platform::ScriptKeys(std::string(100, '\r'));
+  Sent().clear();
+  DoorClrScr();
+  EXPECT_EQ(std::count(Sent().begin(), Sent().end(), 'a'), 1000);
+  EXPECT_NE(Sent().find("end"), std::string::npos) << Visible(Sent());
+  int unread = 0;
+  while (DoorKeyPressed()) unread += DoorReadKey() == '\r';
+  EXPECT_GE(unread, 80);
 }
 
 // A message whose codes clear the screen (or try anything else): it is shown once, its clears
