@@ -1,6 +1,6 @@
-// RapToets: the standard options first (--help, --version), then the modules start in their
-// order (InitDoorProgram: end-of-program support, then the door library), then the game's main
-// program.
+// RapToets: the standard options first (--help or --version on its own), then the modules
+// start in their order (InitDoorProgram: end-of-program support, then the door library), then
+// the game's main program.
 #include <cstdio>
 
 #include <bixo/door/session/door_lifecycle.h>
@@ -19,6 +19,8 @@ constexpr bixo::util::ProgramText kProgram{
     "  --help      show this text\n"
     "  --version   show the version\n"
     "\n"
+    "Any other argument (a BBS's door line may pass one) is named in the log and not used.\n"
+    "\n"
     "Without an argument the session comes from CONFIG.RA (in the current directory or\n"
     "in $RA), else from the drop file BIXO_DROPFILE names, else from a DOOR32.SYS or\n"
     "DOOR.SYS in the current directory. The line and the caller's character set come\n"
@@ -28,7 +30,7 @@ constexpr bixo::util::ProgramText kProgram{
 }  // namespace
 
 int main(int argc, char** argv) {
-  bixo::util::CommandLineAnswer answer = bixo::util::AnswerCommandLine({argv + 1, argv + argc}, kProgram);
+  bixo::util::CommandLineAnswer answer = bixo::util::AnswerDoorCommandLine({argv + 1, argv + argc}, kProgram);
   if (answer.done) {
     std::fputs(answer.out.c_str(), stdout);
     std::fputs(answer.err.c_str(), stderr);

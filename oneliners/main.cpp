@@ -1,5 +1,5 @@
-// Oneliners: the standard options first (--help, --version), then the door library starts,
-// then the door.
+// Oneliners: the standard options first (--help or --version on its own), then the door
+// library starts, then the door.
 #include <cstdio>
 
 #include <bixo/door/session/door_lifecycle.h>
@@ -19,13 +19,15 @@ constexpr bixo::util::ProgramText kProgram{
     "  --help      show this text\n"
     "  --version   show the version\n"
     "\n"
+    "Any other argument (a BBS's door line may pass one) is named in the log and not used.\n"
+    "\n"
     "The session is found as raptoets(6) describes, with the same settings.\n",
     BIXO_VERSION};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bixo::util::CommandLineAnswer answer = bixo::util::AnswerCommandLine({argv + 1, argv + argc}, kProgram);
+  bixo::util::CommandLineAnswer answer = bixo::util::AnswerDoorCommandLine({argv + 1, argv + argc}, kProgram);
   if (answer.done) {
     std::fputs(answer.out.c_str(), stdout);
     std::fputs(answer.err.c_str(), stderr);

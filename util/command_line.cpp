@@ -17,6 +17,13 @@ CommandLineAnswer AnswerCommandLine(const std::vector<std::string>& args, const 
   return {};
 }
 
+// Only an argument on its own: the rest of a door's command line is the door's to read.
+CommandLineAnswer AnswerDoorCommandLine(const std::vector<std::string>& args, const ProgramText& p) {
+  if (args.size() == 1 && args[0] == "--help") return HelpAnswer(p);
+  if (args.size() == 1 && args[0] == "--version") return VersionAnswer(p);
+  return {};
+}
+
 // The usage line and the help, on standard output.
 CommandLineAnswer HelpAnswer(const ProgramText& p) {
   CommandLineAnswer a{true, 0, "usage: " + std::string(p.usage) + "\n", ""};

@@ -15,6 +15,7 @@
 #include "door/link/line.h"
 #include <bixo/door/session/door_log.h>
 #include "door/session/dos_shell.h"
+#include "door/session/door_arguments.h"
 #include "door/session/library_hooks.h"
 #include "door/session/drop_files.h"
 #include "door/session/hot_keys.h"
@@ -185,11 +186,7 @@ std::string DropSessionLine() {
 }
 
 // The drop file named on the command line, when one is: CONFIG.RA wins over it.
-std::string DropFileArgument() {
-  std::vector<std::string> args = platform::ProgramArguments();
-  if (!args.empty() && args[0] == "--") args.erase(args.begin());
-  return args.size() == 1 ? args[0] : std::string();
-}
+std::string DropFileArgument() { return ReadDoorArguments().dropFile; }
 
 // " ■ Looked for ..." under the no-BBS message: what was looked for, and where. A CONFIG.RA
 // that was there decides, so then no drop file was looked for.
@@ -274,6 +271,7 @@ void DoorStart() {
   // Direct video and snow checking mean nothing for the cell screen.
   Lib.DoorStarted = true;
   platform::screen.TextAttr = 7;
+  LogUnusedArguments();
   console::screenControl.RemoteAttr = 7;
   platform::ClrScr();
   if (Lib.BbsKind == BbsKindType::RemoteAccess) {

@@ -3,6 +3,7 @@
 // only what would make the session wrong: the line, the caller's name, the minutes left. Fields
 // a BBS leaves empty or writes out of range fall back to a local RemoteAccess session's values.
 #include "door/session/drop_files.h"
+#include "door/session/door_arguments.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -257,18 +258,14 @@ DropFileParse ParseDoorSys(const std::vector<std::string>& lines) {
 
 // The argument, BIXO_DROPFILE, then the current directory.
 DropFileLocation FindDropFile() {
-  std::vector<std::string> args = platform::ProgramArguments();
-  if (!args.empty() && args[0] == "--") args.erase(args.begin());  // a path that starts with -
-  if (args.size() == 1 && !args[0].empty()) return Locate(args[0]);
+  if (std::string named = ReadDoorArguments().dropFile; !named.empty()) return Locate(named);
   if (std::string env = platform::GetEnv("BIXO_DROPFILE"); !env.empty()) return Locate(env);
   return Locate(Lib.StartDir);
 }
 
 // The argument, else BIXO_DROPFILE, else the current directory: where FindDropFile looks.
 std::string DropFileSearchPlace() {
-  std::vector<std::string> args = platform::ProgramArguments();
-  if (!args.empty() && args[0] == "--") args.erase(args.begin());
-  if (args.size() == 1 && !args[0].empty()) return args[0];
+  if (std::string named = ReadDoorArguments().dropFile; !named.empty()) return named;
   if (std::string env = platform::GetEnv("BIXO_DROPFILE"); !env.empty()) return env;
   return Lib.StartDir;
 }

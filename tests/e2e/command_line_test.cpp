@@ -1,6 +1,7 @@
 // The usual command line of every program: --help and --version on standard output with exit
-// code 0, an unknown option refused on standard error with one line of usage and exit code 2,
-// and none of them starts any work (no session, no log, no demo BBS named "--help").
+// code 0, and none of them starts any work (no session, no log, no demo BBS named "--help"); a
+// tool refuses an unknown option on standard error with one line of usage and exit code 2, a
+// door runs and names in its log what it did not use.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,20 +91,56 @@ TEST(CommandLine, EveryProgramAnswersHelpVersionAndUnknownOptions) {
     EXPECT_EQ(Lines(version.out), 1u) << version.out;
     EXPECT_EQ(version.err, "");
 
-    Ran bad = RunProgram(work, program, {"--colour"});
-    EXPECT_EQ(bad.code, 2);
-    EXPECT_EQ(bad.out, "");
-    EXPECT_EQ(bad.err.rfind(std::string(name) + ": unknown option --colour\n" + usage, 0), 0u)
-        << bad.err;
-    EXPECT_EQ(Lines(bad.err), 2u) << bad.err;
-
-    // The help wins over what stands beside it.
-    EXPECT_EQ(RunProgram(work, program, {"x", "--help"}).code, 0);
+    const bool door = std::string(name) == "raptoets" || std::string(name) == "oneliners";
+    Ran bad;
+    if (door) {
+      // A door refuses nothing: it runs, here into "no BBS" with 0 (a copy elsewhere, as a run
+      // may log beside its program).
+      const std::string runDir = tmp.path + "run/";
+      fs::create_directories(runDir + "work");
+      fs::copy_file(program, runDir + name, fs::copy_options::overwrite_existing);
+      bad = RunProgram(runDir + "work/", runDir + name, {"--colour"});
+      EXPECT_EQ(bad.code, 0);
+      EXPECT_EQ(bad.err.find("unknown option"), std::string::npos) << bad.err;
+      EXPECT_EQ(bad.out.find("usage:"), std::string::npos) << bad.out;
+      EXPECT_EQ(RunProgram(runDir + "work/", runDir + name, {"x", "--help"}).out.find("usage:"),
+                std::string::npos);
+    } else {
+      bad = RunProgram(work, program, {"--colour"});
+      EXPECT_EQ(bad.code, 2);
+      EXPECT_EQ(bad.out, "");
+      EXPECT_EQ(bad.err.rfind(std::string(name) + ": unknown option --colour\n" + usage, 0), 0u)
+          << bad.err;
+      EXPECT_EQ(Lines(bad.err), 2u) << bad.err;
+      // A tool's help wins over what stands beside it.
+      EXPECT_EQ(RunProgram(work, program, {"x", "--help"}).code, 0);
+    }
   }
   EXPECT_TRUE(fs::is_empty(work)) << "a program did work in its current directory";
   EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path + "bin"), fs::directory_iterator()),
             std::ptrdiff_t(std::size(programs)))
       << "a program wrote beside itself";
+}
+
+// A RemoteAccess door line that passes the node number: the door plays, and one log line
+// names what it did not use.
+TEST(CommandLine, ADoorRunsWithAnArgumentItCannotUseAndLogsIt) {
+  DoorInstall install("ab\r\nab\r\nab\r\n");
+  tools::CallerSetup who;
+  who.name = "Node Caller";
+  RemoteSession s(install, who, "utf8", {}, 0, {"-N1"});
+  ASSERT_TRUE(s.started());
+  ASSERT_TRUE(s.WaitFor([&] { return s.callerScreen.Contains("4. Stoppen"); }, 20000))
+      << s.callerScreen.Text(0, 24);
+  s.Type("4");
+  ASSERT_TRUE(s.WaitExit(20000));
+  EXPECT_EQ(s.exitCode(), 0);
+  EXPECT_NE(s.ExitInfoNow().TimeOfCreation(), kUnwrittenTime) << "EXITINFO.BBS not written back";
+  const std::string log = install.Log();
+  size_t named = 0;
+  for (size_t at = 0; (at = log.find("-N1", at)) != std::string::npos; ++at) ++named;
+  EXPECT_EQ(named, 1u) << log;
+  EXPECT_NE(log.find("Argument not used: -N1\r\n"), std::string::npos) << log;
 }
 
 TEST(CommandLine, MakeDemoBbsTakesOneDirectory) {

@@ -69,7 +69,8 @@ std::string DoorInstall::Log() const { return ReadAll(tools::LogPath(root)); }
 
 RemoteSession::RemoteSession(const DoorInstall& inst, const tools::CallerSetup& who,
                              const std::string& charset,
-                             const std::vector<std::pair<std::string, std::string>>& extraEnv, int lineSendBuffer)
+                             const std::vector<std::pair<std::string, std::string>>& extraEnv, int lineSendBuffer,
+                             const std::vector<std::string>& args)
     : install(inst), caller(who) {
   callerScreen.cp437 = charset != "utf8";
   tools::LayOutNode(install.root, caller);
@@ -88,6 +89,7 @@ RemoteSession::RemoteSession(const DoorInstall& inst, const tools::CallerSetup& 
   tools::DoorLaunch launch;
   launch.program = install.program;
   launch.dir = tools::NodeDir(install.root, caller.node);
+  launch.args = args;
   launch.lineFd = sv[1];
   launch.unset = {"BIXOOPT", "bixoopt", "BIXO_CONSOLE", "BIXO_COM2", "RAPTOETS_LANG"};
   launch.env = {{"RA", tools::SystemDir(install.root)},

@@ -56,7 +56,8 @@ class RemoteSession {
   RemoteSession(const DoorInstall& install, const tools::CallerSetup& caller,
                 const std::string& charset = "utf8",
                 const std::vector<std::pair<std::string, std::string>>& extraEnv = {},
-                int lineSendBuffer = 0);  // > 0: the door's send buffer on the line, in bytes
+                int lineSendBuffer = 0,  // > 0: the door's send buffer on the line, in bytes
+                const std::vector<std::string>& args = {});  // the door's command line
   ~RemoteSession();
   RemoteSession(const RemoteSession&) = delete;
   RemoteSession& operator=(const RemoteSession&) = delete;

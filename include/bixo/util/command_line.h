@@ -1,7 +1,8 @@
 #pragma once
 // The usual command line of this tree's programs: --help and --version print to standard
 // output and end the program with 0; an option the program does not know is refused with one
-// line of usage and exit code 2. Everything else is the program's own to read.
+// line of usage and exit code 2. Everything else is the program's own to read. A door answers
+// --help and --version only and refuses nothing.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,10 @@ struct CommandLineAnswer {
 // Answers --help, --version and unknown options (any argument before "--" that starts with
 // "-" and is not "-" alone); done stays false when the arguments are the program's.
 CommandLineAnswer AnswerCommandLine(const std::vector<std::string>& args, const ProgramText& p);
+// A door's command line: --help or --version as the only argument is answered; nothing is
+// refused, since the door line of a BBS may pass what the door does not know (its log names
+// what it did not use).
+CommandLineAnswer AnswerDoorCommandLine(const std::vector<std::string>& args, const ProgramText& p);
 // The --help text: the usage line, then the help.
 CommandLineAnswer HelpAnswer(const ProgramText& p);
 // The --version text: "NAME VERSION".
