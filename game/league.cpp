@@ -4,6 +4,7 @@
 #include "game/league.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -132,7 +133,7 @@ void StartLeague() {
   const bool haveTable = sco && sco->size() == kScoreRecordSize;
   if (haveTable) std::memcpy(scoreTable.record.data(), sco->data(), kScoreRecordSize);
   WithKept([&](LeagueKept& kept) {
-    bool changed = TakeInInbound(league.setting, kept);
+    bool changed = TakeInInbound(league.setting, kept, LeagueSeqLimit());
     return (haveTable && SendTable(kept, true)) || changed;
   });
 }
@@ -148,7 +149,7 @@ void LeagueTableChanged() {
 // Under the lock, each file once.
 void TakeInLeague() {
   if (!league.active) return;
-  WithKept([](LeagueKept& kept) { return TakeInInbound(league.setting, kept); });
+  WithKept([](LeagueKept& kept) { return TakeInInbound(league.setting, kept, LeagueSeqLimit()); });
 }
 
 // Every board's entries and the local table, best first.
@@ -185,12 +186,29 @@ std::string LeagueToday() {
   return b;
 }
 
+namespace {
+
+// A time as YYYYMMDDhhmmss.
+uint64_t SeqOf(const bixo::platform::DateTime& t) {
+  return ((((uint64_t(t.year % 10000) * 100 + uint64_t(t.month)) * 100 + uint64_t(t.day)) * 100 +
+           uint64_t(t.hour)) * 100 + uint64_t(t.minute)) * 100 + uint64_t(t.second);
+}
+
+}  // namespace
+
 // The local time as YYYYMMDDhhmmss, or one more than last when the clock stands behind it.
-uint64_t NextLeagueSeq(uint64_t last) {
+uint64_t NextLeagueSeq(uint64_t last) { return std::max(SeqOf(bixo::platform::Now()), last + 1); }
+
+// The local time a day on, as a sequence.
+uint64_t LeagueSeqLimit() {
+  using namespace std::chrono;
   bixo::platform::DateTime t = bixo::platform::Now();
-  uint64_t now = ((((uint64_t(t.year % 10000) * 100 + uint64_t(t.month)) * 100 + uint64_t(t.day)) *
-                       100 + uint64_t(t.hour)) * 100 + uint64_t(t.minute)) * 100 + uint64_t(t.second);
-  return std::max(now, last + 1);
+  year_month_day d{year{t.year}, month{unsigned(t.month)}, day{unsigned(t.day)}};
+  d = year_month_day{sys_days{d} + days{1}};
+  t.year = int(d.year());
+  t.month = int(unsigned(d.month()));
+  t.day = int(unsigned(d.day()));
+  return SeqOf(t);
 }
 
 }  // namespace game

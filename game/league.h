@@ -49,5 +49,7 @@ std::string LeagueLockPath();
 // Tests: today's date and the sequence a new file gets after last.
 std::string LeagueToday();
 uint64_t NextLeagueSeq(uint64_t last);
+// The greatest sequence taken in: the local clock a day ahead.
+uint64_t LeagueSeqLimit();
 
 }  // namespace game

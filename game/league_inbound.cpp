@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <bixo/door/session/door_log.h>
+#include "game/league_key.h"
 #include "game/league_outbound.h"
 #include <bixo/platform/files.h>
 #include <bixo/util/text_helpers.h>
@@ -16,8 +17,11 @@ constexpr std::string_view kPrefix = "raptoets-";
 
 void Log(const std::string& text) { bixo::door::session::WriteLog("League: " + text); }
 
-// On the hub: a member's file, as it came, to every other member.
+// On the hub: a member's file, as it came (signed again for each), to every other member.
 void PassOn(const LeagueSetting& s, std::string_view bytes) {
+  std::string_view body, mac;
+  SplitLeagueSignature(bytes, body, mac);
+  bytes = body;
   LeagueFile f;
   if (ParseLeagueFile(bytes, f) != LeagueParse::Ok) return;
   for (const FtnAddress& to : s.members)
@@ -26,10 +30,14 @@ void PassOn(const LeagueSetting& s, std::string_view bytes) {
 
 }  // namespace
 
-// The form, the league, the sender, the sequence.
-LeagueIntake TakeInLeagueBytes(std::string_view bytes, const LeagueSetting& s, LeagueKept& kept) {
+// The form, the league, the sender, its key, the sequence.
+LeagueIntake TakeInLeagueBytes(std::string_view bytes, const LeagueSetting& s, LeagueKept& kept,
+                               uint64_t seqLimit) {
   LeagueFile f;
-  LeagueParse p = ParseLeagueFile(bytes, f);
+  if (bytes.size() > kLeagueFileMax) return {LeagueVerdict::Refused, "too large"};
+  std::string_view body, mac;
+  const bool signedFile = SplitLeagueSignature(bytes, body, mac);
+  LeagueParse p = ParseLeagueFile(body, f);
   if (p != LeagueParse::Ok) return {LeagueVerdict::Refused, std::string(LeagueParseText(p))};
   const std::string from = FormatFtnAddress(f.from);
   if (f.league != s.league)
@@ -37,6 +45,19 @@ LeagueIntake TakeInLeagueBytes(std::string_view bytes, const LeagueSetting& s, L
   if (f.from == s.address) return {LeagueVerdict::FromItself, "from this board's own address"};
   if (!KnownLeagueSender(s, f.from))
     return {LeagueVerdict::UnknownSender, "from " + from + ", not a board of the setting"};
+  if (!s.keys.empty()) {
+    const FtnAddress via = LeagueCarrier(s, f.from);
+    const std::string* key = LeagueKeyOf(s, via);
+    const std::string whose = via == f.from ? "its" : FormatFtnAddress(via) + "'s";
+    if (!signedFile)
+      return {LeagueVerdict::BadKey, "from " + from + " without a keyed checksum; the league has keys"};
+    if (!key || !LeagueMacMatches(*key, body, mac))
+      return {LeagueVerdict::BadKey, "from " + from + ", its keyed checksum not made with " + whose +
+                                         " key (a forgery, or a key that differs)"};
+  }
+  if (f.seq > seqLimit)
+    return {LeagueVerdict::FromTheFuture, "sequence " + std::to_string(f.seq) + " of " + from +
+                                              " is more than a day ahead of this board's clock"};
   auto board = std::find_if(kept.boards.begin(), kept.boards.end(),
                             [&](const LeagueBoard& b) { return b.address == f.from; });
   if (board != kept.boards.end() && f.seq <= board->seq)
@@ -69,7 +90,7 @@ bool IsLeagueFileName(std::string_view name) {
 }
 
 // Sorted by name, so the files of one board come in the order they were made.
-bool TakeInInbound(const LeagueSetting& s, LeagueKept& kept) {
+bool TakeInInbound(const LeagueSetting& s, LeagueKept& kept, uint64_t seqLimit) {
   bool changed = false;
   std::string dir = s.inbound + "/";
   for (const std::string& name : bixo::platform::PlainFilesIn(s.inbound)) {
@@ -82,7 +103,7 @@ bool TakeInInbound(const LeagueSetting& s, LeagueKept& kept) {
       continue;
     }
     std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    LeagueIntake in = TakeInLeagueBytes(text, s, kept);
+    LeagueIntake in = TakeInLeagueBytes(text, s, kept, seqLimit);
     if (in.verdict == LeagueVerdict::Taken) {
       changed = true;
       Log("took in " + in.why + " from " + shown);

@@ -19,8 +19,10 @@ std::string LeagueOutName(const FtnAddress& from, const FtnAddress& to, uint64_t
 // Writes bytes (a file that board `from` made with sequence seq: this board's own, or a
 // member's that the hub passes on) as a new file in the destination's outbound, then appends
 // "^PATH" (sent, then deleted by the mailer) to its flow file NNNNnnnn.flo while holding its
-// busy flag NNNNnnnn.bsy. False, logged, when the flag is another's (the file is then not left
-// behind) or the outbound cannot be written.
+// busy flag NNNNnnnn.bsy (taken over at once from a process that is gone; only our own flag
+// is removed). In a league with keys the copy for `to` is signed with the key shared with it.
+// False, logged, when the flag is another's (the file is then not left behind), the outbound
+// cannot be written, or the line cannot be appended whole (it is then not there at all).
 bool SendLeagueFile(const LeagueSetting& s, const FtnAddress& from, const FtnAddress& to,
                     uint64_t seq, std::string_view bytes);
 

@@ -16,6 +16,14 @@ bool GoodName(std::string_view s) {
   return true;
 }
 
+// A shared key: printable ASCII without blanks, long enough to be worth guessing at.
+bool GoodKey(std::string_view s) {
+  if (s.size() < kLeagueKeyMin || s.size() > kLeagueKeyMax) return false;
+  for (char c : s)
+    if (uint8_t(c) <= 32 || uint8_t(c) >= 127) return false;
+  return true;
+}
+
 // s without blanks, tabs and CR at either end.
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -62,9 +70,24 @@ bool ParseLeagueSetting(std::string_view text, LeagueSetting& out, std::string& 
       (key == "league" ? s.league : s.board) = value;
       have = true;
     } else if (key == "address" || key == "member" || key == "hub") {
-      auto a = ParseFtnAddress(value);
+      // The address, then (not for the board's own) a key; only the address is ever shown.
+      std::string_view word = value, secret;
+      size_t gap = value.find_first_of(" \t");
+      if (gap != std::string_view::npos) {
+        word = value.substr(0, gap);
+        secret = Trim(value.substr(gap));
+        if (key == "address") return fail("address takes no key");
+      }
+      auto a = ParseFtnAddress(word);
       if (!a) return fail(std::string(key) + " needs an address zone:net/node, not \"" +
-                          std::string(value) + "\"");
+                          std::string(word) + "\"");
+      if (!secret.empty()) {
+        if (!GoodKey(secret))
+          return fail(std::string(key) + " " + FormatFtnAddress(*a) + " needs a key of " +
+                      std::to_string(kLeagueKeyMin) + " to " + std::to_string(kLeagueKeyMax) +
+                      " printable characters without blanks");
+        s.keys.push_back({*a, std::string(secret)});
+      }
       if (key == "address") {
         if (haveAddress) return fail("address given twice");
         s.address = *a;
@@ -98,6 +121,24 @@ bool ParseLeagueSetting(std::string_view text, LeagueSetting& out, std::string& 
     return fail("this board's own address is named as another board");
   if (LeagueHub(s) && s.members.empty()) return fail("the hub has no member");
   if (s.inbound == s.outbound) return fail("the inbound is the outbound");
+  if (!s.keys.empty()) {
+    // Every board a file comes from straight has its key; no other line has one.
+    const bool viaHub = s.hub && !LeagueHub(s);
+    auto keyed = [&](const FtnAddress& a) { return LeagueKeyOf(s, a) != nullptr; };
+    if (viaHub && !keyed(*s.hub))
+      return fail("hub " + FormatFtnAddress(*s.hub) +
+                  " has no key; with keys, every board that files come from needs one");
+    if (LeagueHub(s) && keyed(s.address))
+      return fail("the hub's own line takes no key; each member's line has the key it shares");
+    for (const FtnAddress& m : s.members) {
+      if (viaHub && keyed(m))
+        return fail("member " + FormatFtnAddress(m) +
+                    " has a key, but behind a hub only the hub's key is used");
+      if (!viaHub && !keyed(m))
+        return fail("member " + FormatFtnAddress(m) +
+                    " has no key; with keys, every board that files come from needs one");
+    }
+  }
   why.clear();
   out = std::move(s);
   return true;
@@ -116,6 +157,22 @@ bool LeagueHub(const LeagueSetting& s) { return s.hub && *s.hub == s.address; }
 bool KnownLeagueSender(const LeagueSetting& s, const FtnAddress& from) {
   return (s.hub && !LeagueHub(s) && *s.hub == from) ||
          std::find(s.members.begin(), s.members.end(), from) != s.members.end();
+}
+
+}  // namespace game
+
+namespace game {
+
+// Looked up by address.
+const std::string* LeagueKeyOf(const LeagueSetting& s, const FtnAddress& board) {
+  for (const LeagueKey& k : s.keys)
+    if (k.board == board) return &k.key;
+  return nullptr;
+}
+
+// Behind a hub everything comes through it.
+FtnAddress LeagueCarrier(const LeagueSetting& s, const FtnAddress& from) {
+  return s.hub && !LeagueHub(s) ? *s.hub : from;
 }
 
 }  // namespace game

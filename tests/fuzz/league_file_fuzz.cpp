@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kept.league = s.league;
   kept.boards.push_back({{3, 633, 5, 1}, 20261222000000, "Het Zuiden", {{"Karel", 300, "2026-11-30"}}});
   const game::LeagueKept before = kept;
-  const game::LeagueIntake verdict = game::TakeInLeagueBytes(bytes, s, kept);
+  const game::LeagueIntake verdict = game::TakeInLeagueBytes(bytes, s, kept, UINT64_MAX);
   FUZZ_CHECK(Plain(verdict.why), fuzz::Visible(verdict.why));
   if (verdict.verdict != game::LeagueVerdict::Taken) {
     FUZZ_CHECK(kept == before, "a refused file changed what is kept");

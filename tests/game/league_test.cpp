@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
+
+#include <csignal>
 
 #include <ctime>
 #include <filesystem>
@@ -23,6 +28,7 @@
 #include "game/league.h"
 #include "game/league_file.h"
 #include "game/league_inbound.h"
+#include "game/league_key.h"
 #include "game/league_screen.h"
 #include "game/league_setting.h"
 #include "game/league_state.h"
@@ -264,13 +270,40 @@ TEST(LeagueSetting, EveryFaultIsNamed) {
        "line 7: board needs a name of 1 to 40 printable characters"},
       {without("inbound /ftn/inbound") + "inbound ftn/inbound\n", "line 7: inbound needs a full path"},
       {without("inbound /ftn/inbound") + "inbound /ftn/outbound/\n", "the inbound is the outbound"},
+      // Keys: never shown, all or nothing, only where they are used.
+      {good + "member 2:280/3 Geheim\n",
+       "line 8: member 2:280/3 needs a key of 16 to 128 printable characters without blanks"},
+      {good + "member 2:280/3 Geheim-sleutel-\x01-17\n",
+       "line 8: member 2:280/3 needs a key of 16 to 128 printable characters without blanks"},
+      {good + "member 2:280 Geheim-sleutel-17\n",
+       "line 8: member needs an address zone:net/node, not \"2:280\""},
+      {good + "member 2:280/3 Geheim-sleutel-17\n",
+       "member 2:280/2 has no key; with keys, every board that files come from needs one"},
+      {without("member 2:280/2") + "member 2:280/2 Geheim-sleutel-17\nhub 2:280/9\n",
+       "hub 2:280/9 has no key; with keys, every board that files come from needs one"},
+      {without("member 2:280/2") + "member 2:280/2 Geheim-sleutel-17\nhub 2:280/9 Geheim-sleutel-18\n",
+       "member 2:280/2 has a key, but behind a hub only the hub's key is used"},
+      {without("member 2:280/2") + "member 2:280/2 Geheim-sleutel-17\nhub 2:280/1 Geheim-sleutel-18\n",
+       "the hub's own line takes no key; each member's line has the key it shares"},
+      {without("address 2:280/1") + "address 2:280/1 Geheim-sleutel-17\n",
+       "line 7: address takes no key"},
   };
   for (const Case& c : cases) {
     game::LeagueSetting s;
     std::string why;
     EXPECT_FALSE(game::ParseLeagueSetting(c.text, s, why)) << c.text;
     EXPECT_EQ(why, c.why) << c.text;
+    EXPECT_EQ(why.find("Geheim"), std::string::npos) << "a key shown: " << why;
   }
+  // Keys given right: each kept with its board, the address line as before.
+  game::LeagueSetting s;
+  std::string why;
+  ASSERT_TRUE(game::ParseLeagueSetting(without("member 2:280/2") +
+                                           "member 2:280/2\nhub 2:280/9\t Sleutel-van-de-hub \n",
+                                       s, why))
+      << why;
+  EXPECT_EQ(s.keys, (std::vector<game::LeagueKey>{{Addr("2:280/9"), "Sleutel-van-de-hub"}}));
+  EXPECT_EQ(game::LeagueCarrier(s, Addr("2:280/2")), Addr("2:280/9"));
 }
 
 // ---- a board of the league in real directories ------------------------------------------------
@@ -457,12 +490,13 @@ TEST_F(League, TheHubPassesEachMembersFileOnToTheOtherMembers) {
 TEST_F(League, ABusyDestinationIsLeftAloneAndGetsTheNewestAtTheNextStart) {
   Setting("member 2:280/2\n");
   game::StartLeague();
-  WriteFile("outbound/01180002.bsy", "4242\n");  // the mailer is calling it
+  const std::string mailer = std::to_string(getppid()) + "\n";  // a living process
+  WriteFile("outbound/01180002.bsy", mailer);  // the mailer is calling it
   Game("Jan Jansen", 50);
   EXPECT_EQ(Tree("outbound"), std::vector<std::string>{"01180002.bsy"});
   EXPECT_NE(Log().find("League: 2:280/2 is busy; the newest top 10 goes at the next chance"),
             std::string::npos);
-  EXPECT_EQ(ReadFile("outbound/01180002.bsy"), "4242\n");
+  EXPECT_EQ(ReadFile("outbound/01180002.bsy"), mailer);
   unlink(PathOf("outbound/01180002.bsy").c_str());
   game::StartLeague();  // the next caller
   auto flow = Flow("/01180002.flo");
@@ -480,6 +514,193 @@ TEST_F(League, ABusyDestinationIsLeftAloneAndGetsTheNewestAtTheNextStart) {
   Game("Piet", 70);
   EXPECT_EQ(Flow("/01180002.flo").size(), 2u);
   EXPECT_FALSE(fs::exists(PathOf("outbound/01180002.bsy")));
+}
+
+// A process that has ended and been reaped: its number names no living process.
+long DeadPid() {
+  pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+TEST_F(League, ABusyFlagOfAProcessThatIsGoneIsTakenOverAtOnce) {
+  Setting("member 2:280/2\n");
+  game::StartLeague();
+  WriteFile("outbound/01180002.bsy", std::to_string(DeadPid()) + "\n");  // a door killed while it held it
+  Game("Jan Jansen", 50);
+  EXPECT_EQ(Flow("/01180002.flo").size(), 1u) << Log();
+  EXPECT_FALSE(fs::exists(PathOf("outbound/01180002.bsy")));
+  EXPECT_EQ(Log().find("is busy"), std::string::npos) << Log();
+  // A link under the flag's name is nobody's flag to take over or remove, and is not followed.
+  WriteFile("elsewhere", "keep\n");
+  fs::create_symlink(PathOf("elsewhere"), PathOf("outbound/01180002.bsy"));
+  Game("Piet", 70);
+  EXPECT_EQ(Flow("/01180002.flo").size(), 1u);
+  EXPECT_TRUE(fs::is_symlink(PathOf("outbound/01180002.bsy")));
+  EXPECT_EQ(ReadFile("elsewhere"), "keep\n");
+}
+
+// Forged files in the secure inbound of a league with keys: each refused and logged, nothing
+// kept of it, and the real board's next file taken as if the forgery had never come.
+TEST_F(League, AForgedFileIsRefusedAndTheRealBoardsNextFileIsTaken) {
+  const std::string keyB = "Sleutel-van-B-2027", keyC = "Sleutel-van-C-2027";
+  Setting("member 2:280/2 " + keyB + "\nmember 2:280/3 " + keyC + "\n");
+  game::StartLeague();
+  ASSERT_TRUE(game::LeagueActive()) << Log();
+  Arrive("raptoets-b-50.rtl", game::SignLeagueFile(game::WriteLeagueFile(FromB(50)), keyB));
+  game::TakeInLeague();
+  ASSERT_EQ(Kept().boards.size(), 1u) << Log();
+  const std::string state = ReadFile("raptoets-league.dat");
+
+  // B's signed file with a score raised and its CRC made again: the keyed checksum stays B's.
+  const std::string real = game::SignLeagueFile(game::WriteLeagueFile(FromB(60)), keyB);
+  std::string raised = Body(FromB(60));
+  raised.replace(raised.find("120 "), 4, "999 ");
+  const std::string tampered = Resealed(raised) + real.substr(real.rfind("hmac "));
+  struct Case {
+    const char* what;
+    std::string bytes, logged;
+  } forged[] = {
+      {"no key", game::WriteLeagueFile(FromB(999999999999999999)),
+       "from 2:280/2 without a keyed checksum; the league has keys"},
+      {"another member's key", game::SignLeagueFile(game::WriteLeagueFile(FromB(999999999999999999)), keyC),
+       "from 2:280/2, its keyed checksum not made with its key (a forgery, or a key that differs)"},
+      {"a guessed key", game::SignLeagueFile(game::WriteLeagueFile(FromB(70)), "Geheim-sleutel-17"),
+       "from 2:280/2, its keyed checksum not made with its key"},
+      {"changed after signing", tampered, "from 2:280/2, its keyed checksum not made with its key"},
+      {"the right key, a huge sequence",
+       game::SignLeagueFile(game::WriteLeagueFile(FromB(999999999999999999)), keyB),
+       "sequence 999999999999999999 of 2:280/2 is more than a day ahead of this board's clock"},
+  };
+  for (const Case& c : forged) {
+    WriteFile("door.log", "");
+    Arrive("raptoets-forged.rtl", c.bytes);
+    game::TakeInLeague();
+    EXPECT_NE(Log().find("League: skipped raptoets-forged.rtl: " + c.logged), std::string::npos)
+        << c.what << "\n" << Log();
+    EXPECT_EQ(Log().find("Sleutel"), std::string::npos) << "a key in the log: " << Log();
+    EXPECT_EQ(ReadFile("raptoets-league.dat"), state) << c.what;
+    EXPECT_EQ(Tree("inbound"), std::vector<std::string>{}) << c.what;
+  }
+  Arrive("raptoets-b-51.rtl", game::SignLeagueFile(game::WriteLeagueFile(FromB(51)), keyB));
+  game::TakeInLeague();
+  ASSERT_EQ(Kept().boards.size(), 1u);
+  EXPECT_EQ(Kept().boards[0].seq, 51u) << Log();
+
+  // What this board sends carries the checksum of the key it shares with each destination.
+  Game("Jan Jansen", 50);
+  auto signedWith = [&](const std::string& flow, const std::string& key) {
+    auto lines = Flow(flow);
+    if (lines.size() != 1) return false;
+    std::string bytes = ReadFile(lines[0].substr(1 + PathOf("").size()));
+    std::string_view body, mac;
+    return game::SplitLeagueSignature(bytes, body, mac) && game::LeagueMacMatches(key, body, mac);
+  };
+  EXPECT_TRUE(signedWith("/01180002.flo", keyB));
+  EXPECT_TRUE(signedWith("/01180003.flo", keyC));
+  EXPECT_FALSE(signedWith("/01180003.flo", keyB));
+}
+
+// The hub checks each member's file with that member's key and signs it again for each other
+// member, who checks it with the key it shares with the hub; a forgery goes nowhere.
+TEST_F(League, TheHubPassesOnOnlyWhatItsMembersKeyProves) {
+  const std::string keyB = "Sleutel-van-B-2027", keyC = "Sleutel-van-C-2027";
+  Setting("hub 2:280/1\nmember 2:280/2 " + keyB + "\nmember 2:280/3 " + keyC + "\n");
+  game::StartLeague();
+  ASSERT_TRUE(game::LeagueActive()) << Log();
+  // Board C forging B: its own key, B's address, a sequence to shut B out.
+  Arrive("raptoets-forged.rtl", game::SignLeagueFile(game::WriteLeagueFile(FromB(999999999999999999)), keyC));
+  game::TakeInLeague();
+  EXPECT_EQ(Tree("outbound"), std::vector<std::string>{});
+  EXPECT_NE(Log().find("skipped raptoets-forged.rtl: from 2:280/2, its keyed checksum"), std::string::npos)
+      << Log();
+
+  const std::string body = game::WriteLeagueFile(FromB(5));
+  Arrive("raptoets-2-280-2-to-2-280-1-5.rtl", game::SignLeagueFile(body, keyB));
+  game::TakeInLeague();
+  const std::string passed = ReadFile("outbound/raptoets-2-280-2-to-2-280-3-5.rtl");
+  EXPECT_EQ(passed, game::SignLeagueFile(body, keyC));
+
+  // Board C behind the hub takes it with the hub's key, and nothing signed otherwise.
+  game::LeagueSetting c;
+  std::string why;
+  ASSERT_TRUE(game::ParseLeagueSetting("league Snelle Typers\naddress 2:280/3\nboard C\nhub 2:280/1 " +
+                                           keyC + "\nmember 2:280/2\noutbound /o\ninbound /i\n",
+                                       c, why))
+      << why;
+  game::LeagueKept kept;
+  EXPECT_EQ(game::TakeInLeagueBytes(passed, c, kept, game::LeagueSeqLimit()).verdict,
+            game::LeagueVerdict::Taken);
+  game::LeagueKept fresh;
+  EXPECT_EQ(game::TakeInLeagueBytes(game::SignLeagueFile(body, keyB), c, fresh, game::LeagueSeqLimit()).verdict,
+            game::LeagueVerdict::BadKey);
+}
+
+// The outbound runs out of room half-way through the flow line (a file size limit stands in
+// for the full disk): the flow file is left as it was, the league file is not left behind nor
+// counted as sent, and once there is room the next start announces it once, on a line of its
+// own even after a flow file that another program left without a line end.
+TEST_F(League, AFullOutbountDuringTheAppendLeavesAFlowFileWholeAndAnnouncesOnce) {
+  Setting("member 2:280/2\n");
+  game::StartLeague();
+  const std::string before = "^" + PathOf("outbound/mail.pkt") + "\n" + std::string(600, '#') + "\n";
+  WriteFile("outbound/01180002.flo", before);
+  WriteFile("door.log", "");
+  {
+    struct rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = before.size() + 20;  // room for the league file, not for the whole line
+    setrlimit(RLIMIT_FSIZE, &small);
+    Game("Jan Jansen", 50);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+  }
+  EXPECT_EQ(ReadFile("outbound/01180002.flo"), before);
+  EXPECT_NE(Log().find("League: cannot announce " + PathOf("outbound/raptoets-2-280-1-to-2-280-2-")),
+            std::string::npos)
+      << Log();
+  EXPECT_EQ(Tree("outbound"), std::vector<std::string>{"01180002.flo"});
+  EXPECT_EQ(Kept().sent, std::vector<game::LeagueSent>{});
+
+  // Another program's line cut short: ours starts on a line of its own.
+  WriteFile("outbound/01180002.flo", before + "^" + PathOf("outbound/cut"));
+  game::StartLeague();  // the next caller, with room again
+  auto flow = Flow("/01180002.flo");
+  ASSERT_EQ(flow.size(), 4u);
+  EXPECT_EQ(flow[2], "^" + PathOf("outbound/cut"));
+  LeagueFile sent;
+  ASSERT_EQ(game::ParseLeagueFile(ReadFile(flow[3].substr(1 + PathOf("").size())), sent), LeagueParse::Ok);
+  EXPECT_EQ(Kept().sent, (std::vector<game::LeagueSent>{{Addr("2:280/2"), sent.seq}}));
+  game::StartLeague();
+  EXPECT_EQ(Flow("/01180002.flo").size(), 4u);
+}
+
+// An outbound the door may not write is said to be so, not that the link is busy.
+TEST_F(League, AReadOnlyOutboundIsLoggedAsWhatItIs) {
+  Setting("member 2:280/2\n");
+  game::StartLeague();
+  chmod(dir.c_str(), 0777);  // the door user below reaches its log and state
+  for (auto& e : fs::directory_iterator(dir))
+    if (e.is_regular_file()) chmod(e.path().c_str(), 0666);
+  chmod(PathOf("outbound").c_str(), 0555);
+  // Root writes anywhere: the door then runs as nobody, as a door user would.
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(seteuid(65534), 0);
+  }
+  Game("Jan Jansen", 50);
+  if (root) {
+    ASSERT_EQ(seteuid(0), 0);
+  }
+  chmod(PathOf("outbound").c_str(), 0755);
+  EXPECT_NE(Log().find("League: cannot write the outbound " + PathOf("outbound") +
+                       "/ for 2:280/2: Permission denied"),
+            std::string::npos)
+      << Log();
+  EXPECT_EQ(Log().find("is busy"), std::string::npos) << Log();
 }
 
 TEST_F(League, TheNewestFileOfEachBoardIsKeptAndEveryFileIsTakenOnceAndRemoved) {
@@ -543,6 +764,11 @@ TEST_F(League, BadFilesAreSkippedOrMadeHarmlessAndLogged) {
       {"older sequence", game::WriteLeagueFile(FromB(49)), "sequence 49 of 2:280/2 is not newer than 50"},
       {"the same sequence", game::WriteLeagueFile(FromB(50)), "sequence 50 of 2:280/2 is not newer than 50"},
       {"bad checksum", badCrc, "a bad checksum"},
+      // The clock stands at 2026-12-22: a day ahead is the most a board's clock may be.
+      {"a huge sequence", game::WriteLeagueFile(FromB(999999999999999999)),
+       "sequence 999999999999999999 of 2:280/2 is more than a day ahead of this board's clock"},
+      {"two days ahead", game::WriteLeagueFile(FromB(20261224120000)),
+       "sequence 20261224120000 of 2:280/2 is more than a day ahead of this board's clock"},
       {"huge", std::string(1 << 20, 'R'), "too large"},
       {"damaged", "RapToets league 1\nleague Snelle Typers\n", "damaged"},
       {"not a league file", "hello", "not a league file"},

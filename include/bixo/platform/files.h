@@ -91,4 +91,23 @@ bool DirectoryExists(std::string_view path);
 // Makes a directory; true when it is there afterwards.
 bool MakeDirectory(std::string_view path);
 
+// Which file a flag is (platform/flag_files.cpp): its device and inode, not its name.
+struct FileStamp {
+  uint64_t dev = 0, ino = 0;
+};
+enum class FlagTake { Taken, Held, Failed };  // Failed: errno says why (no room, read-only)
+// Makes a flag file holding bytes with exclusive create, no link followed. One that is there is
+// read and, when stale(what it holds, its age in seconds) says so, replaced by this process
+// alone; otherwise it is Held. stamp names the flag made.
+FlagTake TakeFlagFile(std::string_view path, std::string_view bytes,
+                      bool (*stale)(std::string_view held, long long ageSeconds), FileStamp& stamp);
+// Removes the flag only while it is still the one that stamp names.
+bool DropFlagFile(std::string_view path, const FileStamp& stamp);
+// Whether a process of that number lives on this host.
+bool ProcessAlive(long pid);
+// Appends line (a line end added) with one write, after a line end when the file does not end
+// in one; no link followed, only a plain file. On a failed write the file is cut back to what
+// it was, so the line is whole or absent; false with errno set.
+bool AppendWholeLine(std::string_view path, std::string_view line);
+
 }  // namespace bixo::platform
