@@ -167,14 +167,25 @@ int64_t GuardDueMs() {
   return due;
 }
 
+namespace {
+
+// Writes text as a line of its own: a line end first when the cursor stands past column 1 (at
+// the end of a prompt or in a field the caller was typing into), so it is read from its start.
+void WriteOwnLine(const std::string& text) {
+  if (platform::WhereX() > 1) console::WriteLn();
+  console::WriteLn(text);
+}
+
+}  // namespace
+
 // Warns the caller at 3, 2 and 1 minutes left, and shows the time-limit text at 0.
 void DefaultTimeWarningHook(uint16_t minutesLeft) {
   using texts::GetPrompt;
   if (minutesLeft >= 1 && minutesLeft <= 3) {
-    console::WriteLn(GetPrompt(65) + " " + util::NumStr(minutesLeft) + " " + GetPrompt(40) + "!" +
-                     "\x07");
+    WriteOwnLine(GetPrompt(65) + " " + util::NumStr(minutesLeft) + " " + GetPrompt(40) + "!" +
+                 "\x07");
   } else if (minutesLeft == 0) {
-    console::WriteLn(GetPrompt(64));
+    WriteOwnLine(GetPrompt(64));
     link::DrainOutput();
   }
 }
@@ -183,12 +194,12 @@ void DefaultTimeWarningHook(uint16_t minutesLeft) {
 bool DefaultInactivityHook(uint16_t idleMinutes) {
   using texts::GetPrompt;
   if (idleMinutes == 3) {
-    console::WriteLn(GetPrompt(67) + "\x07");
+    WriteOwnLine(GetPrompt(67) + "\x07");
     return false;
   }
   if (idleMinutes == 4) {
     link::LimitDrain(link::kEndDrainMs);   // the goodbye is the end: seconds, not half a minute
-    console::WriteLn(GetPrompt(66) + "\x07");
+    WriteOwnLine(GetPrompt(66) + "\x07");
     link::DrainOutput();
     return true;
   }
