@@ -19,8 +19,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/file_faults.h"
 #include "platform/lock_wait.h"
 #include "platform/module_state.h"
+#include "platform/shared_files.h"
 
 namespace bixo::platform {
 
@@ -71,14 +73,6 @@ std::string FollowLinks(std::string path) {
   return path;
 }
 
-// The directory part of a mapped path ("." when there is none).
-std::string DirOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 // Writes all of bytes to fd, through interrupted and partial writes.
 bool WriteAll(int fd, const void* buf, size_t n) {
   const char* p = static_cast<const char*>(buf);
@@ -101,6 +95,26 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
+// Writes bytes over the file at path in place, truncated to their length, when it is still the
+// file that was (dev and inode of was): for a sticky directory, where another user's file can
+// be written but not renamed over. The caller holds the file's exclusive lock.
+bool RewriteInPlace(const std::string& path, const struct stat& was, std::string_view bytes) {
+  int fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && st.st_dev == was.st_dev && st.st_ino == was.st_ino;
+  if (!ok) errno = EACCES;
+  ok = ok && WriteAll(fd, bytes.data(), bytes.size()) &&
+       ftruncate(fd, off_t(bytes.size())) == 0 && fsync(fd) == 0;
+  int e = errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    e = errno;
+  }
+  errno = e;
+  return ok;
+}
+
 }  // namespace
 
 // Opens a file with a DOS sharing mode; the descriptor, or -1 with errno set.
@@ -120,7 +134,8 @@ int OpenFile(std::string_view path, Access access, Share share, Create create,
   }
   if (create != Create::No) flags |= O_CREAT;
   // Not even a FIFO without a writer may keep the door waiting in open(); reads block again.
-  int fd = open(mapped.c_str(), flags | O_NONBLOCK, 0666);
+  // In a directory that others may write, no link is followed (shared_files.h).
+  int fd = OpenInDir(mapped, flags | O_NONBLOCK);
   if (fd < 0) return -1;
   // Only a plain file counts as opened: a FIFO, device or socket in a file's place could block
   // the door or never end, and a directory is no file.
@@ -214,7 +229,7 @@ bool AppendToFile(std::string_view path, std::string_view bytes) {
   if (mapped.empty()) return false;
   // A FIFO (whose reader may have died), device or directory in the file's place is skipped:
   // opened without waiting and left at once.
-  int fd = open(mapped.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+  int fd = OpenInDir(mapped, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   if (!IsRegularFile(fd)) {
     close(fd);
@@ -229,13 +244,19 @@ bool AppendToFile(std::string_view path, std::string_view bytes) {
 
 // Replaces a file's contents: a new file in the same directory, synced, then renamed over the
 // old one, so a crash leaves either the old or the new contents and never a torn file.
-//  - A symbolic link stays: the file it points to is replaced, in that file's directory.
+//  - A symbolic link stays: the file it points to is replaced, in that file's directory. In a
+//    directory that others may write no link is followed, and the old file must be fit to
+//    share (shared_files.h).
 //  - The old file must not be held by another open (as an exclusive open would require); its
-//    mode is kept. A read-only file (no write permission bit, or none for us) is not replaced,
-//    nor is anything that is not a plain file.
-//  - The new file has one fixed name beside the old (".NAME.new"): a replacement that dies
-//    half-way leaves it behind only until the next one, which takes it over. While a
-//    replacement writes it, it is locked, so a second one at the same time fails as busy.
+//    mode is kept, with group read and write added in a shared directory. A read-only file (no
+//    write permission bit, or none for us) is not replaced, nor is anything that is not a
+//    plain file.
+//  - The new file has one fixed name beside the old (".NAME.new"; ".NAME.UID.new" in a shared
+//    directory, where each door user has one of its own): a replacement that dies half-way
+//    leaves it behind only until the next one, which takes it over. While a replacement writes
+//    it, it is locked, so a second one at the same time fails as busy.
+//  - In a sticky shared directory the old file of another door user cannot be renamed over:
+//    it is then rewritten in place, under the exclusive lock that readers that lock wait for.
 bool ReplaceFile(std::string_view path, std::string_view bytes, uint32_t waitMs) {
   lastSharingConflict = false;
   std::string mapped = MapPath(path);
@@ -243,35 +264,42 @@ bool ReplaceFile(std::string_view path, std::string_view bytes, uint32_t waitMs)
     errno = ENOENT;
     return false;
   }
-  std::string target = FollowLinks(mapped);
+  const DirSharing sharing = SharingOf(mapped);
+  std::string target = sharing.shared ? mapped : FollowLinks(mapped);
   mode_t mode = NewFileMode();
   // Non-blocking: a FIFO in the file's place must not hold the door in open().
-  int old = open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int old = open(target.c_str(),
+                 O_RDONLY | O_CLOEXEC | O_NONBLOCK | (sharing.shared ? O_NOFOLLOW : 0));
   auto fail = [&](int e, int fd = -1) {
     if (fd >= 0) close(fd);
     if (old >= 0) close(old);
     errno = e;
     return false;
   };
+  struct stat oldSt{};
   if (old >= 0) {
-    struct stat st;
-    if (fstat(old, &st) != 0) return fail(errno);
-    if (!S_ISREG(st.st_mode)) return fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-    mode = st.st_mode & 07777;
+    if (fstat(old, &oldSt) != 0) return fail(errno);
+    if (!S_ISREG(oldSt.st_mode)) return fail(S_ISDIR(oldSt.st_mode) ? EISDIR : EINVAL);
+    if (sharing.shared && !FitForShared(old, sharing)) return fail(EPERM);
+    mode = oldSt.st_mode & 07777;
     // The permission bits decide for root too: a sysop's read-only table stays as it is.
     if ((mode & 0222) == 0 || access(target.c_str(), W_OK) != 0) return fail(EACCES);
     if (!TakeLock(old, LOCK_EX, waitMs)) return fail(errno);
   } else if (errno != ENOENT) {
     return fail(errno);
   }
+  if (sharing.shared) mode |= S_IRGRP | S_IWGRP;
   std::string dir = DirOf(target);
   size_t slash = target.rfind('/');
   std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temp = (dir == "/" ? "" : dir) + "/." + base + ".new";
+  std::string temp = (dir == "/" ? "" : dir) + "/." + base +
+                     (sharing.shared ? "." + std::to_string(geteuid()) : std::string()) + ".new";
   int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
   if (fd < 0) return fail(errno);
   struct stat mine, named;
   if (fstat(fd, &mine) != 0 || !S_ISREG(mine.st_mode)) return fail(EINVAL, fd);
+  // A new file that another user planted under our name is not written into.
+  if (sharing.shared && (mine.st_uid != geteuid() || mine.st_nlink != 1)) return fail(EPERM, fd);
   if (!TakeLock(fd, LOCK_EX, waitMs)) return fail(errno, fd);
   // Another replacement may have renamed this very file into place before we got the lock.
   if (stat(temp.c_str(), &named) != 0 || named.st_ino != mine.st_ino ||
@@ -279,10 +307,24 @@ bool ReplaceFile(std::string_view path, std::string_view bytes, uint32_t waitMs)
     lastSharingConflict = true;
     return fail(EACCES, fd);
   }
+  // In a shared directory the new file keeps the old one's group (else the directory's), where
+  // this user may give it, so it stays writable for the same users.
+  const gid_t group = old >= 0 ? oldSt.st_gid : sharing.gid;
+  if (sharing.shared && mine.st_gid != group && fchown(fd, uid_t(-1), group) != 0) {
+    // Not a member of that group: the file stays in this user's.
+  }
   bool ok = ftruncate(fd, 0) == 0 && WriteAll(fd, bytes.data(), bytes.size()) &&
-            fchmod(fd, mode) == 0 && fsync(fd) == 0 && rename(temp.c_str(), target.c_str()) == 0;
+            fchmod(fd, mode) == 0 && fsync(fd) == 0;
+  bool renamed = ok && rename(temp.c_str(), target.c_str()) == 0;
   int e = errno;
-  if (!ok) unlink(temp.c_str());
+  if (ok && !renamed && old >= 0 && sharing.sticky && (e == EPERM || e == EACCES)) {
+    ok = RewriteInPlace(target, oldSt, bytes);
+    e = errno;
+  } else {
+    ok = renamed;
+  }
+  // Still ours under its name (we hold its lock): never left behind.
+  if (!renamed) unlink(temp.c_str());
   if (close(fd) != 0 && ok) {
     ok = false;
     e = errno;
@@ -312,9 +354,23 @@ bool FileExists(std::string_view path) {
 // Why path could not be used (see the header).
 std::string FailureReason(std::string_view path, int err) {
   std::string mapped = MapPath(path);
+  if (mapped.empty()) return std::strerror(err);
+  if (std::string refused = SharedRefusal(mapped); !refused.empty()) return refused;
   struct stat st;
-  if (mapped.empty() || stat(mapped.c_str(), &st) != 0 || S_ISREG(st.st_mode))
-    return std::strerror(err);
+  const bool denied = err == EACCES || err == EPERM || err == EROFS;
+  const bool there = stat(mapped.c_str(), &st) == 0;
+  if (!there || S_ISREG(st.st_mode)) {
+    // Refused access: whose file it is, or, when the file itself may be written (or is still
+    // to be made), whose directory.
+    std::string because = std::strerror(err);
+    if (!denied) return because;
+    if (there && access(mapped.c_str(), W_OK) != 0) return because + " (" + OwnerAndMode(st) + ")";
+    const std::string dir = DirOf(mapped);
+    struct stat d;
+    if (stat(dir.c_str(), &d) == 0 && access(dir.c_str(), W_OK | X_OK) != 0)
+      return because + " (the directory " + dir + " cannot be written: " + OwnerAndMode(d) + ")";
+    return there ? because + " (" + OwnerAndMode(st) + ")" : because;
+  }
   const char* kind = S_ISDIR(st.st_mode)    ? "a directory"
                      : S_ISFIFO(st.st_mode) ? "a FIFO"
                      : S_ISCHR(st.st_mode)  ? "a character device"
@@ -334,7 +390,7 @@ bool EntryExists(std::string_view path) {
 // Deletes a file.
 bool DeleteFile(std::string_view path) {
   std::string mapped = MapPath(path);
-  return !mapped.empty() && unlink(mapped.c_str()) == 0;
+  return !mapped.empty() && !DeleteRefused(mapped) && unlink(mapped.c_str()) == 0;
 }
 
 // The current directory as the system gives it (empty when it cannot be had).
