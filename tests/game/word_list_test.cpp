@@ -75,6 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {"x", std::string(25, '\x82')}},
         LinesCase{"AStrayByteKeepsItCp437", "caf\xC3\xA9\r\n\x82t\r\n", {"caf\xC3\xA9", "\x82t"}},
         LinesCase{"AnOverlongFormIsNoUtf8", "x\r\n\xC0\xA9\r\n", {"x", "\xC0\xA9"}},
+        LinesCase{"AnOverlongThreeByteFormIsNoUtf8", "x\r\n\xE0\x80\x80\r\n", {"x", "\xE0\x80\x80"}},
+        LinesCase{"ASurrogateIsNoUtf8", "x\r\n\xED\xA0\x80\r\n", {"x", "\xED\xA0\x80"}},
+        LinesCase{"BeyondU10FFFFIsNoUtf8", "x\r\n\xF4\x90\x80\x80\r\n",
+                  {"x", "\xF4\x90\x80\x80"}},
         LinesCase{"ACutSequenceIsNoUtf8", "x\r\ncaf\xC3", {"x", "caf\xC3"}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -135,14 +136,26 @@ TEST_F(Files, AWaitingOpenBlocksOnTheLockAndGetsItWhenLetGo) {
 }
 
 // A lock still held when the wait runs out is a sharing conflict, as without a wait, and the
-// timer that ended the wait leaves no signal behind for the program's next system call.
+// timer that ended the wait leaves no signal behind for the program's next system call. The
+// wait ends near its limit: a bound of five times the limit leaves room for a loaded machine
+// and still sees a wait that runs on (a timer armed in the wrong unit, a retry loop).
 TEST_F(Files, AWaitThatRunsOutIsASharingConflict) {
+  using Clock = std::chrono::steady_clock;
+  constexpr uint32_t kWaitMs = 200;
+  auto took = [](Clock::time_point since) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
+  };
   int held = bixo::platform::OpenFile(Dos(), Access::ReadWrite, Share::Exclusive);
   ASSERT_GE(held, 0);
-  EXPECT_EQ(bixo::platform::OpenFile(Dos(), Access::ReadWrite, Share::Exclusive, Create::No, 20), -1);
+  Clock::time_point start = Clock::now();
+  EXPECT_EQ(bixo::platform::OpenFile(Dos(), Access::ReadWrite, Share::Exclusive, Create::No, kWaitMs), -1);
   EXPECT_EQ(errno, EACCES);
+  EXPECT_GE(took(start), kWaitMs - 1);
+  EXPECT_LT(took(start), 5 * kWaitMs) << "the open waited far beyond its limit";
   EXPECT_TRUE(bixo::platform::LastFailureWasSharing());
-  EXPECT_FALSE(bixo::platform::ReplaceFile(Dos(), "lost", 20));
+  start = Clock::now();
+  EXPECT_FALSE(bixo::platform::ReplaceFile(Dos(), "lost", kWaitMs));
+  EXPECT_LT(took(start), 5 * kWaitMs) << "the replacement waited far beyond its limit";
   EXPECT_TRUE(bixo::platform::LastFailureWasSharing());
   sigset_t pending;
   sigpending(&pending);

@@ -8,6 +8,8 @@
 #include <fstream>
 
 #include "console_fixture.h"
+#include <bixo/platform/files.h>
+#include "platform/file_faults.h"
 #include <bixo/door/sysop/status_line.h>
 #include "tests/support/case_names.h"
 #include "tests/support/temp_dir.h"
@@ -461,17 +463,17 @@ TEST_F(NodeMessages, BoundedStoppableAndNeverShownTwice) {
   EXPECT_EQ(DoorReadKey(), 'y');
   EXPECT_FALSE(DoorKeyPressed());
 
-  // A file in a directory this process may not write opens but does not go away: the first
-  // clear shows it and clears again, the next one only clears. (Root deletes it all the same.)
-  if (geteuid() == 0) GTEST_SKIP() << "root may delete in a read-only directory";
+  // A file that opens but does not go away (a directory this process may not write): the
+  // first clear shows it and clears again, the next one only clears.
   { std::ofstream(dir_ / "NODE3.RA", std::ios::binary) << "stays\r\n"; }
-  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  bixo::platform::RefuseDeletesOf(bixo::platform::MapPath((dir_ / "NODE3.RA").string()));
   Sent().clear();
   DoorClrScr();
   const std::string first = Sent();
   Sent().clear();
   DoorClrScr();
-  fs::permissions(dir_, fs::perms::owner_all);
+  bixo::platform::RefuseDeletesOf("");
+  EXPECT_TRUE(fs::exists(dir_ / "NODE3.RA"));
   EXPECT_NE(first.find("stays"), std::string::npos) << Visible(first);
   EXPECT_EQ(Sent().find("stays"), std::string::npos) << Visible(Sent());
 }
