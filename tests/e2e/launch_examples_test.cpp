@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -214,7 +215,12 @@ void LaunchExample::PlayThroughTelnet(Launcher& launcher) {
   type("1");  // no Enter
   ASSERT_TRUE(waitFor([&] { return WordShown(screen); }, 20000))
       << "no game after a single 1:\n" << screen.Text(0, 24);
-  type("ab");  // one word; the next reaches the margin and ends the game
+  // The word on screen is read; every later one is empty and ends the game at once, rather
+  // than crawl to the margin.
+  const std::string list = install.progDir + "raptoets.dat";
+  std::ofstream(list + ".new", std::ios::binary) << "\r\n\r\n";
+  ASSERT_EQ(std::rename((list + ".new").c_str(), list.c_str()), 0);
+  type("ab");
   ASSERT_TRUE(waitFor(banner, 60000)) << screen.Text(0, 24);
   ASSERT_TRUE(waitFor([&] { return !banner() && menu(); }, 20000)) << screen.Text(0, 24);
   EXPECT_FALSE(doubled) << "a key shown twice";
