@@ -79,13 +79,16 @@ size_t FillReceive() {
       break;
     }
     std::string replies;
+    // Nothing of ours waits: no refusal is queued either (a purge or a hang-up took them).
+    if (l.telnet && l.tx.empty()) TelnetRepliesGone(l.telnetState);
+    const uint32_t requestsBefore = l.telnetState.requests;
     for (ssize_t i = 0; i < r; ++i) {
       int b = raw[i];
       if (l.telnet) b = TelnetReceive(l.telnetState, uint8_t(b), replies);
       if (b >= 0 && l.utf8) b = Utf8ToCp437(l.utf8In, uint8_t(b));
       if (b >= 0) l.rx[l.rxLen++] = uint8_t(b);
     }
-    QueueRaw(replies);
+    if (l.telnet) QueueReplies(replies, l.telnetState.requests - requestsBefore);
     if (size_t(r) < want) break;  // the kernel had no more
   }
   return l.rxLen - l.rxHead;

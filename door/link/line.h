@@ -38,6 +38,9 @@ constexpr size_t kReceiveChunk = 512;       // bytes taken from the kernel at a 
 constexpr uint64_t kFlushIntervalMs = 20;   // busy work never holds output back longer
 constexpr uint64_t kDrainLimitMs = 30000;   // DrainOutput waits no longer than this
 constexpr int64_t kDcdCheckMs = 1000;       // a serial line's carrier is looked at this often
+// Option requests a caller may make while reading none of our output before the line counts as
+// dead: far more than any client's negotiation, far fewer than a flood's first second.
+constexpr uint32_t kMaxHeldRequests = 4096;
 
 struct LineState {
   bool open = false;
@@ -75,6 +78,9 @@ struct LineState {
   uint64_t endDeadlineMs = 0;
   uint64_t oldestQueuedMs = 0;    // when the first byte now in tx was queued
   uint64_t stallLimitMs = kDrainLimitMs;  // a write that makes no progress this long is dropped
+  // Telnet option requests taken from the caller while our output could not go; the kernel
+  // taking a byte of ours starts the count again (see QueueReplies).
+  uint32_t heldRequests = 0;
   uint8_t rx[kReceiveChunk] = {}; // filtered bytes waiting for RemoteReceive
   size_t rxHead = 0, rxLen = 0;
   // A descriptor kept from an earlier open of the same setting (see above).
@@ -101,6 +107,8 @@ void RaiseDtr();
 // transmit_buffer.cpp
 void QueueByte(uint8_t c);                      // converted, escaped, into line.tx
 void QueueRaw(std::string_view bytes);          // as they are (telnet replies)
+// Telnet replies to requests requests; hangs up on a caller who floods requests unread.
+void QueueReplies(std::string_view replies, uint32_t requests);
 // Blocks while carrier lasts, until deadlineMs (MonotonicMs, 0: none); false when not all went.
 // While the kernel takes nothing, the link's WaitToSend hook runs the door's work and waits for
 // room or the next tick. sent (when given) counts the bytes as they go.

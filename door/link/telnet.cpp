@@ -1,8 +1,8 @@
 // The telnet filter: one transition table indexed by phase and byte class gives the action and
 // the next phase. Phases: plain data, just after a delivered CR, after IAC, waiting for an
 // option byte, inside a subnegotiation, after IAC inside a subnegotiation. Unknown commands are
-// dropped; a subnegotiation ends at IAC SE (or at any other command, so a broken one cannot
-// swallow the session).
+// dropped; a subnegotiation ends at IAC SE, at any other command, or once it has run past
+// kMaxSubnegotiation bytes, so a broken or hostile one cannot swallow the session.
 #include "door/link/telnet.h"
 
 namespace bixo::door::link {
@@ -13,7 +13,7 @@ using namespace telnet;
 
 enum Phase : uint8_t { kData, kAfterCr, kAfterIac, kOption, kSub, kSubIac, kPhaseCount };
 enum ByteClass : uint8_t { cOther, cIac, cSb, cSe, cVerb, cCommand, cCr, cNul, cLf, kClassCount };
-enum Action : uint8_t { aDeliver, aDrop, aDeliverIac, aVerb, aNegotiate };
+enum Action : uint8_t { aDeliver, aDrop, aDeliverIac, aVerb, aNegotiate, aSubStart, aSubByte };
 
 struct Step {
   Action action;
@@ -44,17 +44,17 @@ constexpr Step kTable[kPhaseCount][kClassCount] = {
      {aDeliver, kData}, {aDeliver, kData}, {aDeliver, kAfterCr}, {aDrop, kData},
      {aDrop, kData}},
     // kAfterIac
-    {{aDrop, kData}, {aDeliverIac, kData}, {aDrop, kSub}, {aDrop, kData},
+    {{aDrop, kData}, {aDeliverIac, kData}, {aSubStart, kSub}, {aDrop, kData},
      {aVerb, kOption}, {aDrop, kData}, {aDrop, kData}, {aDrop, kData}, {aDrop, kData}},
     // kOption: any byte is the option.
     {{aNegotiate, kData}, {aNegotiate, kData}, {aNegotiate, kData}, {aNegotiate, kData},
      {aNegotiate, kData}, {aNegotiate, kData}, {aNegotiate, kData}, {aNegotiate, kData},
      {aNegotiate, kData}},
-    // kSub
-    {{aDrop, kSub}, {aDrop, kSubIac}, {aDrop, kSub}, {aDrop, kSub}, {aDrop, kSub},
-     {aDrop, kSub}, {aDrop, kSub}, {aDrop, kSub}, {aDrop, kSub}},
+    // kSub: every byte counts towards the bound.
+    {{aSubByte, kSub}, {aDrop, kSubIac}, {aSubByte, kSub}, {aSubByte, kSub}, {aSubByte, kSub},
+     {aSubByte, kSub}, {aSubByte, kSub}, {aSubByte, kSub}, {aSubByte, kSub}},
     // kSubIac: IAC SE ends it, IAC IAC is a data byte inside it, a verb starts a negotiation.
-    {{aDrop, kData}, {aDrop, kSub}, {aDrop, kSub}, {aDrop, kData},
+    {{aDrop, kData}, {aSubByte, kSub}, {aSubByte, kSub}, {aDrop, kData},
      {aVerb, kOption}, {aDrop, kData}, {aDrop, kData}, {aDrop, kData}, {aDrop, kData}},
 };
 
@@ -69,13 +69,18 @@ void Reply(std::string& replies, uint8_t verb, uint8_t opt) {
 
 // A request to turn a side on (WILL for his side, DO for ours), by RFC 1143: from NO, agree or
 // refuse; an answer to our own request is taken without a word; an echo of the state is
-// ignored.
-void RequestOn(TelnetSide& side, bool agreed, uint8_t yes, uint8_t no, uint8_t opt,
-               std::string& replies) {
+// ignored. A refusal still waiting unsent answers a repeated request too.
+void RequestOn(TelnetSide& side, bool agreed, bool& refusalQueued, uint8_t yes, uint8_t no,
+               uint8_t opt, std::string& replies) {
   switch (side) {
     case TelnetSide::No:
-      if (agreed) side = TelnetSide::Yes;
-      Reply(replies, agreed ? yes : no, opt);
+      if (agreed) {
+        side = TelnetSide::Yes;
+        Reply(replies, yes, opt);
+      } else if (!refusalQueued) {
+        refusalQueued = true;
+        Reply(replies, no, opt);
+      }
       break;
     case TelnetSide::WantYes: side = TelnetSide::Yes; break;
     case TelnetSide::Yes: break;
@@ -95,15 +100,16 @@ void RequestOff(TelnetSide& side, bool& heard, uint8_t no, uint8_t opt, std::str
 // Answers one request.
 void Negotiate(TelnetState& s, uint8_t verb, uint8_t opt, std::string& replies) {
   TelnetOption& o = s.options[opt];
+  ++s.requests;
   switch (verb) {
     case kDo:
       o.usHeard = true;
-      RequestOn(o.us, LocalAgreed(opt), kWill, kWont, opt, replies);
+      RequestOn(o.us, LocalAgreed(opt), s.wontQueued[opt], kWill, kWont, opt, replies);
       break;
     case kDont: RequestOff(o.us, o.usHeard, kWont, opt, replies); break;
     case kWill:
       o.himHeard = true;
-      RequestOn(o.him, RemoteAgreed(opt), kDo, kDont, opt, replies);
+      RequestOn(o.him, RemoteAgreed(opt), s.dontQueued[opt], kDo, kDont, opt, replies);
       break;
     case kWont: RequestOff(o.him, o.himHeard, kDont, opt, replies); break;
   }
@@ -128,9 +134,18 @@ int TelnetReceive(TelnetState& s, uint8_t b, std::string& replies) {
     case aDeliverIac: return kIac;
     case aVerb: s.verb = b; return -1;
     case aNegotiate: Negotiate(s, s.verb, b, replies); return -1;
+    case aSubStart: s.subLength = 0; return -1;
+    case aSubByte:
+      if (++s.subLength >= kMaxSubnegotiation) s.phase = kData;  // no end came: taken as ended
+      return -1;
     case aDrop: return -1;
   }
   return -1;
+}
+
+// No refusal waits any more: the next request is answered afresh.
+void TelnetRepliesGone(TelnetState& s) {
+  for (int opt = 0; opt < 256; ++opt) s.wontQueued[opt] = s.dontQueued[opt] = false;
 }
 
 // The opening offer, in the order telnet BBSes send it.

@@ -31,15 +31,27 @@ struct TelnetOption {
   bool usHeard = false, himHeard = false;  // a word about that side has come
 };
 
+// A subnegotiation longer than this is no real one (the longest a client sends, its
+// environment, takes a few hundred bytes): it is taken as ended, so a caller who opens one and
+// never closes it cannot swallow every key after it.
+constexpr uint16_t kMaxSubnegotiation = 4096;
+
 struct TelnetState {
   uint8_t phase = 0;          // where the machine stands (see telnet.cpp)
   uint8_t verb = 0;           // WILL/WONT/DO/DONT waiting for its option byte
+  uint16_t subLength = 0;     // bytes of the open subnegotiation so far
+  uint32_t requests = 0;      // option requests taken, answered or not (the line counts floods)
   TelnetOption options[256] = {};
+  // A refusal (WONT, DONT) of the option is waiting unsent with our replies: a repeated request
+  // is answered by that one, so a caller who repeats it without reading costs nothing more.
+  bool wontQueued[256] = {}, dontQueued[256] = {};
 };
 
 // Feeds one byte that came from the caller. Returns the byte to deliver, or -1 when the byte
 // belongs to telnet. Answers to negotiation are appended to replies.
 int TelnetReceive(TelnetState& s, uint8_t b, std::string& replies);
+// Our replies have been handed on or thrown away: a request from now on gets a reply of its own.
+void TelnetRepliesGone(TelnetState& s);
 // Appends the door's opening offer (WILL ECHO, WILL SGA, DO SGA, WILL BINARY, DO BINARY) for
 // each side not yet on or asked for.
 void TelnetOffer(TelnetState& s, std::string& out);

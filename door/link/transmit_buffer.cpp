@@ -74,6 +74,7 @@ bool WriteAll(const uint8_t* p, size_t n, uint64_t deadlineMs, size_t* sent) {
       if (sent) *sent += size_t(r);
       stallStart = 0;
       l.stalled = false;
+      l.heldRequests = 0;  // the caller reads: its requests are answered as they come
       continue;
     }
     if (r < 0 && errno == EINTR) {
@@ -140,6 +141,22 @@ void QueueRaw(std::string_view bytes) {
   if (line.tx.size() >= kTransmitCapacity) FlushTransmit();
 }
 
+// Queues telnet replies. While our output cannot go (a send waits for the caller, or gave up on
+// one who reads nothing) the requests behind them are counted: a caller who keeps asking and
+// reads none of the answers is a flood, not a terminal, and its line is hung up as a dead one,
+// so the session ends the normal way (the guard finds no carrier) with its record written.
+void QueueReplies(std::string_view replies, uint32_t requests) {
+  LineState& l = line;
+  if (l.sending || l.stalled) {
+    l.heldRequests += requests;
+    if (l.heldRequests > kMaxHeldRequests) {
+      HangUp();
+      return;
+    }
+  }
+  QueueRaw(replies);
+}
+
 namespace {
 
 // Hands the transmit buffer to the kernel, by deadlineMs at the latest (0: no deadline);
@@ -164,6 +181,7 @@ void Flush(uint64_t deadlineMs) {
       l.flight.clear();
       l.flight.swap(l.tx);  // tx keeps the room flight had
       l.flightSent = 0;
+      TelnetRepliesGone(l.telnetState);  // our refusals are on their way
     }
     const auto* p = reinterpret_cast<const uint8_t*>(l.flight.data()) + l.flightSent;
     if (!WriteAll(p, l.flight.size() - l.flightSent, deadlineMs, &l.flightSent)) {

@@ -56,6 +56,15 @@ TEST(TelnetFilter, TakesTelnetOutOfTheCallersBytes) {
       {"bytes F0-FE as data", B({240, 250, 251, 254}), B({240, 250, 251, 254})},
       {"unknown command", B({kIac, 'q', 'r'}), "r"},
       {"verb inside subnegotiation", B({kIac, kSb, 1, kIac, kWill, kOptSga, 'z'}), "z"},
+      {"long subnegotiation", B({kIac, kSb, 39}) + std::string(2000, 'v') + B({kIac, kSe}) + "k",
+       "k"},
+      // One that never ends is taken as ended at the bound: what follows is the caller's again.
+      {"endless subnegotiation", B({kIac, kSb}) + std::string(kMaxSubnegotiation, 'v') + "key",
+       "key"},
+      {"endless, IAC IAC counted", B({kIac, kSb}) + std::string(2 * kMaxSubnegotiation, char(kIac)) + "k",
+       "k"},
+      {"bound counts afresh", B({kIac, kSb}) + std::string(3000, 'v') + B({kIac, kSe}) +
+       B({kIac, kSb}) + std::string(3000, 'v') + B({kIac, kSe}) + "k", "k"},
   };
   for (const Case& c : cases) {
     TelnetState s;
@@ -85,9 +94,10 @@ TEST(TelnetFilter, AnswersByTheQMethod) {
       {"binary both ways", false, B({kIac, kDo, kOptBinary, kIac, kWill, kOptBinary}),
        B({kIac, kWill, kOptBinary, kIac, kDo, kOptBinary})},
       {"caller's SGA agreed", false, B({kIac, kWill, kOptSga}), B({kIac, kDo, kOptSga})},
-      {"caller's echo refused whenever offered", false,
-       B({kIac, kWill, kOptEcho, kIac, kWill, kOptEcho}),
-       B({kIac, kDont, kOptEcho, kIac, kDont, kOptEcho})},
+      // Not yet sent, the one refusal answers the repeat as well.
+      {"a refusal still queued answers a repeat", false,
+       B({kIac, kWill, kOptEcho, kIac, kWill, kOptEcho, kIac, kDo, 99, kIac, kDo, 99}),
+       B({kIac, kDont, kOptEcho, kIac, kWont, 99})},
       {"window size and terminal type refused", false,
        B({kIac, kWill, 31, kIac, kWill, 24, kIac, kDo, 24}),
        B({kIac, kDont, 31, kIac, kDont, 24, kIac, kWont, 24})},
@@ -130,6 +140,16 @@ TEST(TelnetFilter, AnswersByTheQMethod) {
   std::string again;
   TelnetOffer(s, again);
   EXPECT_EQ(again, "") << "what is on is not offered again";
+}
+
+TEST(TelnetFilter, ARefusalIsRepeatedOnceTheFirstHasGone) {
+  TelnetState s;
+  const std::string ask = B({kIac, kDo, 99, kIac, kWill, 31});
+  const std::string refused = B({kIac, kWont, 99, kIac, kDont, 31});
+  EXPECT_EQ(Filter(s, ask + ask).replies, refused);
+  EXPECT_EQ(Filter(s, ask).replies, "") << "the first refusals still wait";
+  TelnetRepliesGone(s);
+  EXPECT_EQ(Filter(s, ask).replies, refused);
 }
 
 TEST(TelnetFilter, TwoDoorsNeverLoop) {
