@@ -100,13 +100,29 @@ void WriteAt(uint8_t x, uint8_t y, std::string_view text) {
   Write(text);
 }
 
+// The league's key and what it shows, under the playfield where the local top 10 puts it, in
+// the top 10's yellow on black.
+void ShowLeagueHint() {
+  DoorTextBackground(0);
+  DoorTextColor(14);
+  WriteAt(2, 20, Texts().leagueHint);
+}
+
 }  // namespace
 
-// Runs the menu and the chosen item, again and again; "4" ends the program.
+// Runs the menu and the chosen item, again and again; "4" ends the program. With a league the
+// league's key (C, L in English) shows its top 10 from the menu too, and its hint stands under
+// the playfield all the while, so a caller has time to read it.
 void MenuLoop() {
   for (;;) {
+    if (LeagueActive()) ShowLeagueHint();
     RunMenu();
     uint8_t key = UpCase(DoorReadKeyFrom(MenuKeys));
+    if (LeagueActive() && Texts().leagueKey.find(char(key)) != std::string_view::npos) {
+      TakeInLeague();
+      ShowLeagueTopTen();
+      continue;
+    }
     switch (key) {
       case '1':
         if (!WordFileUsable()) {

@@ -305,7 +305,11 @@ TEST(League, TwoBoardsWithBinkdShareTheirScores) {
     // Best first, and on a tie the older score (B's, there before the game) first.
     EXPECT_EQ(rowOf(anna) < rowOf(beaRow), scored > 40) << t.Text(0, 24);
     EXPECT_FALSE(t.Contains("Mallory"));
-    ASSERT_TRUE(s.WaitFor([&] { return !t.Contains("competitie") && MenuShown(t); }, 10000));
+    // Back at the menu, whose hint names the league's key.
+    ASSERT_TRUE(s.WaitFor([&] {
+      return !t.Contains("Top 10 van de competitie") && MenuShown(t) &&
+             t.RowContains(19, "C: de top 10 van de competitie");
+    }, 10000)) << t.Text(0, 24);
     s.Type("4");
     ASSERT_TRUE(s.WaitExit(15000));
   }
