@@ -1,11 +1,12 @@
 // The caller's line under load, over a socket pair with a reading thread as the caller:
 // throughput of RemoteSend with DrainOutput, how long a byte waits in the transmit buffer
-// while the door is busy and never waits (the goal: at most 20 ms, plus scheduling), and what
+// while the door is busy and never waits (the goal: at most 20 ms), and what
 // the line's part of one key poll costs (the carrier check and the receive check, as the session
 // guard and the key input make them after every output unit). Reports the figures, never fails.
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -84,11 +85,19 @@ int main() {
   bixo::door::link::FossilDeinit();
   shutdown(sv[0], SHUT_RDWR);
   reader.join();
-  double worst = 0;
+  // Each marked character's wait, from its queueing to its arrival at the caller.
+  std::vector<double> waits;
   for (size_t i = 0; i < queued.size() && i < arrival.size(); ++i)
-    if (arrival[i] - queued[i] > worst) worst = arrival[i] - queued[i];
-  std::printf("link_send: busy door, %zu characters: longest wait in the buffer %.1f ms "
-              "(goal at most 20 ms + scheduling): %s\n",
-              queued.size(), worst, worst <= 25 ? "within the goal" : "ABOVE the goal");
+    waits.push_back(arrival[i] - queued[i]);
+  std::sort(waits.begin(), waits.end());
+  constexpr double kGoalMs = 20;
+  if (!waits.empty()) {
+    const double worst = waits.back();
+    const size_t over = size_t(waits.end() - std::upper_bound(waits.begin(), waits.end(), kGoalMs));
+    std::printf("link_send: busy door, %zu characters: wait in the buffer median %.1f ms, "
+                "99th %.1f ms, longest %.1f ms = %.2fx the goal of %.0f ms; %zu above it: %s\n",
+                waits.size(), waits[waits.size() / 2], waits[waits.size() * 99 / 100], worst,
+                worst / kGoalMs, kGoalMs, over, over == 0 ? "within the goal" : "ABOVE the goal");
+  }
   return 0;
 }

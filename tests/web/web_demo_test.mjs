@@ -80,13 +80,16 @@ class Demo {
     } catch {}
   }
 
-  // SIGTERM: the stand-in ends its doors properly, the bridge stops.
+  // SIGTERM: the stand-in ends its doors properly, the bridge stops; whatever of the group is
+  // still there once the demo has ended (a bridge that let the TERM pass) gets SIGKILL.
   async stop() {
-    if (this.code !== undefined) return;
-    this.kill('SIGTERM');
-    const timer = setTimeout(() => this.kill('SIGKILL'), 20000);
-    await this.exited;
-    clearTimeout(timer);
+    if (this.code === undefined) {
+      this.kill('SIGTERM');
+      const timer = setTimeout(() => this.kill('SIGKILL'), 20000);
+      await this.exited;
+      clearTimeout(timer);
+    }
+    this.kill('SIGKILL');
   }
 }
 
