@@ -29,6 +29,8 @@ if(BIXO_SANITIZE OR BIXO_FUZZ)
   set(BIXO_KIT_LINK_OPTIONS -fsanitize=address,undefined)
 endif()
 target_link_options(bixo_kit INTERFACE ${BIXO_KIT_LINK_OPTIONS})
+# The InterBBS layer's keyed checksums: a door links OpenSSL's libcrypto with the kit.
+target_link_libraries(bixo_kit INTERFACE OpenSSL::Crypto)
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/bixo DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
         COMPONENT bixo-dev)

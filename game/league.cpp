@@ -4,15 +4,14 @@
 #include "game/league.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 
 #include <bixo/door/console/door_files.h>
+#include <bixo/door/interbbs/exchange.h>
 #include <bixo/door/session/door_log.h>
 #include "game/game_files.h"
 #include "game/league_inbound.h"
-#include "game/league_outbound.h"
 #include "game/score_file.h"
 #include "game/score_table.h"
 #include <bixo/platform/clock.h>
@@ -87,7 +86,8 @@ bool SendTable(LeagueKept& kept, bool onlyBehind) {
   kept.seq = f.seq;
   kept.own = f.entries;
   for (const FtnAddress& a : to) {
-    if (!SendLeagueFile(league.setting, f.from, a, f.seq, bytes)) continue;
+    if (!bixo::door::interbbs::SendPacket(kLeagueKind, league.setting, f.from, a, f.seq, bytes))
+      continue;
     auto s = std::find_if(kept.sent.begin(), kept.sent.end(),
                           [&](const LeagueSent& x) { return x.to == a; });
     if (s != kept.sent.end()) s->seq = f.seq;
@@ -106,21 +106,9 @@ void StartLeague() {
   league = LeagueModule{};
   const std::string file = bixo::platform::GetEnv("RAPTOETS_LEAGUE");
   if (file.empty()) return;
-  auto bytes = bixo::platform::ReadFileBytes(file, kLeagueSettingMax + 1);
   std::string why;
   LeagueSetting s;
-  if (!bytes) {
-    why = "cannot be read";
-  } else if (bytes->size() > kLeagueSettingMax) {
-    why = "too large";
-  } else if (!ParseLeagueSetting({reinterpret_cast<const char*>(bytes->data()), bytes->size()}, s,
-                                 why)) {
-  } else if (!bixo::platform::DirectoryExists(s.outbound)) {
-    why = "the outbound " + s.outbound + " is not a directory";
-  } else if (!bixo::platform::DirectoryExists(s.inbound)) {
-    why = "the inbound " + s.inbound + " is not a directory";
-  }
-  if (!why.empty()) {
+  if (!bixo::door::interbbs::LoadSetting(file, s, why)) {
     Log("the setting " + bixo::util::Harmless(file) + ": " + bixo::util::Harmless(why) +
         "; the game runs without the league");
     return;
@@ -186,29 +174,8 @@ std::string LeagueToday() {
   return b;
 }
 
-namespace {
-
-// A time as YYYYMMDDhhmmss.
-uint64_t SeqOf(const bixo::platform::DateTime& t) {
-  return ((((uint64_t(t.year % 10000) * 100 + uint64_t(t.month)) * 100 + uint64_t(t.day)) * 100 +
-           uint64_t(t.hour)) * 100 + uint64_t(t.minute)) * 100 + uint64_t(t.second);
-}
-
-}  // namespace
-
-// The local time as YYYYMMDDhhmmss, or one more than last when the clock stands behind it.
-uint64_t NextLeagueSeq(uint64_t last) { return std::max(SeqOf(bixo::platform::Now()), last + 1); }
-
-// The local time a day on, as a sequence.
-uint64_t LeagueSeqLimit() {
-  using namespace std::chrono;
-  bixo::platform::DateTime t = bixo::platform::Now();
-  year_month_day d{year{t.year}, month{unsigned(t.month)}, day{unsigned(t.day)}};
-  d = year_month_day{sys_days{d} + days{1}};
-  t.year = int(d.year());
-  t.month = int(unsigned(d.month()));
-  t.day = int(unsigned(d.day()));
-  return SeqOf(t);
-}
+// The InterBBS layer's clock.
+uint64_t NextLeagueSeq(uint64_t last) { return bixo::door::interbbs::NextSeq(last); }
+uint64_t LeagueSeqLimit() { return bixo::door::interbbs::SeqLimit(); }
 
 }  // namespace game

@@ -1,6 +1,6 @@
 #pragma once
-// The league file: one board's top 10 as it travels between boards. Plain lines ending in LF,
-// in this order and nothing else:
+// The league file: one board's top 10 as it travels between boards, a packet of the InterBBS
+// layer (<bixo/door/interbbs/packet.h>) of RapToets' kind. Its own lines, 0 to 10 of them:
 //
 //   RapToets league 1              the form and its version
 //   league Snelle Typers           the league's name
@@ -17,15 +17,19 @@
 #include <string_view>
 #include <vector>
 
-#include "game/ftn_address.h"
+#include <bixo/door/interbbs/packet.h>
+#include "game/league_setting.h"
 
 namespace game {
 
-constexpr size_t kLeagueFileMax = 4096;     // bytes; a bigger file is refused unread
-constexpr size_t kLeagueNameMax = 40;       // the league's and a board's name
+constexpr size_t kLeagueFileMax = bixo::door::interbbs::kPacketMax;  // bytes; a bigger file is refused unread
+constexpr size_t kLeagueNameMax = bixo::door::interbbs::kNameMax;    // the league's and a board's name
 constexpr size_t kLeaguePlayerMax = 35;     // as in the score table
 constexpr size_t kLeagueEntries = 10;
 constexpr int kLeagueVersion = 1;
+
+// RapToets' packets: "RapToets league 1", files "raptoets-...rtl", log lines "League: ...".
+extern const bixo::door::interbbs::PacketKind kLeagueKind;
 
 struct LeagueEntry {
   std::string name;
@@ -43,6 +47,7 @@ struct LeagueFile {
   bool operator==(const LeagueFile&) const = default;
 };
 
+// In the order of the packet's own results.
 enum class LeagueParse { Ok, TooLarge, NotALeagueFile, OtherVersion, BadChecksum, Damaged };
 
 // The file's bytes, its checksum line included.
@@ -51,13 +56,16 @@ std::string WriteLeagueFile(const LeagueFile& f);
 LeagueParse ParseLeagueFile(std::string_view bytes, LeagueFile& out);
 // Why a file was refused, for the log ("a bad checksum").
 std::string_view LeagueParseText(LeagueParse p);
+// A packet of the league's kind (its lines already checked) as a league file.
+LeagueFile LeagueFileOf(const bixo::door::interbbs::Packet& p);
 
-// CRC-32 (the polynomial of zip and PNG) of bytes.
-uint32_t Crc32(std::string_view bytes);
+using bixo::door::interbbs::Crc32;
 // Whether s is a date YYYY-MM-DD with a month 1..12 and a day 1..31.
 bool IsLeagueDate(std::string_view s);
 // A decimal number of at most maxDigits digits, no sign, no leading zero but for 0 itself.
-bool ParseLeagueDecimal(std::string_view s, size_t maxDigits, uint64_t& out);
+inline bool ParseLeagueDecimal(std::string_view s, size_t maxDigits, uint64_t& out) {
+  return bixo::door::interbbs::ParseDecimal(s, maxDigits, out);
+}
 // An entry as both the league file and the league state write it, "SCORE DATE NAME": a score
 // of 0 to 2^31-1 without leading zeros, a date, a name of 1 to kLeaguePlayerMax bytes.
 bool ParseLeagueEntry(std::string_view text, LeagueEntry& e);

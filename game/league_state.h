@@ -16,7 +16,6 @@
 #include <string_view>
 #include <vector>
 
-#include "game/ftn_address.h"
 #include "game/league_file.h"
 
 namespace game {

@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include <bixo/platform/files.h>
+#include "platform/mail_files.h"
 
 namespace bixo::platform {
 

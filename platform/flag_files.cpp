@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include <bixo/platform/files.h>
+#include "platform/mail_files.h"
 
 namespace bixo::platform {
 

@@ -26,3 +26,9 @@
 #include <bixo/door/sysop/status_line.h>
 #include <bixo/door/session/door_lifecycle.h>
 #include <bixo/door/session/door_log.h>
+#include <bixo/door/interbbs/exchange.h>
+#include <bixo/door/interbbs/ftn_address.h>
+#include <bixo/door/interbbs/mail_exchange.h>
+#include <bixo/door/interbbs/packet.h>
+#include <bixo/door/interbbs/packet_key.h>
+#include <bixo/door/interbbs/setting.h>

@@ -22,13 +22,12 @@
 #include <bixo/door/core/ra_records.h>
 #include <bixo/door/session/door_log.h>
 #include "door/link/fossil.h"
-#include "game/ftn_address.h"
 #include "game/game_play.h"
 #include "game/game_texts.h"
 #include "game/league.h"
 #include "game/league_file.h"
 #include "game/league_inbound.h"
-#include "game/league_key.h"
+#include <bixo/door/interbbs/packet_key.h>
 #include "game/league_screen.h"
 #include "game/league_setting.h"
 #include "game/league_state.h"
@@ -548,13 +547,13 @@ TEST_F(League, AForgedFileIsRefusedAndTheRealBoardsNextFileIsTaken) {
   Setting("member 2:280/2 " + keyB + "\nmember 2:280/3 " + keyC + "\n");
   game::StartLeague();
   ASSERT_TRUE(game::LeagueActive()) << Log();
-  Arrive("raptoets-b-50.rtl", game::SignLeagueFile(game::WriteLeagueFile(FromB(50)), keyB));
+  Arrive("raptoets-b-50.rtl", bixo::door::interbbs::SignPacket(game::WriteLeagueFile(FromB(50)), keyB));
   game::TakeInLeague();
   ASSERT_EQ(Kept().boards.size(), 1u) << Log();
   const std::string state = ReadFile("raptoets-league.dat");
 
   // B's signed file with a score raised and its CRC made again: the keyed checksum stays B's.
-  const std::string real = game::SignLeagueFile(game::WriteLeagueFile(FromB(60)), keyB);
+  const std::string real = bixo::door::interbbs::SignPacket(game::WriteLeagueFile(FromB(60)), keyB);
   std::string raised = Body(FromB(60));
   raised.replace(raised.find("120 "), 4, "999 ");
   const std::string tampered = Resealed(raised) + real.substr(real.rfind("hmac "));
@@ -564,13 +563,13 @@ TEST_F(League, AForgedFileIsRefusedAndTheRealBoardsNextFileIsTaken) {
   } forged[] = {
       {"no key", game::WriteLeagueFile(FromB(999999999999999999)),
        "from 2:280/2 without a keyed checksum; the league has keys"},
-      {"another member's key", game::SignLeagueFile(game::WriteLeagueFile(FromB(999999999999999999)), keyC),
+      {"another member's key", bixo::door::interbbs::SignPacket(game::WriteLeagueFile(FromB(999999999999999999)), keyC),
        "from 2:280/2, its keyed checksum not made with its key (a forgery, or a key that differs)"},
-      {"a guessed key", game::SignLeagueFile(game::WriteLeagueFile(FromB(70)), "Geheim-sleutel-17"),
+      {"a guessed key", bixo::door::interbbs::SignPacket(game::WriteLeagueFile(FromB(70)), "Geheim-sleutel-17"),
        "from 2:280/2, its keyed checksum not made with its key"},
       {"changed after signing", tampered, "from 2:280/2, its keyed checksum not made with its key"},
       {"the right key, a huge sequence",
-       game::SignLeagueFile(game::WriteLeagueFile(FromB(999999999999999999)), keyB),
+       bixo::door::interbbs::SignPacket(game::WriteLeagueFile(FromB(999999999999999999)), keyB),
        "sequence 999999999999999999 of 2:280/2 is more than a day ahead of this board's clock"},
   };
   for (const Case& c : forged) {
@@ -583,7 +582,7 @@ TEST_F(League, AForgedFileIsRefusedAndTheRealBoardsNextFileIsTaken) {
     EXPECT_EQ(ReadFile("raptoets-league.dat"), state) << c.what;
     EXPECT_EQ(Tree("inbound"), std::vector<std::string>{}) << c.what;
   }
-  Arrive("raptoets-b-51.rtl", game::SignLeagueFile(game::WriteLeagueFile(FromB(51)), keyB));
+  Arrive("raptoets-b-51.rtl", bixo::door::interbbs::SignPacket(game::WriteLeagueFile(FromB(51)), keyB));
   game::TakeInLeague();
   ASSERT_EQ(Kept().boards.size(), 1u);
   EXPECT_EQ(Kept().boards[0].seq, 51u) << Log();
@@ -595,7 +594,7 @@ TEST_F(League, AForgedFileIsRefusedAndTheRealBoardsNextFileIsTaken) {
     if (lines.size() != 1) return false;
     std::string bytes = ReadFile(lines[0].substr(1 + PathOf("").size()));
     std::string_view body, mac;
-    return game::SplitLeagueSignature(bytes, body, mac) && game::LeagueMacMatches(key, body, mac);
+    return bixo::door::interbbs::SplitPacketSignature(bytes, body, mac) && bixo::door::interbbs::PacketMacMatches(key, body, mac);
   };
   EXPECT_TRUE(signedWith("/01180002.flo", keyB));
   EXPECT_TRUE(signedWith("/01180003.flo", keyC));
@@ -610,17 +609,17 @@ TEST_F(League, TheHubPassesOnOnlyWhatItsMembersKeyProves) {
   game::StartLeague();
   ASSERT_TRUE(game::LeagueActive()) << Log();
   // Board C forging B: its own key, B's address, a sequence to shut B out.
-  Arrive("raptoets-forged.rtl", game::SignLeagueFile(game::WriteLeagueFile(FromB(999999999999999999)), keyC));
+  Arrive("raptoets-forged.rtl", bixo::door::interbbs::SignPacket(game::WriteLeagueFile(FromB(999999999999999999)), keyC));
   game::TakeInLeague();
   EXPECT_EQ(Tree("outbound"), std::vector<std::string>{});
   EXPECT_NE(Log().find("skipped raptoets-forged.rtl: from 2:280/2, its keyed checksum"), std::string::npos)
       << Log();
 
   const std::string body = game::WriteLeagueFile(FromB(5));
-  Arrive("raptoets-2-280-2-to-2-280-1-5.rtl", game::SignLeagueFile(body, keyB));
+  Arrive("raptoets-2-280-2-to-2-280-1-5.rtl", bixo::door::interbbs::SignPacket(body, keyB));
   game::TakeInLeague();
   const std::string passed = ReadFile("outbound/raptoets-2-280-2-to-2-280-3-5.rtl");
-  EXPECT_EQ(passed, game::SignLeagueFile(body, keyC));
+  EXPECT_EQ(passed, bixo::door::interbbs::SignPacket(body, keyC));
 
   // Board C behind the hub takes it with the hub's key, and nothing signed otherwise.
   game::LeagueSetting c;
@@ -633,7 +632,7 @@ TEST_F(League, TheHubPassesOnOnlyWhatItsMembersKeyProves) {
   EXPECT_EQ(game::TakeInLeagueBytes(passed, c, kept, game::LeagueSeqLimit()).verdict,
             game::LeagueVerdict::Taken);
   game::LeagueKept fresh;
-  EXPECT_EQ(game::TakeInLeagueBytes(game::SignLeagueFile(body, keyB), c, fresh, game::LeagueSeqLimit()).verdict,
+  EXPECT_EQ(game::TakeInLeagueBytes(bixo::door::interbbs::SignPacket(body, keyB), c, fresh, game::LeagueSeqLimit()).verdict,
             game::LeagueVerdict::BadKey);
 }
 

@@ -35,10 +35,10 @@ struct Layer {
 constexpr Layer kLayers[] = {
     {"platform", 0},     {"util", 1},       {"door/core", 2},  {"door/link", 3},
     {"door/console", 4}, {"door/texts", 5}, {"door/sysop", 6}, {"door/session", 7},
-    {"bixo", 8},         {"game", 9},       {"oneliners", 9},  {"examples", 9},
-    {"tools", 9},
+    {"door/interbbs", 8}, {"bixo", 9},      {"game", 10},      {"oneliners", 10},
+    {"examples", 10},    {"tools", 10},
 };
-constexpr int kProgramRank = 9;
+constexpr int kProgramRank = 10;
 constexpr std::string_view kPublic = "include/bixo/";
 
 // Folders of the tree that hold no layer and that no layer may include. Build trees (any

@@ -26,7 +26,8 @@ namespace fs = std::filesystem;
 // The library's layers from the bottom up, as folders of the tree.
 const std::vector<std::string> kLayerFolders = {"platform",     "util",       "door/core",
                                                 "door/link",    "door/console", "door/texts",
-                                                "door/sysop",   "door/session"};
+                                                "door/sysop",   "door/session",
+                                                "door/interbbs"};
 constexpr size_t kUtil = 1;
 
 // The archive of a layer in the build: door/core -> DIR/libbixo_door_core.a.

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include <bixo/platform/files.h>
+#include "platform/mail_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

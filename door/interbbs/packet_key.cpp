@@ -1,12 +1,12 @@
 // The keyed checksum from OpenSSL's libcrypto: HMAC with SHA-256, compared with CRYPTO_memcmp
 // so the time taken says nothing of how much of a forged checksum was right.
-#include "game/league_key.h"
+#include <bixo/door/interbbs/packet_key.h>
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
-namespace game {
+namespace bixo::door::interbbs {
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr size_t kMacLine = kMacKey.size() + kMacDigits + 1;
 }  // namespace
 
 // The 32 bytes of the digest as hex.
-std::string LeagueMac(std::string_view key, std::string_view bytes) {
+std::string PacketMac(std::string_view key, std::string_view bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
   if (!HMAC(EVP_sha256(), key.data(), int(key.size()),
@@ -33,12 +33,12 @@ std::string LeagueMac(std::string_view key, std::string_view bytes) {
 }
 
 // The line goes last, over everything before it.
-std::string SignLeagueFile(std::string_view bytes, std::string_view key) {
-  return std::string(bytes) + std::string(kMacKey) + LeagueMac(key, bytes) + "\n";
+std::string SignPacket(std::string_view bytes, std::string_view key) {
+  return std::string(bytes) + std::string(kMacKey) + PacketMac(key, bytes) + "\n";
 }
 
 // The last line, when it is "hmac " and 64 digits.
-bool SplitLeagueSignature(std::string_view bytes, std::string_view& body, std::string_view& mac) {
+bool SplitPacketSignature(std::string_view bytes, std::string_view& body, std::string_view& mac) {
   body = bytes;
   if (bytes.size() < kMacLine || bytes.back() != '\n') return false;
   std::string_view line = bytes.substr(bytes.size() - kMacLine);
@@ -50,10 +50,10 @@ bool SplitLeagueSignature(std::string_view bytes, std::string_view& body, std::s
 }
 
 // Same length first; then every byte looked at whatever the others were.
-bool LeagueMacMatches(std::string_view key, std::string_view body, std::string_view mac) {
-  const std::string want = LeagueMac(key, body);
+bool PacketMacMatches(std::string_view key, std::string_view body, std::string_view mac) {
+  const std::string want = PacketMac(key, body);
   return want.size() == kMacDigits && mac.size() == kMacDigits &&
          CRYPTO_memcmp(want.data(), mac.data(), kMacDigits) == 0;
 }
 
-}  // namespace game
+}  // namespace bixo::door::interbbs

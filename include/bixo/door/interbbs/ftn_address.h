@@ -8,12 +8,15 @@
 #include <string>
 #include <string_view>
 
-namespace game {
+namespace bixo::door::interbbs {
 
 struct FtnAddress {
   uint16_t zone = 0, net = 0, node = 0, point = 0;
-  bool operator==(const FtnAddress&) const = default;
 };
+inline bool operator==(const FtnAddress& a, const FtnAddress& b) {
+  return a.zone == b.zone && a.net == b.net && a.node == b.node && a.point == b.point;
+}
+inline bool operator!=(const FtnAddress& a, const FtnAddress& b) { return !(a == b); }
 
 // "2:280/464", "2:280/464.1" or either with "@fidonet"; nullopt for anything else (zone 0,
 // numbers above 65535, signs, blanks).
@@ -29,4 +32,4 @@ std::string OutboundDirFor(std::string_view outbound, uint16_t ownZone, const Ft
 // The stem of the flow file and busy flag in that directory: "011801d0", a point "00000001".
 std::string FlowStem(const FtnAddress& to);
 
-}  // namespace game
+}  // namespace bixo::door::interbbs

@@ -1,10 +1,14 @@
-// The league setting's reader: each key in its form, the single keys once, the addresses
-// distinct, and everything the league needs present.
-#include "game/league_setting.h"
+// The InterBBS setting's reader: each key in its form, the single keys once, the addresses
+// distinct, and everything the exchange needs present.
+#include <bixo/door/interbbs/setting.h>
+
 
 #include <algorithm>
 
-namespace game {
+#include <bixo/platform/files.h>
+#include "platform/mail_files.h"
+
+namespace bixo::door::interbbs {
 
 namespace {
 
@@ -18,7 +22,7 @@ bool GoodName(std::string_view s) {
 
 // A shared key: printable ASCII without blanks, long enough to be worth guessing at.
 bool GoodKey(std::string_view s) {
-  if (s.size() < kLeagueKeyMin || s.size() > kLeagueKeyMax) return false;
+  if (s.size() < kKeyMin || s.size() > kKeyMax) return false;
   for (char c : s)
     if (uint8_t(c) <= 32 || uint8_t(c) >= 127) return false;
   return true;
@@ -44,8 +48,8 @@ bool GoodDir(std::string_view s, std::string& out) {
 }  // namespace
 
 // Line by line, the first fault ends it.
-bool ParseLeagueSetting(std::string_view text, LeagueSetting& out, std::string& why) {
-  LeagueSetting s;
+bool ParseSetting(std::string_view text, Setting& out, std::string& why) {
+  Setting s;
   bool haveLeague = false, haveAddress = false, haveBoard = false;
   int lineNo = 0;
   auto fail = [&](const std::string& what) {
@@ -84,7 +88,7 @@ bool ParseLeagueSetting(std::string_view text, LeagueSetting& out, std::string& 
       if (!secret.empty()) {
         if (!GoodKey(secret))
           return fail(std::string(key) + " " + FormatFtnAddress(*a) + " needs a key of " +
-                      std::to_string(kLeagueKeyMin) + " to " + std::to_string(kLeagueKeyMax) +
+                      std::to_string(kKeyMin) + " to " + std::to_string(kKeyMax) +
                       " printable characters without blanks");
         s.keys.push_back({*a, std::string(secret)});
       }
@@ -116,19 +120,19 @@ bool ParseLeagueSetting(std::string_view text, LeagueSetting& out, std::string& 
   if (s.inbound.empty()) return fail("no inbound");
   if (s.members.empty() && !s.hub) return fail("no member and no hub");
   // A hub line with the board's own address makes it the hub; any other use of it is a fault.
-  if (LeagueHub(s)) seen.erase(std::find(seen.begin(), seen.end(), s.address));
+  if (IsHub(s)) seen.erase(std::find(seen.begin(), seen.end(), s.address));
   if (std::find(seen.begin(), seen.end(), s.address) != seen.end())
     return fail("this board's own address is named as another board");
-  if (LeagueHub(s) && s.members.empty()) return fail("the hub has no member");
+  if (IsHub(s) && s.members.empty()) return fail("the hub has no member");
   if (s.inbound == s.outbound) return fail("the inbound is the outbound");
   if (!s.keys.empty()) {
     // Every board a file comes from straight has its key; no other line has one.
-    const bool viaHub = s.hub && !LeagueHub(s);
-    auto keyed = [&](const FtnAddress& a) { return LeagueKeyOf(s, a) != nullptr; };
+    const bool viaHub = s.hub && !IsHub(s);
+    auto keyed = [&](const FtnAddress& a) { return KeyOf(s, a) != nullptr; };
     if (viaHub && !keyed(*s.hub))
       return fail("hub " + FormatFtnAddress(*s.hub) +
                   " has no key; with keys, every board that files come from needs one");
-    if (LeagueHub(s) && keyed(s.address))
+    if (IsHub(s) && keyed(s.address))
       return fail("the hub's own line takes no key; each member's line has the key it shares");
     for (const FtnAddress& m : s.members) {
       if (viaHub && keyed(m))
@@ -145,34 +149,52 @@ bool ParseLeagueSetting(std::string_view text, LeagueSetting& out, std::string& 
 }
 
 // The hub when there is one, unless it is this board.
-std::vector<FtnAddress> LeagueDestinations(const LeagueSetting& s) {
-  if (s.hub && !LeagueHub(s)) return {*s.hub};
+std::vector<FtnAddress> Destinations(const Setting& s) {
+  if (s.hub && !IsHub(s)) return {*s.hub};
   return s.members;
 }
 
 // A hub line with this board's own address.
-bool LeagueHub(const LeagueSetting& s) { return s.hub && *s.hub == s.address; }
+bool IsHub(const Setting& s) { return s.hub && *s.hub == s.address; }
 
 // A member or the hub.
-bool KnownLeagueSender(const LeagueSetting& s, const FtnAddress& from) {
-  return (s.hub && !LeagueHub(s) && *s.hub == from) ||
+bool KnownSender(const Setting& s, const FtnAddress& from) {
+  return (s.hub && !IsHub(s) && *s.hub == from) ||
          std::find(s.members.begin(), s.members.end(), from) != s.members.end();
 }
 
-}  // namespace game
 
-namespace game {
+// The file read whole, then its form, then the directories it names.
+bool LoadSetting(std::string_view file, Setting& out, std::string& why) {
+  auto bytes = platform::ReadFileBytes(file, kSettingMax + 1);
+  Setting s;
+  if (!bytes) {
+    why = "cannot be read";
+  } else if (bytes->size() > kSettingMax) {
+    why = "too large";
+  } else if (!ParseSetting({reinterpret_cast<const char*>(bytes->data()), bytes->size()}, s, why)) {
+  } else if (!platform::DirectoryExists(s.outbound)) {
+    why = "the outbound " + s.outbound + " is not a directory";
+  } else if (!platform::DirectoryExists(s.inbound)) {
+    why = "the inbound " + s.inbound + " is not a directory";
+  } else {
+    why.clear();
+    out = std::move(s);
+    return true;
+  }
+  return false;
+}
 
 // Looked up by address.
-const std::string* LeagueKeyOf(const LeagueSetting& s, const FtnAddress& board) {
-  for (const LeagueKey& k : s.keys)
+const std::string* KeyOf(const Setting& s, const FtnAddress& board) {
+  for (const BoardKey& k : s.keys)
     if (k.board == board) return &k.key;
   return nullptr;
 }
 
 // Behind a hub everything comes through it.
-FtnAddress LeagueCarrier(const LeagueSetting& s, const FtnAddress& from) {
-  return s.hub && !LeagueHub(s) ? *s.hub : from;
+FtnAddress Carrier(const Setting& s, const FtnAddress& from) {
+  return s.hub && !IsHub(s) ? *s.hub : from;
 }
 
-}  // namespace game
+}  // namespace bixo::door::interbbs

@@ -1,9 +1,9 @@
 // FTN addresses and their places in a binkley-style outbound.
-#include "game/ftn_address.h"
+#include <bixo/door/interbbs/ftn_address.h>
 
 #include <cstdio>
 
-namespace game {
+namespace bixo::door::interbbs {
 
 namespace {
 
@@ -102,4 +102,4 @@ std::string FlowStem(const FtnAddress& to) {
   return to.point ? "0000" + Hex4(to.point) : Hex4(to.net) + Hex4(to.node);
 }
 
-}  // namespace game
+}  // namespace bixo::door::interbbs
