@@ -56,8 +56,8 @@ constexpr std::string_view GameOverBanner[4] = {
     "\xDF\xDB\xDB\xDB\xDB\xDB\xDB \xDB\xDB  \xDF\xDB\xDB",
 };
 
-// Lines a word file needs: the first is never played, the second can be.
-constexpr int32_t kMinWordLines = 2;
+// Lines a word file needs: the first and the last are never played, so a word between them.
+constexpr int32_t kMinWordLines = 3;
 
 // Upper case for a to z only; every other byte stays as it is.
 uint8_t UpCase(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 32) : c; }
@@ -194,7 +194,7 @@ void ShowLevelAndScore() {
   DoorTextColor(11);
 }
 
-// True when the word file gives words: readable, two lines or more.
+// True when the word file gives words: readable, three lines or more.
 bool WordFileUsable() {
   int32_t n = 0;
   return CountWordLines(n) && n >= kMinWordLines;
@@ -215,13 +215,15 @@ void ShowWordFileProblem() {
   DoorTextColor(11);
 }
 
-// Counts the lines, draws one of lines 2 to n - 1 (line 2 of a two-line file) and a row, and
-// reads the word. The margin cut starts again with every word.
+// Counts the lines, draws one of lines 2 to n - 1 (of a list longer than the 16-bit draw
+// reaches, only its first lines: the log says so) and a row, and reads the word. The margin
+// cut starts again with every word.
 bool PickWord() {
   auto& g = gameState;
   g.CurrentWord.clear();
   int32_t n = 0;
   if (!CountWordLines(n) || n < kMinWordLines) return false;
+  NoteLinesBeyondTheDraw(n);
   g.WordColumn = 79;
   g.CutCounter = 0;
   Randomize();

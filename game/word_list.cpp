@@ -111,6 +111,7 @@ static_assert(sizeof kLatinBase - 1 == 0x17F - 0xC0 + 1);
 
 struct WordListState {
   std::vector<char32_t> reported;  // letters without a glyph the log has named
+  int32_t reportedLines = 0;       // the count of lines of the last list too long for the draw
 };
 WordListState wordList;
 
@@ -195,5 +196,21 @@ bool ReadWordLine(int32_t k, std::string& line) {
 
 // Line 2 for draws 0 and 1, else the draw plus one.
 int32_t ChosenLine(uint16_t r) { return (r == 0 ? 1 : int32_t(r)) + 1; }
+
+// The draw gives 0 to range - 1 for the range n - 1 taken as 16 bits (0 for a range of 0).
+int32_t LastDrawnLine(int32_t n) {
+  const uint16_t range = uint16_t(n - 1);
+  return ChosenLine(range == 0 ? 0 : uint16_t(range - 1));
+}
+
+// A line for the sysop when lines past the draw's reach exist; once a run for each count.
+void NoteLinesBeyondTheDraw(int32_t n) {
+  const int32_t last = LastDrawnLine(n);
+  if (last >= n - 1 || wordList.reportedLines == n) return;
+  wordList.reportedLines = n;
+  bixo::door::session::WriteLog("Word list " + WordFilePath() + " has " + std::to_string(n) +
+                                " lines, more than the 16-bit draw reaches: only lines 2 to " +
+                                std::to_string(last) + " are played");
+}
 
 }  // namespace game

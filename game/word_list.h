@@ -12,7 +12,8 @@ namespace game {
 
 constexpr size_t kWordCapacity = 25;
 
-// No letter without a glyph named in the log yet (tests: every test starts afresh).
+// No letter without a glyph named in the log yet, nor a list too long for the draw (tests:
+// every test starts afresh).
 void ResetWordList();
 
 // Full Linux path of raptoets.dat in the program's directory.
@@ -25,5 +26,10 @@ bool ReadWordLine(int32_t k, std::string& line);
 // The line number that a random draw r (0 <= r <= n - 2 for n lines) picks: r + 1, and line 2
 // for r = 0 as well, so neither the first nor the last line is ever used.
 int32_t ChosenLine(uint16_t r);
+// The last line that a draw over a list of n lines (three or more) can pick: n - 1, unless the
+// 16-bit range n - 1 wraps (more than 65,536 lines), and then fewer.
+int32_t LastDrawnLine(int32_t n);
+// Logs, once for each such count of lines, that a list of n lines has lines no draw reaches.
+void NoteLinesBeyondTheDraw(int32_t n);
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <bixo/door/console/screen_control.h>
+#include <bixo/door/core/ra_records.h>
 #include "game/game_play.h"
 #include "game/program_flow.h"
 #include "game/score_table.h"
@@ -331,6 +332,13 @@ class NoWords : public GamePlay, public ::testing::WithParamInterface<const char
       WriteWordFile("KOP\r\n");
     } else if (which == "OneLineBeforeCtrlZ") {
       WriteWordFile("KOP\r\n\x1A" "kat\r\nEINDE\r\n");
+    } else if (which == "TwoLines") {
+      // The first and the last line are never played, so two lines hold no word.
+      WriteWordFile("KOP\r\nkat\r\n");
+    } else if (which == "TwoLinesNoLineEnd") {
+      WriteWordFile("KOP\r\nkat");
+    } else if (which == "TwoLinesBeforeCtrlZ") {
+      WriteWordFile("KOP\r\nkat\r\n\x1A" "hond\r\nEINDE\r\n");
     }
   }
 };
@@ -355,33 +363,44 @@ TEST_P(NoWords, AMessageAndBackWithoutAGame) {
 
 INSTANTIATE_TEST_SUITE_P(WordFile, NoWords,
                          ::testing::Values("Missing", "Directory", "Empty", "OneLine",
-                                           "OneLineBeforeCtrlZ"),
+                                           "OneLineBeforeCtrlZ", "TwoLines", "TwoLinesNoLineEnd",
+                                           "TwoLinesBeforeCtrlZ"),
     [](const auto& info) { return std::string(info.param); });
 
-// Two lines are enough: the second is played, every time.
-const char* const kTwoLinesNames[] = {"LineEndAfterTheSecond", "NoLineEndAfterTheSecond",
-                                      "CtrlZAfterTheSecond"};
-class TwoLines : public GamePlay, public ::testing::WithParamInterface<std::string_view> {};
-
-TEST_P(TwoLines, TheSecondLineIsPlayed) {
-  WriteWordFile(GetParam());
+// Three lines are enough: the middle one is played, every time.
+TEST_F(GamePlay, OfThreeLinesTheMiddleOneIsPlayed) {
+  WriteWordFile("KOP\r\nkat\r\nEINDE");
   std::set<std::string> words;
-  bool message = false;
   onWait = [&] {
     if (gameState.WordColumn == 79) words.insert(gameState.CurrentWord);  // a new word
-    if (RowText(11, 12, 30) == "Het woordenbestand") message = true;
   };
   Type("kat");
   Play();
-  EXPECT_FALSE(message);
   EXPECT_EQ(words, std::set<std::string>{"KAT"});
   EXPECT_EQ(gameState.Score, 13);  // the first word typed with its bonus, the second lost
 }
 
-INSTANTIATE_TEST_SUITE_P(WordFile, TwoLines,
-                         ::testing::Values("KOP\r\nkat\r\n", "KOP\r\nkat",
-                                           "KOP\r\nkat\r\n\x1A" "hond\r\nEINDE\r\n"),
-                         [](const auto& info) { return std::string(kTwoLinesNames[info.index]); });
+// A list longer than the 16-bit draw: only its first lines are played (here all "kat", the
+// rest "hond"), and the log says which, once however many words come.
+TEST_F(GamePlay, OfAListPastTheDrawOnlyTheLinesItReachesArePlayedAndTheLogSaysSo) {
+  bixo::door::core::RaConfig().SetLogFileName(PathOf("RA.LOG"));
+  std::string list = "KOP\r\n";
+  for (int32_t line = 2; line < 70000; ++line) list += line <= 4463 ? "kat\r\n" : "hond\r\n";
+  WriteWordFile(list + "EINDE\r\n");
+  std::set<std::string> words;
+  onWait = [&] {
+    if (gameState.WordColumn == 79) words.insert(gameState.CurrentWord);  // a new word
+  };
+  Type("katkatkat");
+  Play();
+  EXPECT_EQ(words, std::set<std::string>{"KAT"});
+  const std::string log = ReadFile("RA.LOG");
+  const std::string said = "Word list " + PathOf("raptoets.dat") +
+                           " has 70000 lines, more than the 16-bit draw reaches: only lines 2 to "
+                           "4463 are played";
+  EXPECT_NE(log.find(said), std::string::npos) << log;
+  EXPECT_EQ(log.find(said), log.rfind(said)) << log;
+}
 
 TEST_F(GamePlay, AWordFileThatGoesAwayMidGameEndsItWithTheScoreKept) {
   WriteWords({"kat"});

@@ -109,6 +109,14 @@ TEST_F(GameTest, AMissingWordFileCannotBeCounted) {
   EXPECT_FALSE(game::ReadWordLine(2, line));
 }
 
+// The last line a draw reaches: the one before the last, until the 16-bit range wraps.
+TEST(LastDrawnLine, TheLineBeforeTheLastUntilTheRangeWraps) {
+  const std::pair<int32_t, int32_t> rows[] = {
+      {3, 2}, {4, 3}, {65536, 65535}, {65537, 2}, {65538, 2}, {65539, 2}, {70000, 4463},
+      {131072, 65535}, {131073, 2}};
+  for (const auto& [lines, last] : rows) EXPECT_EQ(game::LastDrawnLine(lines), last) << lines;
+}
+
 TEST(ChosenLine, NeverTheFirstLineAndLineTwoForTheFirstTwoDraws) {
   EXPECT_EQ(game::ChosenLine(0), 2);
   EXPECT_EQ(game::ChosenLine(1), 2);
