@@ -66,6 +66,17 @@ int Answer(const bixo::util::CommandLineAnswer& a) {
 // A reason and the usage line, exit code 2.
 int Usage(const std::string& why) { return Answer(bixo::util::UsageError(kProgram, why)); }
 
+// A TCP port written as decimal digits alone, 0 to 65535; -1 for anything else.
+int PortNumber(const std::string& text) {
+  if (text.empty() || text.size() > 5) return -1;
+  int port = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return -1;
+    port = port * 10 + (c - '0');
+  }
+  return port <= 65535 ? port : -1;
+}
+
 }  // namespace
 
 // Options, the BBS tree, then one caller or the listener.
@@ -84,7 +95,11 @@ int main(int argc, char** argv) {
       if (i + 1 >= argc) return {};
       return argv[++i];
     };
-    if (a == "--listen") { listen = true; o.port = std::atoi(value().c_str()); }
+    if (a == "--listen") {
+      listen = true;
+      o.port = PortNumber(value());
+      if (o.port < 0) return Usage("--listen: a port of 0 to 65535 (0: any free one)");
+    }
     else if (a == "--socket") socketFd = std::atoi(value().c_str());
     else if (a == "--bind") o.bind = value();
     else if (a == "--once") o.once = true;

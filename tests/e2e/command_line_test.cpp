@@ -3,6 +3,8 @@
 // tool refuses an unknown option on standard error with one line of usage and exit code 2, a
 // door runs and names in its log what it did not use.
 #include <gtest/gtest.h>
+
+#include <bixo/version.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,7 +89,7 @@ TEST(CommandLine, EveryProgramAnswersHelpVersionAndUnknownOptions) {
 
     Ran version = RunProgram(work, program, {"--version"});
     EXPECT_EQ(version.code, 0);
-    EXPECT_EQ(version.out.rfind(std::string(name) + " 1.", 0), 0u) << version.out;
+    EXPECT_EQ(version.out, std::string(name) + " " BIXO_VERSION "\n");
     EXPECT_EQ(Lines(version.out), 1u) << version.out;
     EXPECT_EQ(version.err, "");
 
@@ -141,6 +143,24 @@ TEST(CommandLine, ADoorRunsWithAnArgumentItCannotUseAndLogsIt) {
   for (size_t at = 0; (at = log.find("-N1", at)) != std::string::npos; ++at) ++named;
   EXPECT_EQ(named, 1u) << log;
   EXPECT_NE(log.find("Argument not used: -N1\r\n"), std::string::npos) << log;
+}
+
+// The stand-in's port is a number of 0 to 65535 (0: any free one), checked as --nodes is.
+TEST(CommandLine, StandinRefusesAPortOutOfRangeOrNoNumber) {
+  testenv::TempDir tmp("bixo-cli.");
+  const std::string program = fs::absolute(BuildDir() + "/bbs_standin").string();
+  fs::create_directories(tmp.path + "work");
+  for (const char* port : {"-1", "99999", "65536", "abc", "23x", "", " 23"}) {
+    SCOPED_TRACE(std::string("--listen '") + port + "'");
+    Ran r = RunProgram(tmp.path + "work/", program, {"--listen", port});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err.rfind("bbs_standin: --listen: a port of 0 to 65535 (0: any free one)\n", 0), 0u)
+        << r.err;
+  }
+  // A port in range passes on to the next check.
+  Ran inRange = RunProgram(tmp.path + "work/", program, {"--listen", "65535", "--nodes", "0"});
+  EXPECT_EQ(inRange.err.rfind("bbs_standin: --nodes: 1 to 255\n", 0), 0u) << inRange.err;
+  EXPECT_TRUE(fs::is_empty(tmp.path + "work"));
 }
 
 TEST(CommandLine, MakeDemoBbsTakesOneDirectory) {
