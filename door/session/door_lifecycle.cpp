@@ -16,6 +16,7 @@
 #include <bixo/door/session/door_log.h>
 #include "door/session/dos_shell.h"
 #include "door/session/door_arguments.h"
+#include "door/session/line_settings.h"
 #include "door/session/library_hooks.h"
 #include "door/session/drop_files.h"
 #include "door/session/hot_keys.h"
@@ -272,6 +273,7 @@ void DoorStart() {
   Lib.DoorStarted = true;
   platform::screen.TextAttr = 7;
   LogUnusedArguments();
+  LogUnknownLineSettings();
   console::screenControl.RemoteAttr = 7;
   platform::ClrScr();
   if (Lib.BbsKind == BbsKindType::RemoteAccess) {
