@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include <bixo/door/core/library_state.h>
+#include <bixo/util/text_helpers.h>
 
 namespace bixo::door::core {
 
@@ -93,6 +94,20 @@ std::string FullDosPath(std::string_view dir) {
   if (dir.empty()) return Lib.StartDir;
   if (IsAbsoluteDos(dir)) return std::string(dir);
   return Lib.StartDir + std::string(dir);
+}
+
+// The directory mapped onto the Linux file system, with a slash at its end.
+std::string LinuxDir(std::string_view dir) {
+  std::string trimmed = util::Trim(dir);
+  if (trimmed.empty()) return {};
+  return WithSlash(platform::MapPath(FullDosPath(trimmed)));
+}
+
+// A '/' added unless there is one already.
+std::string WithSlash(std::string_view path) {
+  std::string out(path);
+  if (!out.empty() && out.back() != '/') out += '/';
+  return out;
 }
 
 }  // namespace bixo::door::core

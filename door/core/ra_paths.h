@@ -30,4 +30,11 @@ std::optional<std::vector<std::string>> ReadTextLines(std::string_view path, siz
 // is StartDir itself.
 std::string FullDosPath(std::string_view dir);
 
+// A directory as the library keeps it: the Linux path of a DOS or Linux directory (a relative
+// one from StartDir, names matched without regard to case) with a '/' at its end; empty stays
+// empty.
+std::string LinuxDir(std::string_view dir);
+// path with a '/' at its end unless it is empty or has one already.
+std::string WithSlash(std::string_view path);
+
 }  // namespace bixo::door::core

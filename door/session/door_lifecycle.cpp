@@ -6,23 +6,27 @@
 #include <bixo/door/session/door_lifecycle.h>
 #include "door/session/door_lifecycle_internal.h"
 
+#include <cerrno>
+
 #include <bixo/door/console/door_delay.h>
 #include <bixo/door/console/key_input.h>
 #include <bixo/door/console/output_channel.h>
 #include <bixo/door/console/screen_control.h>
 #include <bixo/door/core/library_state.h>
+#include "door/core/ra_paths.h"
 #include "door/link/fossil.h"
 #include "door/link/line.h"
 #include <bixo/door/session/door_log.h>
-#include "door/session/dos_shell.h"
 #include "door/session/door_arguments.h"
 #include "door/session/line_settings.h"
+#include "door/session/dos_shell.h"
 #include "door/session/library_hooks.h"
 #include "door/session/drop_files.h"
 #include "door/session/hot_keys.h"
 #include "door/session/node_files.h"
 #include "door/session/ra_files.h"
 #include "door/session/session_guard.h"
+#include "door/session/sysop_notice.h"
 #include <bixo/door/sysop/status_line.h>
 #include "door/texts/prompts.h"
 #include "platform/display.h"
@@ -46,19 +50,32 @@ namespace {
 const char* const kUserDoesText = "Using a door created with BIXO v3.00";
 
 // Shows the local screen and reads the local keyboard on the sysop's terminal: standard input
-// and output, or the terminal named by BIXO_CONSOLE when the line uses them; else headless.
+// and output, or the terminal named by BIXO_CONSOLE when the line uses them; else headless,
+// and then the sysop's messages go to standard error and the log as well. A BIXO_CONSOLE that
+// cannot be used says so there.
 void OpenSysopConsole() {
   if (!link::LineUsesStdio()) {
-    platform::DisplayOpen(1);
+    if (!platform::DisplayOpen(1)) SetNoSysopScreen("standard output is not a terminal");
     platform::KeyboardOpen(0);
     return;
   }
   std::string tty = platform::GetEnv("BIXO_CONSOLE");
-  if (tty.empty()) return;
+  if (tty.empty()) {
+    SetNoSysopScreen("the line is standard input and output and BIXO_CONSOLE is not set");
+    return;
+  }
   int fd = platform::OpenDevice(tty);
-  if (fd < 0) return;
-  platform::DisplayOpen(fd);
-  platform::KeyboardOpen(fd);
+  const int err = errno;
+  if (fd >= 0 && platform::DisplayOpen(fd)) {
+    platform::KeyboardOpen(fd);
+    return;
+  }
+  const std::string why = fd < 0 ? platform::FailureReason(tty, err) : "not a terminal";
+  if (fd >= 0) platform::CloseFile(fd);
+  SetNoSysopScreen("BIXO_CONSOLE " + tty + " cannot be used");
+  NoticeWithoutScreen("BIXO_CONSOLE " + tty + " cannot be the sysop's screen: " + why +
+                          "; the door runs without one",
+                      false);
 }
 
 // The program's directory from its full path, up to and with the last separator.
@@ -109,7 +126,7 @@ void InitDoorLibrary() {
   console::keys.RemoteKeyRing = console::KeyRing{};
   Lib.ProgramDir = DirectoryOf(platform::ProgramPath());
   Lib.StartDirRaw = platform::CurrentDir();
-  Lib.StartDir = util::AddBackslash(Lib.StartDirRaw);
+  Lib.StartDir = core::WithSlash(Lib.StartDirRaw);
   for (auto& handler : console::keys.HotKeyTable) handler = nullptr;
   InstallSysopKeys();
   InstallShellKeys();
@@ -147,28 +164,38 @@ BIXO_STATE(dropStart);
 std::string WritableLogFile() {
   for (const std::string& dir : {Lib.DataDir, Lib.ProgramDir}) {
     if (dir.empty()) continue;
-    std::string file = util::AddBackslash(dir) + "bixo.log";
+    std::string file = core::WithSlash(dir) + "bixo.log";
     if (platform::AppendToFile(platform::MapPath(file), "")) return file;
   }
   return {};
 }
 
-void DetectDropFile() {
-  DropFileLocation where = FindDropFile();
-  if (where.kind == DropFileKind::None) return;
+// The door's own log, for a BBS that keeps none the door could write to: BIXO_LOG, else
+// bixo.log where the door can write, else the sysop's terminal only.
+void UseOwnLog() {
   std::string log = platform::GetEnv("BIXO_LOG");
   if (log.empty()) log = WritableLogFile();
   if (log.empty()) SetLogToSysopOnly();
   else SetOwnLogFile(log);
+  NoticeLogReady();
+}
+
+void DetectDropFile() {
+  DropFileLocation where = FindDropFile();
+  if (where.kind == DropFileKind::None) return;
+  UseOwnLog();
   std::string problem;
   if (!ReadDropFile(where, &problem)) {
     console::WriteLn(" \xFE Bad " + problem);
     WriteLog("Bad " + problem);
+    NoticeWithoutScreen("\xFE Bad " + problem, true);
     platform::Halt(0);
   }
-  Lib.BbsKind = where.kind == DropFileKind::DoorSys ? BbsKindType::DoorSys : BbsKindType::Door32Sys;
+  Lib.BbsKind = where.kind == DropFileKind::DoorSys   ? BbsKindType::DoorSys
+                : where.kind == DropFileKind::DorInfo ? BbsKindType::DorInfo
+                                                      : BbsKindType::Door32Sys;
   dropStart.path = where.path;
-  dropStart.kind = where.kind == DropFileKind::DoorSys ? "DOOR.SYS" : "DOOR32.SYS";
+  dropStart.kind = DropFileKindName(where.kind);
 }
 
 // "DOOR32.SYS /srv/bbs/node1/door32.sys: node 1, line COM1 telnet:5 (from the drop file)":
@@ -211,7 +238,7 @@ std::string LookedFor(const std::string& raDir, bool configThere) {
 void DetectBbs() {
   bool found = false;
   if (Lib.BbsKind == BbsKindType::None && Lib.OptionString.find("NORA") == std::string::npos) {
-    std::string raDir = util::AddBackslash(platform::GetEnv("RA"));
+    std::string raDir = core::LinuxDir(platform::GetEnv("RA"));
     // Any entry by that name counts (a file of any attributes): one that will not open as a
     // file is then reported as such by ReadRaConfig.
     found = platform::EntryExists(Lib.StartDir + "Config.RA") ||
@@ -219,6 +246,7 @@ void DetectBbs() {
     if (found) {
       Lib.BbsKind = BbsKindType::RemoteAccess;
       ReadRaConfig();
+      if (Lib.ConfigLoaded) NoticeLogReady();
       std::string named = DropFileArgument();
       if (!named.empty() && Lib.ConfigLoaded)
         WriteLog("CONFIG.RA found: the drop file " + named +
@@ -230,9 +258,12 @@ void DetectBbs() {
       Lib.OptionString.find("NODROP") == std::string::npos)
     DetectDropFile();
   if (Lib.BbsKind == BbsKindType::None) {
-    console::WriteLn(Lib.ConfigLoaded ? " \xFE Incompatible Remote Access version"
-                                      : " \xFE No BBS system detected, halting !");
-    if (!Lib.ConfigLoaded) console::WriteLn(LookedFor(platform::GetEnv("RA"), found));
+    // Without a screen the message must reach a log: CONFIG.RA's when it was read, else the
+    // door's own.
+    if (NoSysopScreen() && !Lib.ConfigLoaded) UseOwnLog();
+    SysopNotice(Lib.ConfigLoaded ? " \xFE Incompatible Remote Access version"
+                                 : " \xFE No BBS system detected, halting !");
+    if (!Lib.ConfigLoaded) SysopNotice(LookedFor(platform::GetEnv("RA"), found));
     platform::Halt(0);
   }
 }
@@ -269,11 +300,11 @@ void DoorStart() {
   ra.RaConfig.SetU8(core::raconfig::HighlightFg, 7);
   Lib.AnsiMode = true;
   DetectBbs();
+  LogUnusedArguments();
+  LogUnknownLineSettings();
   // Direct video and snow checking mean nothing for the cell screen.
   Lib.DoorStarted = true;
   platform::screen.TextAttr = 7;
-  LogUnusedArguments();
-  LogUnknownLineSettings();
   console::screenControl.RemoteAttr = 7;
   platform::ClrScr();
   if (Lib.BbsKind == BbsKindType::RemoteAccess) {
@@ -322,9 +353,14 @@ void DoorExitHandler() {
     ExitInfo().SetStatusLinePage(page);
     ShowEndCause();
     const auto& ex = platform::exitState;
-    if (ex.runtimeError && ex.ExitCode > 0)
-      WriteLog("Runtime error " + util::NumStr(ex.ExitCode) + " at " + Hex16(ex.errorSegment) +
-               ":" + Hex16(ex.errorOffset) + " within door, back to the BBS.");
+    if (ex.runtimeError && ex.ExitCode > 0) {
+      const std::string text = "Runtime error " + util::NumStr(ex.ExitCode) + " at " +
+                               Hex16(ex.errorSegment) + ":" + Hex16(ex.errorOffset) +
+                               " within door, back to the BBS.";
+      WriteLog(text);
+      NoticeWithoutScreen(Lib.EndCause.empty() ? text : text + " (" + Lib.EndCause + ")", true);
+    }
+    LogSessionEnd();
     // An end the BBS asked for (SIGTERM, SIGHUP) waits only a few seconds for a caller who
     // reads slowly or not at all: the session record must be back before the BBS kills us.
     if (ex.endRequested) link::LimitDrain(link::kEndDrainMs);

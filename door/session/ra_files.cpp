@@ -12,6 +12,7 @@
 #include <bixo/door/core/library_state.h>
 #include "door/core/ra_paths.h"
 #include "door/session/node_files.h"
+#include "door/session/sysop_notice.h"
 #include <bixo/door/session/door_log.h>
 #include <bixo/platform/files.h>
 #include <bixo/platform/exit.h>
@@ -53,7 +54,7 @@ bool ReadRecordFile(std::string_view name, ByteRecord<N>& rec) {
 // Reads CONFIG.RA and MODEM.RA; sets RaSystemDir, ExitInfoPath for single-line systems and
 // drops the BBS kind when the configuration is too old.
 void ReadRaConfig() {
-  Lib.RaSystemDir = util::AddBackslash(platform::GetEnv("RA"));
+  Lib.RaSystemDir = core::LinuxDir(platform::GetEnv("RA"));
   int fd = OpenMapped(Lib.StartDir + "Config.Ra", platform::Access::Read, platform::Share::DenyWrite);
   if (fd < 0 && !Lib.RaSystemDir.empty())
     fd = OpenMapped(Lib.RaSystemDir + "Config.RA", platform::Access::Read, platform::Share::DenyWrite);
@@ -64,13 +65,13 @@ void ReadRaConfig() {
     fd = -1;
   }
   if (fd < 0) {
-    console::WriteLn(" \xFE Error opening CONFIG.RA!");
+    SysopNotice(" \xFE Error opening CONFIG.RA!");
   } else {
     platform::CloseFile(fd);
     ra.RaConfig = read;
     Lib.ConfigLoaded = true;
   }
-  Lib.RaSystemDir = util::AddBackslash(ra.RaConfig.SystemDir());
+  Lib.RaSystemDir = core::LinuxDir(ra.RaConfig.SystemDir());
   // An empty system directory would put EXITINFO.BBS nowhere; FullDosPath keeps it in StartDir.
   if (!ra.RaConfig.MultiLine()) Lib.ExitInfoPath = FullDosPath(Lib.RaSystemDir) + "EXITINFO.BBS";
   if (ra.RaConfig.Version() < 0x0200) {
@@ -81,7 +82,7 @@ void ReadRaConfig() {
   if (fd < 0 && !Lib.RaSystemDir.empty())
     fd = OpenMapped(Lib.RaSystemDir + "Modem.RA", platform::Access::Read, platform::Share::DenyWrite);
   if (fd < 0) {
-    console::WriteLn("\xFE Error opening MODEM.RA");
+    SysopNotice("\xFE Error opening MODEM.RA");
     return;
   }
   ReadUpTo(fd, ra.ModemConfig.bytes.data(), ModemConfigRecord::kSize);
@@ -92,11 +93,15 @@ void ReadRaConfig() {
 void ReadExitInfo() {
   if (Lib.BbsKind != BbsKindType::RemoteAccess && !Lib.ExitInfoWritten) return;
   int fd = OpenMapped(Lib.ExitInfoPath, platform::Access::Read, platform::Share::DenyWrite);
+  int err = errno;
   ExitInfoRecord read = ra.ExitInfo;
   const bool ok = fd >= 0 && ReadUpTo(fd, read.bytes.data(), ExitInfoRecord::kSize) >= 0;
+  if (fd >= 0 && !ok) err = errno;
   if (fd >= 0) platform::CloseFile(fd);
   if (!ok) {
-    console::WriteLn("\xFE Error opening EXITINFO.BBS! (READ)");
+    StartFailureNotice("\xFE Error opening EXITINFO.BBS! (READ)",
+                platform::MapPath(Lib.ExitInfoPath) + ": " +
+                    platform::FailureReason(Lib.ExitInfoPath, err));
     platform::Halt(0);
   }
   ra.ExitInfo = read;
@@ -111,7 +116,11 @@ bool WriteExitInfoOrReport() {
   if (!Lib.ExitInfoLoaded) return true;
   int fd = OpenMapped(Lib.ExitInfoPath, platform::Access::ReadWrite, platform::Share::Exclusive);
   if (fd < 0) {
+    const int err = errno;
     console::WriteLn("Error while opening: " + Lib.ExitInfoPath + " (Write)");
+    NoticeWithoutScreen("Error while opening: " + Lib.ExitInfoPath + " (Write): " +
+                            platform::FailureReason(Lib.ExitInfoPath, err),
+                        false);
     console::WriteLn("Please check this out and run again.");
     console::Write("\a\a\a");
     return false;
@@ -143,6 +152,7 @@ void ReadDorInfo() {
                             platform::FailureReason(path, err);
     console::WriteLn(why);
     WriteLog(why);
+    NoticeWithoutScreen(why, true);
   }
   if (lines) {
     // "COM2" gives 2; a fourth line too short or without a digit there leaves the port at 0.

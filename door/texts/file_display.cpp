@@ -50,22 +50,27 @@ int OpenDisplayFile(const std::string& path) {
 // directory).
 std::string DirPrefix(std::string_view dir) { return util::AddBackslash(dir); }
 
-// The file for name: exactly that name when it has a path or an extension; otherwise the first
-// variant that opens, directory by directory, and then the bare name.
+// The file for name: exactly that name when its last part has an extension; otherwise the
+// first variant that opens (beside it when it names a directory, else directory by directory),
+// and then the name as given.
 int OpenVariant(std::string_view name) {
   const std::string n(name);
-  if (n.find_first_of("\\/.") != std::string::npos) return OpenDisplayFile(n);
+  const size_t cut = n.find_last_of("\\/");
+  const std::string dir = cut == std::string::npos ? std::string() : n.substr(0, cut + 1);
+  const std::string base = n.substr(dir.size());
+  if (base.empty() || base.find('.') != std::string::npos) return OpenDisplayFile(n);
   std::vector<std::string> extensions;
   if (core::ExitInfo().RipMode()) extensions.push_back(".RIP");
   if (core::Lib.AvatarMode) extensions.push_back(".AVT");
   if (core::Lib.AnsiMode) extensions.push_back(".ANS");
   extensions.push_back(".ASC");
-  const std::string dirs[] = {DirPrefix(core::LanguageRecord().TextFileDir()),
-                              core::Lib.ProgramDir, "",
-                              DirPrefix(core::RaConfig().TextFileDir())};
-  for (const std::string& dir : dirs)
+  std::vector<std::string> dirs = {dir};
+  if (dir.empty())
+    dirs = {DirPrefix(core::LanguageRecord().TextFileDir()), core::Lib.ProgramDir, "",
+            DirPrefix(core::RaConfig().TextFileDir())};
+  for (const std::string& d : dirs)
     for (const std::string& ext : extensions)
-      if (int fd = OpenDisplayFile(dir + n + ext); fd >= 0) return fd;
+      if (int fd = OpenDisplayFile(d + base + ext); fd >= 0) return fd;
   return OpenDisplayFile(n);
 }
 

@@ -22,6 +22,7 @@
 #include <bixo/platform/time_constants.h>
 #include "platform/screen.h"
 #include "tests/door/session/door_fixture.h"
+#include "tests/support/case_names.h"
 #include "tests/support/remote_caller.h"
 
 namespace sessiontest {
@@ -77,7 +78,14 @@ TEST_P(StartFailureTest, ShowsMessageAndEndsWithZero) {
   heldConfig = -1;
   EXPECT_FALSE(bbs.Exists("UserDoes.1"));
   EXPECT_FALSE(bbs.Exists("USERDOES.1"));
-  EXPECT_FALSE(bbs.Exists("RA.LOG"));
+  // A start that got past finding the BBS leaves its end's one line, naming the failure; an
+  // earlier one leaves nothing.
+  const std::string log = bbs.Exists("RA.LOG") ? bbs.ReadText("RA.LOG") : "";
+  if (!log.empty()) {
+    EXPECT_NE(log.find(" ended"), std::string::npos) << log;
+    EXPECT_NE(log.find(": start-up failure ("), std::string::npos) << log;
+    EXPECT_EQ(log.find("\r\n"), log.size() - 2) << log;
+  }
   if (row.exitInfoRewritten) {
     auto after = bbs.Read("EXITINFO.BBS");
     for (size_t off : DiffOffsets(exitBefore, after)) EXPECT_TRUE(off >= kStamp.offset && off < kStampEnd) << off;
@@ -160,7 +168,10 @@ TEST_F(LifecycleTest, LocalRunHandsTheSessionBack) {
   EXPECT_EQ(after[kStamp.offset], 5);
   EXPECT_EQ(std::string(after.begin() + kStamp.offset + 1, after.begin() + kStampEnd), "12:00");
   EXPECT_EQ(after[ei::StatusLinePage.offset], 3);
-  EXPECT_FALSE(bbs.Exists("RA.LOG"));
+  // The end's one line, and nothing else.
+  const std::string log = bbs.ReadText("RA.LOG");
+  EXPECT_NE(log.find(" ended for Sysop Demo: quit\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("\r\n"), log.size() - 2) << log;
 }
 
 // Ending before DoorStart touches nothing of the BBS's.
@@ -199,7 +210,8 @@ TEST_F(LifecycleTest, RuntimeErrorIsLogged) {
   std::string log = bbs.ReadText("RA.LOG");
   EXPECT_TRUE(std::regex_search(
       log, std::regex("^> 22-Dec 12:00:00 RA01 Runtime error 2 at [0-9A-F]{4}:[0-9A-F]{4} within "
-                      "door, back to the BBS\\.\r\n$")))
+                      "door, back to the BBS\\.\r\n> 22-Dec 12:00:00 RA01 [^ ]+ ended for "
+                      "Sysop Demo: run-time error 2\r\n$")))
       << log;
   EXPECT_FALSE(bbs.Exists("UserDoes.1"));
   EXPECT_EQ(bbs.Read("EXITINFO.BBS")[kStamp.offset + 1], '1');
@@ -260,12 +272,55 @@ TEST_F(LifecycleTest, InitialisationSetsOptionAndDirectories) {
   setenv("BIXOOPT", "quiet nora", 1);
   bixo::door::session::InitDoorLibrary();
   EXPECT_EQ(Lib.OptionString, "QUIET NORA");
-  EXPECT_EQ(Lib.StartDir.back(), '\\');
-  EXPECT_FALSE(Lib.ProgramDir.empty());
-  EXPECT_TRUE(Lib.ProgramDir.back() == '/' || Lib.ProgramDir.back() == '\\');
+  EXPECT_EQ(Lib.StartDir.back(), '/');
+  EXPECT_EQ(Lib.StartDir, Lib.StartDirRaw + "/");
+  ASSERT_FALSE(Lib.ProgramDir.empty());
+  EXPECT_EQ(Lib.ProgramDir.back(), '/');
   EXPECT_EQ(Lib.NodeNumber, 1);
   EXPECT_EQ(Lib.ComPort, 0);
 }
+
+// CONFIG.RA's system directory, however the BBS wrote it, becomes a Linux directory with a
+// '/' at its end: a file name appended to it opens.
+struct SystemDirCase {
+  const char* name;
+  std::string (*written)(const std::string& dir);  // what CONFIG.RA holds, for the tree dir
+};
+
+class SystemDirTest : public DoorFixture, public ::testing::WithParamInterface<SystemDirCase> {};
+
+TEST_P(SystemDirTest, BecomesALinuxDirectoryEndingInASlash) {
+  const std::string parent = bbs.dir.substr(0, bbs.dir.find_last_of('/', bbs.dir.size() - 2) + 1);
+  setenv("BIXO_DRIVE_C", parent.c_str(), 1);
+  bbs.layout.systemDir = GetParam().written(bbs.dir);
+  Boot();
+  ASSERT_EQ(Start(), -1);
+  unsetenv("BIXO_DRIVE_C");
+  const std::string dir = Lib.RaSystemDir;
+  ASSERT_FALSE(dir.empty());
+  EXPECT_EQ(dir.back(), '/') << dir;
+  EXPECT_EQ(dir.find('\\'), std::string::npos) << dir;
+  EXPECT_EQ(dir, bbs.dir);
+  EXPECT_TRUE(bixo::platform::FileExists(dir + "CONFIG.RA")) << dir;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Written, SystemDirTest,
+    ::testing::Values(
+        SystemDirCase{"LinuxWithSlash", [](const std::string& d) { return d; }},
+        SystemDirCase{"LinuxWithoutSlash",
+                      [](const std::string& d) { return d.substr(0, d.size() - 1); }},
+        SystemDirCase{"LinuxWithBackslash",
+                      [](const std::string& d) { return d.substr(0, d.size() - 1) + "\\"; }},
+        // C:\BIXO-BBS-XXXX\ with C: the tree's parent: a DOS path in the other case.
+        SystemDirCase{"DosDriveUpperCase",
+                      [](const std::string& d) {
+                        std::string base = d.substr(0, d.size() - 1);
+                        base = base.substr(base.find_last_of('/') + 1);
+                        for (char& c : base) c = char(std::toupper(static_cast<unsigned char>(c)));
+                        return "C:\\" + base + "\\";
+                      }}),
+    testenv::ByName());
 
 // The chosen .RAL opens but its count can't be read: a run-time error, logged by the handler,
 // with the session handed back all the same.
@@ -390,7 +445,8 @@ TEST_F(LifecycleTest, ExitInfoNotWritableAtEndOfRemoteSession) {
   std::string screen = Screen();
   EXPECT_NE(screen.find("Please check this out and run again."), std::string::npos) << screen;
   EXPECT_EQ(bixo::platform::screen.bells - bells, 3u);
-  EXPECT_FALSE(bbs.Exists("RA.LOG")) << bbs.ReadText("RA.LOG");
+  EXPECT_EQ(bbs.ReadText("RA.LOG").find("Carrier lost."), std::string::npos)
+      << bbs.ReadText("RA.LOG");
   EXPECT_FALSE(bbs.Exists("EXITINFO.BBS"));
 }
 

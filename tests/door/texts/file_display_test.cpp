@@ -76,7 +76,7 @@ struct VariantCase {
   Caller caller;
   bool rip;
   std::vector<std::string> files;   // each file holds its own path as text
-  std::string ask;                  // the name asked for
+  std::string ask;                  // the name asked for ("@" first: from the tree's root)
   std::string shown;                // "" when nothing is found
   bool ansiToo = false;             // an AVATAR caller whose terminal takes ANSI as well
 };
@@ -87,8 +87,12 @@ TEST_P(Variants, PickTheFileForTheCaller) {
   const VariantCase& c = GetParam();
   Start(c.caller, c.rip);
   if (c.ansiToo) Lib.AnsiMode = true;
-  for (const std::string& f : c.files) bbs.Put(f, "<" + f + ">");
-  const uint8_t result = DoorShowFile(c.ask, "", false);
+  for (const std::string& f : c.files) {
+    fs::create_directories(fs::path(bbs.dir + f).parent_path());
+    bbs.Put(f, "<" + f + ">");
+  }
+  const std::string ask = c.ask.rfind('@', 0) == 0 ? bbs.dir + c.ask.substr(1) : c.ask;
+  const uint8_t result = DoorShowFile(ask, "", false);
   EXPECT_EQ(Sent(), c.shown.empty() ? "" : "<" + c.shown + ">");
   EXPECT_EQ(result, c.shown.empty() ? bixo::door::texts::kShowNoFile : bixo::door::texts::kShowDone);
   EXPECT_FALSE(fileDisplay.FileDisplayActive);
@@ -125,7 +129,25 @@ INSTANTIATE_TEST_SUITE_P(
                     {"WELCOME.TXT", "lang/WELCOME.TXT.ANS"}, "WELCOME.TXT", "WELCOME.TXT"},
         VariantCase{"NameWithDotOnlyThere", Caller::Ansi, false, {"lang/WELCOME.TXT"},
                     "WELCOME.TXT", ""},
-        VariantCase{"NothingFound", Caller::Ansi, false, {"lang/OTHER.ANS"}, "NEWS", ""}),
+        VariantCase{"NothingFound", Caller::Ansi, false, {"lang/OTHER.ANS"}, "NEWS", ""},
+        // A path with directories: the caller's variant beside it, and nowhere else.
+        VariantCase{"PathGetsTheVariantBesideIt", Caller::Ansi, false,
+                    {"lang/NEWS.ANS", "share/NEWS.ASC", "share/NEWS.ANS"}, "@share/NEWS",
+                    "share/NEWS.ANS"},
+        VariantCase{"PathPlainCallerGetsAsc", Caller::Plain, false,
+                    {"share/NEWS.ANS", "share/NEWS.ASC"}, "@share/NEWS", "share/NEWS.ASC"},
+        VariantCase{"PathAvatarCallerGetsAvt", Caller::Avatar, false,
+                    {"share/NEWS.ASC", "share/NEWS.AVT"}, "share/NEWS", "share/NEWS.AVT"},
+        VariantCase{"PathBareFileLast", Caller::Ansi, false, {"share/NEWS"}, "@share/NEWS",
+                    "share/NEWS"},
+        VariantCase{"PathNeverLooksElsewhere", Caller::Ansi, false,
+                    {"lang/NEWS.ANS", "NEWS.ANS"}, "@share/NEWS", ""},
+        VariantCase{"DotInADirectoryOnly", Caller::Ansi, false, {"my.door/NEWS.ANS"},
+                    "@my.door/NEWS", "my.door/NEWS.ANS"},
+        VariantCase{"DosPath", Caller::Ansi, false, {"share/NEWS.ANS"}, "share\\news",
+                    "share/NEWS.ANS"},
+        VariantCase{"PathWithExtensionIsExact", Caller::Ansi, false,
+                    {"share/NEWS.TXT", "share/NEWS.TXT.ANS"}, "@share/NEWS.TXT", "share/NEWS.TXT"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A directory or a FIFO where a variant would be is passed over at once, never read or waited on.

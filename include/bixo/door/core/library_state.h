@@ -1,21 +1,25 @@
 #pragma once
 // The door library's shared flags and values, set at initialisation and by DoorStart and read
 // everywhere. One struct so tests can reset the whole state between cases.
+#include <bixo/version.h>
 #include <cstdint>
 #include <string>
 
 namespace bixo::door::core {
 
-// Door32Sys, DoorSys: a BBS without CONFIG.RA that left one of today's drop files.
-enum class BbsKindType { None, RemoteAccess, Door32Sys, DoorSys };
+// Door32Sys, DoorSys, DorInfo: a BBS without CONFIG.RA that left one of today's drop files
+// (DorInfo: a DORINFO1.DEF named on the command line).
+enum class BbsKindType { None, RemoteAccess, Door32Sys, DoorSys, DorInfo };
 
 // The library's state; a door reads it, and sets StatusLineLocked, TimeFrozen and DataDir.
+// Every directory in it is a Linux path that ends in '/' (empty: none), so a file name
+// appended to it is a path that opens: Lib.RaSystemDir + "CONFIG.RA".
 struct LibraryState {
   std::string OptionString;       // "bixoopt", upper-cased
-  std::string ProgramDir;         // program file's directory, trailing backslash
+  std::string ProgramDir;         // the program file's directory
   std::string StartDirRaw;        // current directory at start, as the system gave it
-  std::string StartDir;           // the same with a trailing backslash
-  std::string RaSystemDir;        // RemoteAccess system directory, trailing backslash or empty
+  std::string StartDir;           // the same with its '/'
+  std::string RaSystemDir;        // RemoteAccess system directory (CONFIG.RA's, else RA's), or empty
   // The door's data directory (its DoorDataDir), set by the door before DoorStart: a
   // drop-file session keeps its log there. Empty: none.
   std::string DataDir;

@@ -1,7 +1,8 @@
 #pragma once
 // Text file display: DoorShowFile shows a text file through the output channel, in the variant
-// that suits the caller (RIP, AVATAR, ANSI or ASCII, by extension) from the language's text
-// directory, the program directory, the current directory and the BBS's text directory, with
+// that suits the caller (RIP, AVATAR, ANSI or ASCII, by extension), beside the path it names or
+// from the language's text directory, the program directory, the current directory and the
+// BBS's text directory, with
 // stop keys and an optional more prompt at the caller's screen length. The text codes of a file
 // may show another file: such a display is nested inside the running one and keeps its stop
 // keys; nesting ends at kMaxDisplayDepth, so a file that shows itself cannot go on for ever,
@@ -10,6 +11,7 @@
 //
 // Data model: FileDisplayActive is on while a display runs; FileDisplayPaging is the running
 // display's paging flag, which nested displays take over; depth counts the displays open now.
+#include <bixo/version.h>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -38,8 +40,11 @@ extern FileDisplayState fileDisplay;  // the displays running now
 void ResetFileDisplay();
 
 // Shows a text file, with paging at the caller's screen length when asked, stopped by one of
-// stopKeys; a bare name (no "\", "/" or ".") is looked for in its variants. Its result is a
-// kShow code or the stop key.
+// stopKeys. A name whose last part has no extension is shown in the caller's variant (.RIP,
+// .AVT, .ANS, then .ASC, else the name as it is): beside it when it has a directory
+// (share + "/NEWS" finds share/NEWS.ANS), else in the language's text directory, the program's,
+// the current one and the BBS's text directory, in that order; a name with an extension is
+// that file alone. Its result is a kShow code or the stop key.
 uint8_t DoorShowFile(std::string_view name, std::string_view stopKeys, bool paging);
 
 // The more prompt's text (prompt 68, at most 80 characters; its first three characters are the
