@@ -382,7 +382,7 @@ TEST_F(DisplayTest, SmallTerminalGetsAMessageUntilItGrows) {
 TEST(DisplayInTerminal, GlyphsAndColoursAsTheSysopSeesThem) {
   std::string report = probe::ReportPath("display");
   tmuxtest::Session s;
-  ASSERT_TRUE(tmuxtest::Start(s, probe::ProbePath() + " display " + report));
+  ASSERT_TRUE(tmuxtest::Start(s, tmuxtest::Quoted(probe::ProbePath()) + " display " + tmuxtest::Quoted(report)));
   ASSERT_TRUE(tmuxtest::WaitForText(s, "PROBE READY display"));
   EXPECT_EQ(tmuxtest::Query(s, "#{pane_width}x#{pane_height}"), "80x25");
   EXPECT_EQ(tmuxtest::Query(s, "#{cursor_x},#{cursor_y}"), "4,13");

@@ -408,7 +408,8 @@ TEST(EndInTerminal, EveryEndRestoresTheTerminal) {
     tmuxtest::Session s;
     ASSERT_TRUE(tmuxtest::Start(s, "PS1='PROMPT$ ' exec /bin/sh"));
     ASSERT_TRUE(tmuxtest::WaitForText(s, "PROMPT$"));
-    tmuxtest::SendKeys(s, probe::ProbePath() + " " + c.mode + " " + report + "; echo END-$?");
+    tmuxtest::SendKeys(s, tmuxtest::Quoted(probe::ProbePath()) + " " + c.mode + " " +
+                                  tmuxtest::Quoted(report) + "; echo END-$?");
     tmuxtest::SendKey(s, "Enter");
     ASSERT_TRUE(tmuxtest::WaitForText(s, std::string("PROBE READY ") + c.mode));
     EXPECT_EQ(tmuxtest::Query(s, "#{alternate_on}"), "1");

@@ -267,7 +267,7 @@ TEST_F(KeyboardTest, TerminalThatGoesAwayEndsReading) {
 TEST(KeyboardInTerminal, KeysThatTmuxSendsBecomeBiosCodes) {
   std::string report = probe::ReportPath("keys");
   tmuxtest::Session s;
-  ASSERT_TRUE(tmuxtest::Start(s, probe::ProbePath() + " keys " + report));
+  ASSERT_TRUE(tmuxtest::Start(s, tmuxtest::Quoted(probe::ProbePath()) + " keys " + tmuxtest::Quoted(report)));
   ASSERT_TRUE(tmuxtest::WaitForText(s, "PROBE READY keys"));
   struct Case {
     const char* tmuxKey;  // a tmux key name, or literal text when it starts with '='

@@ -108,6 +108,13 @@ void ApplySgr(const std::string& params, StyledCell& r) {
 
 Session::~Session() { Kill(*this); }
 
+// Single quotes around the path, each quote in it closed, escaped and reopened.
+std::string Quoted(const std::string& path) {
+  std::string out = "'";
+  for (char c : path) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
 // Writes the private configuration and starts the server with the session.
 bool Start(Session& s, const std::string& shellCommand, int cols, int rows) {
   Kill(s);

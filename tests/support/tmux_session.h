@@ -32,6 +32,9 @@ struct Session {
   ~Session();
 };
 
+// A word for a shell command line: path in single quotes, so spaces and the like stay in it.
+std::string Quoted(const std::string& path);
+
 // Starts shellCommand (run by /bin/sh) in a new detached session of cols x rows; false on failure.
 bool Start(Session& s, const std::string& shellCommand, int cols = 80, int rows = 25);
 // Types text literally.

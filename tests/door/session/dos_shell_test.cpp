@@ -164,7 +164,14 @@ class DoorShellTest : public DoorFixture {
     return testenv::RunUntilHalt([&] { DoorShell(command); });
   }
   std::vector<std::string> Report() const { return ReportLines(report); }
-  std::string probe = probe::RunProbePath();
+  // The probe under a name without spaces: a command line splits at every space, and the
+  // build may lie in a path that has one.
+  testenv::TempDir probeDir{"bixo-probe."};
+  std::string probe = [this] {
+    const std::string link = probeDir.path + "run_probe";
+    return symlink(probe::RunProbePath().c_str(), link.c_str()) == 0 ? link
+                                                                      : probe::RunProbePath();
+  }();
   std::string report;
 };
 
