@@ -1,11 +1,15 @@
-// Idle doors as a BBS runs them: the stand-in (bbs_standin) takes telnet callers and each door
-// waits where nobody types: at its animated menu, on the info screen, in a level-1 game. For one
-// door and for 250 at once it prints, per door, the CPU it uses (nanoseconds of run time from
-// /proc/PID/schedstat over the window) and its wake-ups per second (voluntary context switches
-// from /proc/PID/status: each is one sleep that ended), each beside what the screen needs and
-// the goal, as a ratio. For the menu also the lateness of every menu frame the callers receive
-// (from the start of the timer tick it was due at), the doors' CPU together, peak memory and the
-// time from connect to the title screen. Prints figures; never fails.
+// Idle doors beside their floor. The stand-in (bbs_standin) takes telnet callers, or the
+// benchmark starts doors in local mode on consoles of its own; each door waits where nobody
+// types: at its animated menu and in an untouched level-1 game. Beside every door, in the same
+// windows, runs a floor process: it sleeps in ppoll on the descriptors a door sleeps on (a
+// wake-up pipe, the console, the line when remote) until the same ticks of the door's clock and
+// then writes the bytes the door wrote for those frames (recorded just before) to a pty and to
+// a loopback socket, read here as the door's are. The door's CPU over the floor's (run time
+// from /proc/PID/schedstat) is what the door's own work costs: printed as the ratio of each
+// window, min / median / max, with the wake-ups per second of both. For the menu also the
+// lateness of every frame the callers receive against the start of the tick it was due at
+// (nine ticks after the tick of the frame before, so a frame a whole tick late shows as late),
+// peak memory and the time from connect to the title screen. Prints figures; never fails.
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,6 +22,7 @@
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -31,11 +36,18 @@
 #include <string>
 #include <vector>
 
+#include "tools/lib/standin_nodes.h"
+#include "tools/lib/standin_process.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr double kTicksPerDay = 1573040, kMsPerDay = 86400000;
+constexpr double kTickMs = kMsPerDay / kTicksPerDay;
+constexpr int kMenuTicks = 9, kGameTicks = 6;  // DoorDelay(500) and a level-1 step (350 ms)
+constexpr int kWindows = 7;
+constexpr double kWindowMs = 3000;
 
 double NowMs() {
   timespec ts;
@@ -53,12 +65,9 @@ double NowOfDayMs() {
   return double(lt.tm_hour * 3600 + lt.tm_min * 60 + lt.tm_sec) * 1000 + double(ts.tv_nsec) / 1e6;
 }
 
-// How long after the start of its timer tick (the door's clock: local time of day) a moment is.
-double MsIntoTick() {
-  double msOfDay = NowOfDayMs();
-  double tick = std::floor(msOfDay * kTicksPerDay / kMsPerDay);
-  return msOfDay - tick * kMsPerDay / kTicksPerDay;
-}
+// The door's tick at a moment of the day, and where a tick starts.
+double TickOf(double msOfDay) { return std::floor(msOfDay / kTickMs); }
+double TickStartMs(double tick) { return tick * kTickMs; }
 
 std::string BuildDir() {
   char buf[PATH_MAX];
@@ -76,7 +85,7 @@ struct Standin {
 };
 
 bool StartStandin(const std::string& build, const std::string& root, const std::string& door,
-                  Standin& s) {
+                  const std::string& consoleLog, Standin& s) {
   int p[2];
   if (pipe2(p, O_CLOEXEC) != 0) return false;
   s.pid = fork();
@@ -87,7 +96,7 @@ bool StartStandin(const std::string& build, const std::string& root, const std::
     std::string prog = build + "/bbs_standin";
     execl(prog.c_str(), prog.c_str(), "--listen", "0", "--quiet", "--name", "Bench Caller",
           "--charset", "utf8", "--time", "600", "--root", root.c_str(), "--door", door.c_str(),
-          nullptr);
+          "--console-log", consoleLog.c_str(), nullptr);
     _exit(127);
   }
   close(p[1]);
@@ -175,101 +184,104 @@ long PeakKb(pid_t pid) {
   return -1;
 }
 
-// One telnet caller: its socket, what it has seen, when.
-struct Caller {
+// One end the benchmark reads: a caller's socket or a local door's console (timed, its frames
+// recorded on request), or a floor's pty or socket (read only so that it never blocks).
+struct End {
   int fd = -1;
-  double connectAt = 0, titleAt = -1, lastAt = -1;
-  std::string seen;         // kept until a marker was found
+  bool door = false;
+  double connectAt = 0, titleAt = -1;
+  std::string seen;                  // kept for the markers looked for
   size_t received = 0;
-  std::vector<double> frameLateMs;  // menu frames: ms into their tick at arrival
-  bool collectFrames = false;
+  bool record = false;               // frames: bursts of bytes 20 ms or more apart
+  std::vector<std::string> frames;
+  double lastAt = -1;
+  bool timing = false;               // lateness of each frame against its due tick
+  double lastFrameTick = -1;
+  std::vector<double> lateMs;
 };
 
-// Reads every caller's socket for ms; a marker, when given, is looked for in what arrives.
-void Pump(std::vector<Caller>& callers, int ep, double ms) {
-  double until = NowMs() + ms;
+struct Ends {
+  std::vector<End> all;
+  int ep = epoll_create1(EPOLL_CLOEXEC);
+  size_t Add(int fd, bool door) {
+    End e;
+    e.fd = fd;
+    e.door = door;
+    e.connectAt = NowMs();
+    all.push_back(e);
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.u64 = all.size() - 1;
+    epoll_ctl(ep, EPOLL_CTL_ADD, fd, &ev);
+    return all.size() - 1;
+  }
+  void Drop(End& e) {
+    if (e.fd < 0) return;
+    epoll_ctl(ep, EPOLL_CTL_DEL, e.fd, nullptr);
+    close(e.fd);
+    e.fd = -1;
+  }
+  ~Ends() {
+    for (End& e : all) Drop(e);
+    close(ep);
+  }
+};
+
+// Reads every end for ms.
+void Pump(Ends& ends, double ms) {
+  const double until = NowMs() + ms;
   epoll_event ev[64];
-  for (;;) {
-    double left = until - NowMs();
-    if (left <= 0) break;
-    int n = epoll_wait(ep, ev, 64, int(left) + 1);
+  for (double left; (left = until - NowMs()) > 0;) {
+    int n = epoll_wait(ends.ep, ev, 64, int(left) + 1);
     for (int i = 0; i < n; ++i) {
-      Caller& c = callers[ev[i].data.u32];
-      const double late = MsIntoTick();
-      const double at = NowMs();
+      End& e = ends.all[ev[i].data.u64];
+      const double at = NowMs(), ofDay = NowOfDayMs();
       char buf[16384];
-      ssize_t got = recv(c.fd, buf, sizeof buf, MSG_DONTWAIT);
-      if (got == 0) {
-        epoll_ctl(ep, EPOLL_CTL_DEL, c.fd, nullptr);
-        close(c.fd);
-        c.fd = -1;
+      ssize_t got = read(e.fd, buf, sizeof buf);
+      if (got <= 0) {
+        if (got == 0 || errno != EAGAIN) ends.Drop(e);
+        continue;
       }
-      if (got <= 0) continue;
-      c.received += size_t(got);
-      c.lastAt = at;
-      if (c.collectFrames) c.frameLateMs.push_back(late);
-      if (c.seen.size() < (1u << 20)) c.seen.append(buf, size_t(got));
-      if (c.titleAt < 0 && c.seen.find("RapToets 2000 V1.00") != std::string::npos) c.titleAt = at;
+      if (!e.door) continue;
+      e.received += size_t(got);
+      const bool newFrame = e.lastAt < 0 || at - e.lastAt >= 20;
+      if (e.record) {
+        if (newFrame || e.frames.empty()) e.frames.emplace_back();
+        e.frames.back().append(buf, size_t(got));
+      }
+      if (e.timing && newFrame) {
+        const double tick = TickOf(ofDay);
+        if (e.lastFrameTick >= 0)
+          e.lateMs.push_back(ofDay - TickStartMs(e.lastFrameTick + kMenuTicks));
+        e.lastFrameTick = tick;
+      }
+      e.lastAt = at;
+      if (e.seen.size() < (1u << 20)) e.seen.append(buf, size_t(got));
+      if (e.titleAt < 0 && e.seen.find("RapToets 2000 V1.00") != std::string::npos) e.titleAt = at;
     }
   }
 }
 
-void Send(std::vector<Caller>& callers, const char* keys) {
-  for (Caller& c : callers)
-    if (c.fd >= 0 && send(c.fd, keys, strlen(keys), MSG_NOSIGNAL) < 0) {}
-}
-
-// Pumps until every caller's text holds marker (after clearing what was seen), at most ms.
-bool PumpUntil(std::vector<Caller>& callers, int ep, const char* marker, double ms) {
-  double until = NowMs() + ms;
+// Pumps until every door's end holds marker, at most ms.
+bool PumpUntil(Ends& ends, const char* marker, double ms) {
+  const double until = NowMs() + ms;
   while (NowMs() < until) {
-    Pump(callers, ep, 50);
+    Pump(ends, 50);
     bool all = true;
-    for (const Caller& c : callers)
-      if (c.fd >= 0 && c.seen.find(marker) == std::string::npos) all = false;
+    for (const End& e : ends.all)
+      if (e.door && e.fd >= 0 && e.seen.find(marker) == std::string::npos) all = false;
     if (all) return true;
   }
   return false;
 }
 
-void ForgetSeen(std::vector<Caller>& callers) {
-  for (Caller& c : callers) c.seen.clear();
-}
-
-struct Window {
-  std::vector<double> cpuPercent;  // per door, % of one core
-  std::vector<double> wakeUpsPerS; // per door
-  double seconds = 0;
-  double totalCpuPercent = 0;      // all doors together
-};
-
-// The processes' run time and wake-ups while pass() runs (it reads what they write).
-template <class Pass>
-Window UsageWhile(const std::vector<pid_t>& pids, Pass pass) {
-  std::vector<Usage> before;
-  for (pid_t p : pids) before.push_back(UsageOf(p));
-  double t0 = NowMs();
-  pass();
-  Window w;
-  w.seconds = (NowMs() - t0) / 1000;
-  for (size_t i = 0; i < pids.size(); ++i) {
-    Usage after = UsageOf(pids[i]);
-    if (after.ns < 0 || before[i].ns < 0) continue;
-    double cpu = 100.0 * (after.ns - before[i].ns) / 1e9 / w.seconds;
-    w.cpuPercent.push_back(cpu);
-    w.totalCpuPercent += cpu;
-    w.wakeUpsPerS.push_back(double(after.wakeUps - before[i].wakeUps) / w.seconds);
-  }
-  return w;
-}
-
-// The doors' run time and wake-ups over a stretch of ms while the callers are pumped.
-Window Measure(std::vector<Caller>& callers, int ep, const std::vector<pid_t>& pids, double ms) {
-  return UsageWhile(pids, [&] { Pump(callers, ep, ms); });
+void SendAll(Ends& ends, const char* keys) {
+  for (End& e : ends.all)
+    if (e.door && e.fd >= 0 && write(e.fd, keys, strlen(keys)) < 0) {}
 }
 
 struct Stats {
-  double mean = 0, median = 0, max = 0;
+  double min = 0, median = 0, max = 0;
   bool any = false;
 };
 
@@ -277,314 +289,310 @@ Stats StatsOf(std::vector<double> v) {
   Stats s;
   if (v.empty()) return s;
   std::sort(v.begin(), v.end());
-  double sum = 0;
-  for (double x : v) sum += x;
-  s.mean = sum / double(v.size());
+  s.min = v.front();
   s.median = v[v.size() / 2];
   s.max = v.back();
   s.any = true;
   return s;
 }
 
-// "what: median M (max X) unit; ratio to the goal".
-void PrintAgainst(const char* what, const std::vector<double>& v, const char* unit, double need,
-                  const char* needWhat, double goal) {
-  Stats s = StatsOf(v);
-  if (!s.any) {
-    std::printf("  %-26s no figures\n", what);
-    return;
-  }
-  std::printf("  %-26s median %.4g, max %.4g %s", what, s.median, s.max, unit);
-  if (need > 0) std::printf("; %.2f x the %.3g %s", s.max / need, need, needWhat);
-  std::printf("; max/goal %.2f (goal %.3g)%s\n", s.max / goal, goal, s.max <= goal ? "" : "  ABOVE");
-}
-
-// What waking costs on this machine whatever the program: n processes that sleep in poll until
-// the same instants as the doors (every `ticks` ticks of the door's clock) and do nothing else,
-// or, with frame bytes, also write a frame of that size to a pty and a loopback TCP socket whose
-// other ends this process reads, as the doors write each frame to the sysop's screen and the
-// caller. Measured like the doors, over ms; the door's own work is what it uses above this.
-Window Reference(int n, int ticks, size_t frameBytes, double ms) {
+// A loopback TCP connection: the end a process writes to and the end read here.
+bool LoopbackPair(int& writer, int& reader) {
   int lsn = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t len = sizeof a;
-  if (lsn < 0 || bind(lsn, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-      getsockname(lsn, reinterpret_cast<sockaddr*>(&a), &len) != 0 || listen(lsn, n) != 0) {
-    if (lsn >= 0) close(lsn);
-    return {};
-  }
-  int ep = epoll_create1(EPOLL_CLOEXEC);
-  std::vector<int> ours;  // pty masters and caller ends, read here
-  std::vector<pid_t> kids;
-  auto watch = [&](int fd) {
-    ours.push_back(fd);
-    epoll_event ev{};
-    ev.events = EPOLLIN;
-    ev.data.fd = fd;
-    epoll_ctl(ep, EPOLL_CTL_ADD, fd, &ev);
-  };
-  for (int i = 0; i < n; ++i) {
-    int master = -1, slave = -1, caller = -1, door = -1;
-    if (frameBytes > 0) {
-      if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) break;
-      caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-      if (caller < 0 || connect(caller, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) break;
-      door = accept4(lsn, nullptr, nullptr, SOCK_CLOEXEC);
-      if (door < 0) break;
-    }
-    pid_t pid = fork();
-    if (pid == 0) {
-      for (int fd : ours) close(fd);
-      if (master >= 0) close(master);
-      if (caller >= 0) close(caller);
-      std::vector<char> frame(frameBytes, 'x');
-      for (;;) {
-        double left = double(ticks) * kMsPerDay / kTicksPerDay;
-        left -= std::fmod(NowOfDayMs(), left);
-        poll(nullptr, 0, int(std::ceil(left)));
-        if (frameBytes == 0) continue;
-        if (write(slave, frame.data(), frame.size()) < 0) {}
-        if (send(door, frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL) < 0) {}
-      }
-    }
-    if (slave >= 0) close(slave);
-    if (door >= 0) close(door);
-    if (pid < 0) {
-      if (master >= 0) close(master);
-      if (caller >= 0) close(caller);
-      break;
-    }
-    kids.push_back(pid);
-    if (master >= 0) watch(master);
-    if (caller >= 0) watch(caller);
-  }
-  close(lsn);
-  // Reads what the processes write for ms.
-  auto drain = [&](double forMs) {
-    double until = NowMs() + forMs;
-    epoll_event ev[64];
-    for (double left; (left = until - NowMs()) > 0;) {
-      int got = epoll_wait(ep, ev, 64, int(left) + 1);
-      for (int i = 0; i < got; ++i) {
-        char buf[4096];
-        if (read(ev[i].data.fd, buf, sizeof buf) <= 0) epoll_ctl(ep, EPOLL_CTL_DEL, ev[i].data.fd, nullptr);
-      }
-    }
-  };
-  drain(1500);  // every one asleep in its rhythm
-  Window w = UsageWhile(kids, [&] { drain(ms); });
-  for (pid_t p : kids) kill(p, SIGKILL);
-  for (pid_t p : kids) waitpid(p, nullptr, 0);
-  for (int fd : ours) close(fd);
-  close(ep);
-  return w;
+  bool ok = lsn >= 0 && bind(lsn, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            getsockname(lsn, reinterpret_cast<sockaddr*>(&a), &len) == 0 && listen(lsn, 1) == 0;
+  reader = ok ? socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1;
+  ok = ok && reader >= 0 && connect(reader, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  writer = ok ? accept4(lsn, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+  if (lsn >= 0) close(lsn);
+  return writer >= 0;
 }
 
-struct Run {
+// A floor process: the door's waits and writes without the door. It sleeps in ppoll on a
+// wake-up pipe, the console and (remote) the line until `ticks` ticks after the tick it woke
+// in, then writes the next recorded console frame to the pty and the next line frame to the
+// socket. Its pid; the ends it writes to are read through ends.
+pid_t StartFloor(Ends& ends, int ticks, const std::vector<std::string>& console,
+                 const std::vector<std::string>& line) {
+  int master = -1, slave = -1, lineW = -1, lineR = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return -1;
+  termios t{};
+  if (tcgetattr(slave, &t) == 0) {
+    cfmakeraw(&t);
+    tcsetattr(slave, TCSANOW, &t);
+  }
+  const bool remote = !line.empty();
+  if (remote && !LoopbackPair(lineW, lineR)) {
+    close(master);
+    close(slave);
+    return -1;
+  }
+  int wake[2];
+  if (pipe2(wake, O_CLOEXEC) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(master);
+    if (lineR >= 0) close(lineR);
+    pollfd fds[3] = {{wake[0], POLLIN, 0}, {slave, POLLIN, 0}, {lineW, POLLIN, 0}};
+    for (size_t k = 0;; ++k) {
+      const double due = TickStartMs(TickOf(NowOfDayMs()) + ticks);
+      for (double left; (left = due - NowOfDayMs()) > 0;) {
+        timespec ts{time_t(left / 1000), long(std::fmod(left, 1000) * 1e6)};
+        ppoll(fds, remote ? 3 : 2, &ts, nullptr);
+      }
+      const std::string& c = console[k % console.size()];
+      if (write(slave, c.data(), c.size()) < 0) {}
+      if (remote) {
+        const std::string& l = line[k % line.size()];
+        if (send(lineW, l.data(), l.size(), MSG_DONTWAIT | MSG_NOSIGNAL) < 0) {}
+      }
+    }
+  }
+  close(wake[0]);
+  close(wake[1]);
+  close(slave);
+  if (lineW >= 0) close(lineW);
+  ends.Add(master, false);
+  if (lineR >= 0) ends.Add(lineR, false);
+  return pid;
+}
+
+void StopAll(std::vector<pid_t>& pids) {
+  for (pid_t p : pids) kill(p, SIGKILL);
+  for (pid_t p : pids) waitpid(p, nullptr, 0);
+  pids.clear();
+}
+
+// Run time (ns) and sleeps ended of a set of processes together.
+struct Sum {
+  double ns = 0;
+  long wakeUps = 0;
+};
+Sum SumOf(const std::vector<pid_t>& pids) {
+  Sum s;
+  for (pid_t p : pids) {
+    Usage u = UsageOf(p);
+    if (u.ns < 0) continue;
+    s.ns += u.ns;
+    s.wakeUps += u.wakeUps;
+  }
+  return s;
+}
+
+// The doors and their floors over kWindows windows: per window the ratio of their CPU, and
+// each side's CPU (% of a core per process) and wake-ups per second.
+struct Side {
+  std::vector<double> ratio, doorCpu, floorCpu, doorWakes, floorWakes;
+};
+Side MeasureSideBySide(Ends& ends, const std::vector<pid_t>& doors,
+                       const std::vector<pid_t>& floors) {
+  Side s;
+  const double n = double(doors.size()), m = double(floors.size());
+  for (int w = 0; w < kWindows; ++w) {
+    Sum d0 = SumOf(doors), f0 = SumOf(floors);
+    const double t0 = NowMs();
+    Pump(ends, kWindowMs);
+    const double secs = (NowMs() - t0) / 1000;
+    Sum d1 = SumOf(doors), f1 = SumOf(floors);
+    const double dns = d1.ns - d0.ns, fns = f1.ns - f0.ns;
+    if (fns > 0) s.ratio.push_back(dns / fns);
+    s.doorCpu.push_back(100 * dns / 1e9 / secs / n);
+    s.floorCpu.push_back(100 * fns / 1e9 / secs / m);
+    s.doorWakes.push_back(double(d1.wakeUps - d0.wakeUps) / secs / n);
+    s.floorWakes.push_back(double(f1.wakeUps - f0.wakeUps) / secs / m);
+  }
+  return s;
+}
+
+void PrintSide(const char* what, const Side& s) {
+  Stats r = StatsOf(s.ratio), dc = StatsOf(s.doorCpu), fc = StatsOf(s.floorCpu);
+  Stats dw = StatsOf(s.doorWakes), fw = StatsOf(s.floorWakes);
+  if (!r.any) {
+    std::printf("  %-22s no figures\n", what);
+    return;
+  }
+  std::printf("  %-22s door/floor %.2f / %.2f / %.2f (goal 1.15)%s; CPU door %.4f, floor %.4f %% "
+              "of a core; wake-ups/s door %.2f, floor %.2f\n",
+              what, r.min, r.median, r.max, r.median <= 1.15 ? "" : "  ABOVE", dc.median,
+              fc.median, dw.median, fw.median);
+}
+
+// The recorded frames of a door's end, those of its console cut into as many pieces.
+std::vector<std::string> Pieces(const std::string& bytes, size_t n) {
+  std::vector<std::string> out;
+  if (n == 0 || bytes.empty()) return {std::string(1, ' ')};
+  for (size_t i = 0; i < n; ++i)
+    out.push_back(bytes.substr(bytes.size() * i / n, bytes.size() * (i + 1) / n - bytes.size() * i / n));
+  return out;
+}
+
+// The frames of the door behind end i (its line, or its console when local), recorded for ms;
+// the steady ones only (the first and last may be cut).
+void Record(Ends& ends, double ms) {
+  for (End& e : ends.all) {
+    e.record = e.door;
+    e.frames.clear();
+  }
+  Pump(ends, ms);
+  for (End& e : ends.all) {
+    e.record = false;
+    if (e.frames.size() > 2) e.frames = {e.frames.begin() + 1, e.frames.end() - 1};
+  }
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+// The doors as they are: local ones started here, remote ones behind the stand-in.
+struct Doors {
   Standin standin;
-  std::vector<Caller> callers;
-  std::vector<pid_t> doors;
-  int ep = -1;
+  Ends ends;
+  std::vector<pid_t> pids;                      // the door processes
+  std::vector<tools::ConsolePty> consoles;      // local doors' consoles
+  std::vector<std::string> logs;                // remote doors' console logs, by node
+  bool remote = false;
 };
 
-// Starts the stand-in and n callers and waits for every title screen; false when nothing came.
-bool Start(const std::string& build, const std::string& work, int n, Run& r) {
-  const std::string root = work + "bbs" + std::to_string(n);
+// Starts n doors, local or behind the stand-in, and waits for their menus; false when none came.
+bool StartDoors(const std::string& build, const std::string& work, int n, bool remote, Doors& d) {
+  d.remote = remote;
   const std::string door = work + "prog/raptoets";
-  if (!StartStandin(build, root, door, r.standin)) {
-    std::printf("  (the stand-in did not start)\n");
-    return false;
-  }
-  r.ep = epoll_create1(EPOLL_CLOEXEC);
-  r.callers.resize(size_t(n));
-  // All callers dial at once, as a busy BBS sees them: the listen queue holds them.
-  for (int i = 0; i < n; ++i) {
-    Caller& c = r.callers[size_t(i)];
-    c.fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(uint16_t(r.standin.port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    c.connectAt = NowMs();
-    if (connect(c.fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 && errno != EINPROGRESS) {
-      close(c.fd);
-      c.fd = -1;
-      continue;
+  const std::string root = work + (remote ? "remote" : "local") + std::to_string(n);
+  if (remote) {
+    if (!StartStandin(build, root, door, root + "-console*N.log", d.standin)) return false;
+    for (int i = 0; i < n; ++i) {
+      int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_port = htons(uint16_t(d.standin.port));
+      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(fd);
+        continue;
+      }
+      d.ends.Add(fd, true);
+      d.logs.push_back(root + "-console" + std::to_string(i + 1) + ".log");
     }
-    epoll_event ev{};
-    ev.events = EPOLLIN;
-    ev.data.u32 = uint32_t(i);
-    epoll_ctl(r.ep, EPOLL_CTL_ADD, c.fd, &ev);
+  } else {
+    if (!tools::LayOutSystem(root)) return false;
+    for (int i = 1; i <= n; ++i) {
+      tools::CallerSetup c;
+      c.name = "Bench Local " + std::to_string(i);
+      c.node = i;
+      c.baud = 0;  // a local session: no caller on a line
+      c.timeLeft = 600;
+      tools::ConsolePty pty;
+      if (!tools::LayOutNode(root, c) || !tools::OpenConsolePty(pty)) break;
+      tools::DoorLaunch l;
+      l.program = door;
+      l.dir = tools::NodeDir(root, i);
+      l.env = {{"RA", tools::SystemDir(root)}, {"TERM", "xterm"}, {"BIXO_CHARSET", "utf8"}};
+      l.unset = {"BIXO_COM1", "BIXO_DROPFILE", "BIXOOPT", "bixoopt", "BIXO_CONSOLE"};
+      pid_t pid = tools::SpawnDoor(l, pty);
+      if (pid < 0) {
+        tools::CloseConsolePty(pty);
+        break;
+      }
+      d.pids.push_back(pid);
+      d.ends.Add(dup(pty.master), true);
+      d.consoles.push_back(pty);
+    }
   }
-  PumpUntil(r.callers, r.ep, "RapToets 2000 V1.00", 60000);
-  Pump(r.callers, r.ep, 1500);  // the menus settle
-  r.doors = PidsOf(fs::canonical(door).string());
-  return !r.doors.empty();
+  PumpUntil(d.ends, "RapToets 2000 V1.00", 60000);
+  Pump(d.ends, 2000);  // the menus settle
+  if (remote) d.pids = PidsOf(fs::canonical(door).string());
+  return !d.pids.empty();
 }
 
-void Stop(Run& r) {
-  for (Caller& c : r.callers)
-    if (c.fd >= 0) close(c.fd);
-  if (r.ep >= 0) close(r.ep);
-  StopStandin(r.standin);
-}
-
-// The doors in one state, measured for ms, printed against the screen's need and the goals.
-void Report(const char* state, const Window& w, double needWakeUps, double wakeGoal) {
-  std::printf(" %s (%zu doors, %.1f s):\n", state, w.cpuPercent.size(), w.seconds);
-  PrintAgainst("wake-ups per second", w.wakeUpsPerS, "/s", needWakeUps, "the screen needs",
-               wakeGoal);
-  PrintAgainst("CPU per door", w.cpuPercent, "% of a core", 0, "", 0.02);
-}
-
-constexpr double kReferenceMs = 15000;
-
-// "what: median M, max X % of a core; all together T".
-void PrintCpu(const char* what, const Window& w) {
-  Stats s = StatsOf(w.cpuPercent);
-  if (!s.any) {
-    std::printf("  %-26s no figures\n", what);
-    return;
+void StopDoors(Doors& d) {
+  if (d.remote) {
+    for (End& e : d.ends.all) d.ends.Drop(e);
+    StopStandin(d.standin);
+  } else {
+    for (pid_t p : d.pids) kill(p, SIGTERM);
+    for (pid_t p : d.pids)
+      if (!tools::WaitForExit(p, 10000, nullptr)) kill(p, SIGKILL), waitpid(p, nullptr, 0);
+    for (tools::ConsolePty& c : d.consoles) tools::CloseConsolePty(c);
   }
-  std::printf("  %-26s median %.4g, max %.4g %% of a core; %.3f %% together; %.3g wake-ups/s\n",
-              what, s.median, s.max, w.totalCpuPercent, StatsOf(w.wakeUpsPerS).median);
 }
 
-// The doors' CPU less the reference's, by median and by mean, against the goal.
-void PrintOwn(const char* what, const Window& doors, const Window& ref, double goal) {
-  Stats d = StatsOf(doors.cpuPercent), r = StatsOf(ref.cpuPercent);
-  if (!d.any || !r.any) {
-    std::printf("  %-26s no figures\n", what);
-    return;
+// Records the doors' frames for a while, starts a floor beside each with them and measures both.
+Side FloorsBeside(Doors& d, int ticks) {
+  std::vector<size_t> doorEnds;
+  for (size_t i = 0; i < d.ends.all.size(); ++i)
+    if (d.ends.all[i].door) doorEnds.push_back(i);
+  std::vector<size_t> logSizes;
+  for (const std::string& l : d.logs) logSizes.push_back(ReadAll(l).size());
+  Record(d.ends, 3000);
+  std::vector<pid_t> floors;
+  for (size_t k = 0; k < doorEnds.size(); ++k) {
+    const std::vector<std::string> frames = d.ends.all[doorEnds[k]].frames;
+    if (frames.empty()) continue;
+    if (d.remote) {
+      std::string console = k < d.logs.size() ? ReadAll(d.logs[k]) : "";
+      console = console.substr(std::min(console.size(), k < logSizes.size() ? logSizes[k] : 0));
+      floors.push_back(StartFloor(d.ends, ticks, Pieces(console, frames.size()), frames));
+    } else {
+      floors.push_back(StartFloor(d.ends, ticks, frames, {}));
+    }
   }
-  double own = d.median - r.median;
-  std::printf("  %-26s median %.4g, mean %.4g %% of a core; median/goal %.2f (goal %.3g)%s\n", what,
-              own, d.mean - r.mean, own / goal, goal, own <= goal ? "" : "  ABOVE");
+  Pump(d.ends, 1000);  // every floor asleep in its rhythm
+  Side s = MeasureSideBySide(d.ends, d.pids, floors);
+  StopAll(floors);
+  return s;
 }
 
-void Scenario(const std::string& build, const std::string& work, int n) {
-  std::printf("%d door%s at once (telnet callers through bbs_standin):\n", n, n == 1 ? "" : "s");
-  Run r;
-  if (!Start(build, work, n, r)) {
-    Stop(r);
+// n doors, local or remote: the menu and then a game, each beside its floors.
+void Scenario(const std::string& build, const std::string& work, int n, bool remote) {
+  std::printf("%d %s door%s (%s):\n", n, remote ? "remote" : "local", n == 1 ? "" : "s",
+              remote ? "telnet callers through bbs_standin" : "local mode, a console each");
+  Doors d;
+  if (!StartDoors(build, work, n, remote, d)) {
+    std::printf("  (no door reached its menu)\n");
+    StopDoors(d);
     return;
   }
   std::vector<double> titleMs;
-  for (const Caller& c : r.callers)
-    if (c.titleAt >= 0) titleMs.push_back(c.titleAt - c.connectAt);
+  for (const End& e : d.ends.all)
+    if (e.door && e.titleAt >= 0) titleMs.push_back(e.titleAt - e.connectAt);
   Stats t = StatsOf(titleMs);
-  std::printf("  %-26s %zu of %d, connect to title median %.0f ms, max %.0f ms\n",
-              "title screens", titleMs.size(), n, t.median, t.max);
+  std::printf("  %-22s %zu of %d, connect to title median %.0f ms, max %.0f ms\n", "title screens",
+              titleMs.size(), n, t.median, t.max);
 
-  // The menu: its colours move on every 9 ticks (about twice a second).
-  for (Caller& c : r.callers) {
-    c.collectFrames = true;
-    c.received = 0;
-  }
-  Window menu = Measure(r.callers, r.ep, r.doors, 20000);
-  Report("at the menu", menu, 1000.0 / (9 * kMsPerDay / kTicksPerDay), 2.5);
-  std::printf("  %-26s %.3f %% of a core; max/goal %.2f (goal 5)%s\n", "CPU of all doors",
-              menu.totalCpuPercent, menu.totalCpuPercent / 5, menu.totalCpuPercent < 5 ? "" : "  ABOVE");
+  Side menu = FloorsBeside(d, kMenuTicks);
+  PrintSide("at the menu", menu);
+  // Lateness of the menu frames, over windows of their own (the floors gone).
+  for (End& e : d.ends.all) e.timing = e.door;
+  Pump(d.ends, 10000);
   std::vector<double> late;
-  double bytes = 0;
-  for (Caller& c : r.callers) {
-    c.collectFrames = false;
-    late.insert(late.end(), c.frameLateMs.begin(), c.frameLateMs.end());
-    bytes += double(c.received);
+  for (End& e : d.ends.all) {
+    e.timing = false;
+    late.insert(late.end(), e.lateMs.begin(), e.lateMs.end());
   }
-  Stats l = StatsOf(late);
-  if (l.any) {
-    std::vector<double> sorted = late;
-    std::sort(sorted.begin(), sorted.end());
-    double p99 = sorted[size_t(double(sorted.size() - 1) * 0.99)];
-    std::printf("  %-26s %zu frames: median %.2f ms, 99%% %.2f ms, max %.2f ms after their tick;"
-                " max/goal %.2f (goal 5 ms)%s\n", "menu frames", late.size(), l.median, p99, l.max,
-                l.max / 5, l.max <= 5 ? "" : "  ABOVE");
-  }
-  std::printf("  %-26s %.0f bytes/s per caller\n", "menu output", bytes / menu.seconds / double(n));
+  std::sort(late.begin(), late.end());
+  if (!late.empty())
+    std::printf("  %-22s %zu frames: median %.2f, 99%% %.2f, max %.2f ms after the start of their "
+                "tick; max/goal %.2f (goal 5 ms)%s\n", "menu frames", late.size(),
+                late[late.size() / 2], late[size_t(double(late.size() - 1) * 0.99)], late.back(),
+                late.back() / 5, late.back() <= 5 ? "" : "  ABOVE");
   std::vector<double> peak;
-  for (pid_t p : r.doors) peak.push_back(double(PeakKb(p)) / 1024);
+  for (pid_t p : d.pids) peak.push_back(double(PeakKb(p)) / 1024);
   Stats pk = StatsOf(peak);
-  std::printf("  %-26s median %.1f, max %.1f MB (VmHWM)\n", "peak memory per door", pk.median,
+  std::printf("  %-22s median %.1f, max %.1f MB (VmHWM)\n", "peak memory per door", pk.median,
               pk.max);
 
-  // The info screen: five seconds with nothing to draw, then the menu again. Measured from the
-  // info text's arrival to the menu's first frame after it, three times.
-  std::vector<double> infoWake, infoCpu;
-  std::vector<Usage> start(r.doors.size());
-  std::vector<double> sum(r.doors.size()), sumNs(r.doors.size()), sumS(r.doors.size());
-  for (int round = 0; round < 3; ++round) {
-    ForgetSeen(r.callers);
-    Send(r.callers, "3");
-    if (!PumpUntil(r.callers, r.ep, "Succes....", 5000)) break;
-    double t0 = NowMs();
-    for (size_t i = 0; i < r.doors.size(); ++i) start[i] = UsageOf(r.doors[i]);
-    for (Caller& c : r.callers) c.lastAt = -1;
-    Pump(r.callers, r.ep, 4800);  // the info text stands
-    for (Caller& c : r.callers) c.lastAt = -1;
-    // The text goes and the menu comes back: the first bytes after the five seconds.
-    double until = NowMs() + 3000;
-    while (NowMs() < until) {
-      Pump(r.callers, r.ep, 20);
-      bool all = true;
-      for (const Caller& c : r.callers)
-        if (c.fd >= 0 && c.lastAt < 0) all = false;
-      if (all) break;
-    }
-    double seconds = (NowMs() - t0) / 1000;
-    for (size_t i = 0; i < r.doors.size(); ++i) {
-      Usage u = UsageOf(r.doors[i]);
-      if (u.ns < 0 || start[i].ns < 0) continue;
-      sum[i] += double(u.wakeUps - start[i].wakeUps);
-      sumNs[i] += u.ns - start[i].ns;
-      sumS[i] += seconds;
-    }
-    Pump(r.callers, r.ep, 700);  // a menu frame between
-  }
-  Window info;
-  for (size_t i = 0; i < r.doors.size(); ++i) {
-    if (sumS[i] <= 0) continue;
-    info.wakeUpsPerS.push_back(sum[i] / sumS[i]);
-    info.cpuPercent.push_back(100.0 * sumNs[i] / 1e9 / sumS[i]);
-    info.seconds = sumS[i];
-  }
-  Report("on the info screen", info, 1.0 / 5, 0.5);
-
-  // A level-1 game nobody plays: the word steps every 6 ticks (about three times a second).
-  Send(r.callers, "1");
-  Pump(r.callers, r.ep, 4000);  // the count-down
-  for (Caller& c : r.callers) c.received = 0;
-  Window game = Measure(r.callers, r.ep, r.doors, 15000);
-  const double gameRate = 1000.0 / (6 * kMsPerDay / kTicksPerDay);
-  Report("in an untouched level-1 game", game, gameRate, 4);
-  double gameBytes = 0;
-  for (const Caller& c : r.callers) gameBytes += double(c.received);
-  Stop(r);
-
-  // The same rhythms without a door: what the machine charges for the wake-ups and writes alone.
-  const double menuRate = 1000.0 / (9 * kMsPerDay / kTicksPerDay);
-  const size_t menuFrame = size_t(bytes / menu.seconds / double(n) / menuRate + 0.5);
-  const size_t gameFrame = size_t(gameBytes / game.seconds / double(n) / gameRate + 0.5);
-  std::printf(" without a door, %d process%s in the same rhythm (%.0f s each):\n", n,
-              n == 1 ? "" : "es", kReferenceMs / 1000);
-  Window menuBare = Reference(n, 9, 0, kReferenceMs);
-  PrintCpu("waking as at the menu", menuBare);
-  Window menuFrames = Reference(n, 9, menuFrame, kReferenceMs);
-  PrintCpu("and writing its frames", menuFrames);
-  Window gameBare = Reference(n, 6, 0, kReferenceMs);
-  PrintCpu("waking as in the game", gameBare);
-  Window gameFrames = Reference(n, 6, gameFrame, kReferenceMs);
-  PrintCpu("and writing its frames", gameFrames);
-  std::printf("  (a frame: %zu bytes at the menu, %zu in the game, to a pty and to a loopback socket)\n",
-              menuFrame, gameFrame);
-  std::printf(" the doors' own work (their CPU above a process writing the same frames):\n");
-  PrintOwn("at the menu, per door", menu, menuFrames, 0.02);
-  PrintOwn("in the game, per door", game, gameFrames, 0.02);
-  double allOwn = menu.totalCpuPercent - menuFrames.totalCpuPercent;
-  std::printf("  %-26s %.3f %% of a core; max/goal %.2f (goal 5)%s\n", "all doors at the menu",
-              allOwn, allOwn / 5, allOwn < 5 ? "" : "  ABOVE");
+  // An untouched level-1 game: the word steps every six ticks.
+  SendAll(d.ends, "1");
+  Pump(d.ends, 4500);  // the count-down and the word's first letters
+  Side game = FloorsBeside(d, kGameTicks);
+  PrintSide("in an untouched game", game);
+  StopDoors(d);
 }
 
 }  // namespace
@@ -609,10 +617,13 @@ int main(int argc, char** argv) {
   std::ifstream loadavg("/proc/loadavg");
   std::string load;
   std::getline(loadavg, load);
-  std::printf("e2e_idle: load average %s on %ld cores\n", load.c_str(), sysconf(_SC_NPROCESSORS_ONLN));
+  std::printf("e2e_idle: load average %s on %ld cores; door/floor as min / median / max of %d "
+              "windows of %.0f s, side by side\n", load.c_str(), sysconf(_SC_NPROCESSORS_ONLN),
+              kWindows, kWindowMs / 1000);
   std::vector<int> counts = {1, 250};
   if (argc > 1) counts = {std::atoi(argv[1])};
-  for (int n : counts) Scenario(build, work, n);
+  for (int n : counts)
+    for (bool remote : {false, true}) Scenario(build, work, n, remote);
   fs::remove_all(work, ec);
   return 0;
 }
