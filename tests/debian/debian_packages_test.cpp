@@ -2,8 +2,10 @@
 // and libbixo-dev from the tree (lintian finds no error), apt installs both, a door user in
 // group games plays a word of the installed game and leaves a line on the installed wall, each
 // from a DOOR32.SYS over a socket and without any setting, the hello-door example builds
-// against the installed kit with CMake and with pkg-config and greets its caller, and the purge
-// leaves no file of theirs behind. It installs into this machine, so it runs as root only, and
+// against the installed kit with CMake and with pkg-config and greets its caller, the installed
+// examples name the package's paths, logrotate rotates the doors' log, and the purge leaves
+// nothing of theirs behind: every path that the packages or their scripts touch is as it was
+// before them (another package installed meanwhile does not count). It installs into this machine, so it runs as root only, and
 // one at a time on the machine: other checkouts run their suites here at the same time, so it
 // holds a lock file in /tmp for its whole run.
 #include <fcntl.h>
@@ -22,14 +24,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <bixo/version.h>
 
 #include "tests/support/temp_dir.h"
 #include "tests/support/tree_paths.h"
@@ -100,40 +107,84 @@ bool Known(const std::string& pkg) {
   return r.code == 0 && !state.empty() && state != "not-installed";
 }
 
-// Every entry under the roots (recursive), with its type, mode and owner: what the packages
-// may touch, to compare before the install and after the purge.
-std::vector<std::string> Listing(const std::vector<std::string>& roots) {
-  std::vector<std::string> out;
-  auto add = [&](const fs::path& p) {
-    struct stat st;
-    if (lstat(p.c_str(), &st) != 0) return;
-    std::ostringstream line;
-    line << p.string() << " " << std::oct << st.st_mode << std::dec << " " << st.st_uid << ":"
-         << st.st_gid;
-    out.push_back(line.str());
-  };
-  for (const auto& root : roots) {
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(root, ec))) continue;
-    add(root);
-    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it);
-         it.increment(ec))
-      add(it->path());
+// One path as it stands: "absent", or its type and mode (octal), owner and group; "empty"
+// after a directory with nothing in it.
+std::string PathState(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return "absent";
+  std::ostringstream line;
+  line << std::oct << st.st_mode << std::dec << " " << st.st_uid << ":" << st.st_gid;
+  std::error_code ec;
+  if (S_ISDIR(st.st_mode) && fs::is_empty(path, ec)) line << " empty";
+  return line.str();
+}
+
+// The package whose files name the path, "" for none.
+std::string OwnerPackage(const std::string& path) {
+  Result r = Sh("dpkg-query -S " + Quote(path) + " 2>/dev/null");
+  return r.code == 0 ? Trimmed(r.out.substr(0, r.out.find(':'))) : "";
+}
+
+// Every path that the packages and their maintainer scripts can touch: each entry of the
+// packages (their directories included), each absolute path that a script names, and whatever
+// lies below the packages' own directories (those named after raptoets or bixo).
+struct TouchedPaths {
+  std::vector<std::string> paths;  // from the packages and their scripts
+  std::vector<std::string> ownDirs;
+
+  // The paths, and everything now below the own directories, sorted, each once.
+  std::vector<std::string> Now() const {
+    std::set<std::string> all(paths.begin(), paths.end());
+    for (const auto& dir : ownDirs) {
+      std::error_code ec;
+      for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::end(it);
+           it.increment(ec))
+        all.insert(it->path().string());
+    }
+    return {all.begin(), all.end()};
   }
-  std::sort(out.begin(), out.end());
-  return out;
+};
+
+// The paths of the debs and of their scripts (unpacked into scratch).
+bool CollectTouchedPaths(const std::vector<std::string>& debs, const std::string& scratch,
+                         TouchedPaths& out, std::string& error) {
+  std::set<std::string> paths;
+  const std::regex absolute(R"((/[A-Za-z0-9_.+-]+)+)");
+  for (const std::string& deb : debs) {
+    Result files = Sh("dpkg-deb --fsys-tarfile " + Quote(deb) + " | tar -t");
+    if (files.code != 0) return error = files.out, false;
+    std::istringstream in(files.out);
+    for (std::string f; std::getline(in, f);) {
+      if (f.rfind("./", 0) != 0) continue;
+      while (f.size() > 2 && f.back() == '/') f.pop_back();
+      if (f.size() > 2) paths.insert(f.substr(1));
+    }
+    const std::string control = scratch + "/" + fs::path(deb).filename().string() + ".control";
+    Result unpacked = Sh("dpkg-deb -e " + Quote(deb) + " " + Quote(control));
+    if (unpacked.code != 0) return error = unpacked.out, false;
+    for (const char* script : {"preinst", "postinst", "prerm", "postrm"}) {
+      const std::string text = ReadAll(control + "/" + script);
+      for (std::sregex_iterator m(text.begin(), text.end(), absolute), e; m != e; ++m)
+        if (m->position() == 0 || std::isspace(uint8_t(text[size_t(m->position()) - 1])))
+          paths.insert(m->str());
+    }
+  }
+  out.paths.assign(paths.begin(), paths.end());
+  for (const auto& p : out.paths) {
+    const std::string name = fs::path(p).filename().string();
+    std::string lower = name;
+    for (char& c : lower) c = char(std::tolower(uint8_t(c)));
+    if (lower.find("raptoets") != std::string::npos || lower.find("bixo") != std::string::npos)
+      out.ownDirs.push_back(p);
+  }
+  return true;
 }
 
-std::vector<std::string> Missing(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-  std::vector<std::string> d;
-  std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(d));
-  return d;
-}
-
-std::string Lines(const std::vector<std::string>& v) {
-  std::string s;
-  for (size_t i = 0; i < v.size() && i < 40; ++i) s += "  " + v[i] + "\n";
-  return s;
+// The states of the paths, by path.
+std::map<std::string, std::string> States(const std::vector<std::string>& paths) {
+  std::map<std::string, std::string> states;
+  for (const auto& p : paths) states[p] = PathState(p);
+  return states;
 }
 
 // The machine-wide lock: held from the first look at dpkg's state to the purge.
@@ -384,10 +435,10 @@ void FinishGame(InstalledDoorSession& s) {
 // A line left on the installed wall.
 void LeaveALine(InstalledDoorSession& s, const std::string& line) {
   const VtermTerminal& t = s.callerScreen;
-  ASSERT_TRUE(s.WaitFor([&] { return t.Contains("Leave a line? (Y/N)"); }, 30000)) << s.Screens();
-  s.Type("y");
+  ASSERT_TRUE(s.WaitFor([&] { return t.Contains("Een regel achterlaten? (J/N)"); }, 30000)) << s.Screens();
+  s.Type("j");
   s.Type(line + "\r");
-  ASSERT_TRUE(s.WaitFor([&] { return t.Contains("Press any key to go back to the BBS."); }, 30000))
+  ASSERT_TRUE(s.WaitFor([&] { return t.Contains("Druk op een toets om terug te gaan naar de BBS."); }, 30000))
       << s.Screens();
   s.Type(" ");
   ASSERT_TRUE(s.WaitExit(20000)) << s.Screens();
@@ -406,6 +457,57 @@ void GreetWith(const std::string& program) {
       << s.Screens();
   ASSERT_TRUE(s.WaitExit(20000)) << s.Screens();
   EXPECT_EQ(s.exitCode(), 0);
+}
+
+// The text of an installed file, gzipped or not.
+std::string InstalledText(const std::string& path) {
+  if (fs::exists(path)) return ReadAll(path);
+  return Sh("zcat " + Quote(path + ".gz")).out;
+}
+
+// The installed launch examples and man pages name the package's program and directories,
+// never the /opt/raptoets of a build installed by hand; the pages' footers carry the version.
+void ExpectInstalledExamplesNameThePackage() {
+  const std::string launch = "/usr/share/doc/raptoets/launch/";
+  const std::string inetd = InstalledText(launch + "inetd.conf");
+  EXPECT_NE(inetd.find("nowait bbs /usr/bin/env env BIXO_CHARSET=utf8 /usr/games/raptoets "
+                       "/etc/raptoets/DOOR32.SYS"),
+            std::string::npos) << inetd;
+  const std::string service = InstalledText(launch + "raptoets-telnet@.service");
+  EXPECT_NE(service.find("\nExecStart=/usr/games/raptoets /etc/raptoets/DOOR32.SYS\n"),
+            std::string::npos) << service;
+  EXPECT_NE(service.find("\nUMask=0002\n"), std::string::npos) << service;
+  EXPECT_NE(service.find("/usr/share/games/raptoets"), std::string::npos) << service;
+  const std::string footer = std::string("\"RapToets ") + BIXO_VERSION + "\" \"Games\"";
+  for (const char* page : {"raptoets", "oneliners"}) {
+    const std::string man = InstalledText(std::string("/usr/share/man/man6/") + page + ".6");
+    EXPECT_NE(man.substr(0, man.find('\n')).find(footer), std::string::npos)
+        << page << ".6: " << man.substr(0, man.find('\n'));
+    EXPECT_EQ(man.find("/opt/raptoets"), std::string::npos) << page << ".6";
+  }
+  const std::string man = InstalledText("/usr/share/man/man6/raptoets.6");
+  EXPECT_NE(man.find("/usr/games/raptoets /etc/raptoets/DOOR32.SYS"), std::string::npos);
+  EXPECT_NE(man.find(launch + "DOOR32.SYS"), std::string::npos);
+  for (const std::string& text : {inetd, service})
+    EXPECT_EQ(text.find("/opt/raptoets"), std::string::npos) << text;
+}
+
+// The doors' log in the shared directory, written by a door user, is rotated by the package's
+// logrotate file as logrotate runs it (the directory is the group's: it needs "su").
+void ExpectLogRotates(const std::string& scratch) {
+  if (access("/usr/sbin/logrotate", X_OK) != 0) {
+    ADD_FAILURE() << "logrotate is missing (tools/install-deps --tests brings it)";
+    return;
+  }
+  const std::string log = std::string(kStateDir) + "/bixo.log";
+  Result wrote = Sh("setpriv --reuid=nobody --regid=nogroup --groups=games -- sh -c " +
+                    Quote("echo 'a line of the doors' >> " + log));
+  ASSERT_EQ(wrote.code, 0) << wrote.out;
+  Result rotated = Sh("logrotate -f -s " + Quote(scratch + "logrotate.state") +
+                      " /etc/logrotate.d/raptoets");
+  EXPECT_EQ(rotated.code, 0) << rotated.out;
+  EXPECT_FALSE(fs::exists(log)) << rotated.out;
+  EXPECT_NE(ReadAll(log + ".1").find("a line of the doors"), std::string::npos) << rotated.out;
 }
 
 TEST(DebianPackages, BuiltInstalledPlayedAndPurgedWithoutATrace) {
@@ -451,13 +553,22 @@ TEST(DebianPackages, BuiltInstalledPlayedAndPurgedWithoutATrace) {
   ASSERT_TRUE(fs::exists(gameDeb)) << built.out;
   ASSERT_TRUE(fs::exists(kitDeb)) << built.out;
 
-  // The places the packages put files in, as they are now.
-  // (The library itself is among the shipped files checked after the purge.)
-  const std::vector<std::string> roots = {
-      "/usr/games", "/usr/share/games", "/var/games", "/usr/include/bixo", libdir + "/cmake",
-      libdir + "/pkgconfig", "/usr/share/pkgconfig", "/usr/share/doc/raptoets",
-      "/usr/share/doc/libbixo-dev", "/usr/share/man/man6"};
-  const std::vector<std::string> before = Listing(roots);
+  // What the packages and their scripts can touch, as it is before they come: compared with
+  // the same after the purge, so another package installed meanwhile does not count, while
+  // anything of ours left behind does. An empty directory of no package that the packages
+  // ship too (a /var/games made by hand) is one that dpkg takes on the purge as its own.
+  TouchedPaths touched;
+  std::string collectError;
+  ASSERT_TRUE(CollectTouchedPaths({gameDeb, kitDeb}, work.path, touched, collectError))
+      << collectError;
+  ASSERT_TRUE(std::count(touched.paths.begin(), touched.paths.end(), "/var/games/raptoets"))
+      << "the package does not ship " << kStateDir;
+  const std::map<std::string, std::string> before = States(touched.Now());
+  std::set<std::string> unownedEmptyDirs;
+  for (const auto& [path, state] : before)
+    if (state.size() > 6 && state.compare(state.size() - 6, 6, " empty") == 0 &&
+        OwnerPackage(path).empty())
+      unownedEmptyDirs.insert(path);
 
   InstalledPackages packages;
   packages.installed = true;
@@ -482,9 +593,13 @@ TEST(DebianPackages, BuiltInstalledPlayedAndPurgedWithoutATrace) {
   EXPECT_EQ(Trimmed(pcLibdir.out), libdir);
   struct stat state;
   ASSERT_EQ(stat(kStateDir, &state), 0) << kStateDir << " not made";
-  EXPECT_EQ(state.st_mode & 07777, 02775u);
+  // Setgid keeps new files in the group; sticky lets no member swap another's file.
+  EXPECT_EQ(state.st_mode & 07777, 03775u);
   EXPECT_EQ(state.st_uid, 0u);
   EXPECT_EQ(state.st_gid, GamesGid());
+  Result owner = Sh(std::string("dpkg-query -S ") + kStateDir);
+  EXPECT_EQ(owner.code, 0) << kStateDir << " is not the package's: " << owner.out;
+  ExpectInstalledExamplesNameThePackage();
 
   // The game's last word crawls for half a minute: the wall and the example run meanwhile
   // (the game goes on unread; its line and console hold what it sends).
@@ -534,22 +649,47 @@ TEST(DebianPackages, BuiltInstalledPlayedAndPurgedWithoutATrace) {
   ScoreEntry first = FirstScore(ReadAll(sco));
   EXPECT_EQ(first.name, "Pakket Speler");
   EXPECT_EQ(first.score, scored);
+  ExpectLogRotates(work.path);
 
-  // The purge takes everything: the programs, the kit, the scores and the wall.
-  std::vector<std::string> shipped;
-  for (const std::string& deb : {gameDeb, kitDeb}) {
-    Result files = Sh("dpkg-deb --fsys-tarfile " + Quote(deb) + " | tar -t");
-    ASSERT_EQ(files.code, 0) << files.out;
-    std::istringstream in(files.out);
-    for (std::string f; std::getline(in, f);)
-      if (!f.empty() && f.back() != '/') shipped.push_back(f.substr(1));
-  }
+  // The purge takes everything: the programs, the kit, the scores, the wall and the log, and
+  // every directory that the packages made.
   Result purge = packages.Purge();
   ASSERT_EQ(purge.code, 0) << Tail(purge.out);
-  for (const auto& f : shipped) EXPECT_FALSE(fs::exists(fs::symlink_status(f))) << f << " left";
-  const std::vector<std::string> after = Listing(roots);
-  EXPECT_EQ(before, after) << "left behind:\n" << Lines(Missing(after, before)) << "gone:\n"
-                           << Lines(Missing(before, after));
+  const std::map<std::string, std::string> after = States(touched.Now());
+  std::set<std::string> all;
+  for (const auto* states : {&before, &after})
+    for (const auto& entry : *states) all.insert(entry.first);
+  std::string leftBehind, changed, retaken;
+  for (const std::string& path : all) {
+    auto was = before.find(path), is = after.find(path);
+    const std::string then = was == before.end() ? "absent" : was->second;
+    const std::string now = is == after.end() ? "absent" : is->second;
+    if (then == now) continue;
+    if (then == "absent") {
+      // Another package's, installed meanwhile, is not ours.
+      if (OwnerPackage(path).empty()) leftBehind += "  " + path + " " + now + "\n";
+    } else if (now == "absent" && unownedEmptyDirs.count(path)) {
+      retaken += path + " ";
+    } else {
+      changed += "  " + path + ": " + then + " -> " + now + "\n";
+    }
+  }
+  // A directory that dpkg took as its own goes back as it was.
+  for (const auto& path : unownedEmptyDirs) {
+    if (PathState(path) != "absent") continue;
+    struct stat st{};
+    std::istringstream state(before.at(path));
+    unsigned mode = 0, uid = 0, gid = 0;
+    char colon = 0;
+    state >> std::oct >> mode >> std::dec >> uid >> colon >> gid;
+    mkdir(path.c_str(), mode & 07777);
+    chmod(path.c_str(), mode & 07777);
+    if (chown(path.c_str(), uid, gid) != 0 || stat(path.c_str(), &st) != 0)
+      ADD_FAILURE() << "cannot put back " << path;
+  }
+  if (!retaken.empty()) RecordProperty("RetakenByDpkg", retaken);
+  EXPECT_EQ(leftBehind, "") << "left behind by the purge";
+  EXPECT_EQ(changed, "") << "changed or gone after the purge";
 }
 
 }  // namespace
