@@ -1,12 +1,24 @@
-// The caller's bytes as PC key codes. Control keys of the WordStar diamond and ANSI cursor-key
-// sequences become NUL + scan code, as the local keyboard gives them. After ESC the next byte
-// may take up to about 100 ms; after ESC [ the last byte is waited for across polls, so the
-// session guard and the sysop's keys keep running while a caller's terminal dawdles.
+// The caller's bytes as PC key codes. Control keys of the WordStar diamond, DEL, and the escape
+// sequences of ANSI, VT220 and xterm terminals become NUL + scan code, as the local keyboard
+// gives them. After ESC the next byte may take up to about 100 ms; once ESC [ or ESC O has come,
+// the rest of the sequence is waited for across polls, so the session guard and the sysop's
+// keys keep running while a caller's terminal dawdles.
+//
+// Data model: RemoteKeyParser is the translation's state between polls: the phase (outside a
+// sequence, in a control sequence ESC [, after ESC [ [, after ESC O), the number collected so far
+// and the first of two (xterm's "1;5"), and whether the sequence took a form no key has (a third
+// number, a private marker, an intermediate byte). A sequence the tables do not know is
+// swallowed whole, up to its final byte; a control byte inside one ends it unfinished, and counts
+// as typed. Which key DEL is comes from BIXO_DEL_KEY, read once per session.
 #include <array>
+#include <string>
 
+#include "door/console/console_hooks.h"
 #include <bixo/door/console/key_input.h>
 #include "door/link/fossil.h"
+#include <bixo/platform/files.h>
 #include <bixo/platform/key_codes.h>
+#include "platform/module_state.h"
 #include "platform/wait.h"
 
 namespace bixo::door::console {
@@ -14,9 +26,30 @@ namespace bixo::door::console {
 namespace {
 
 constexpr uint8_t kEsc = 0x1B;
+constexpr uint8_t kBackspace = 0x08;
 constexpr int kNulChecks = 255;
 constexpr int kEscChecks = 10;
 constexpr unsigned kEscCheckMs = 10;
+// Bytes one poll takes of a sequence at most; a longer one goes on in the next poll.
+constexpr int kSequenceBytesPerPoll = 32;
+constexpr int kMaxNumber = 9999;  // a larger number names no key
+constexpr uint8_t kScanCtrlLeft = platform::kScanCtrlLeft, kScanCtrlRight = platform::kScanCtrlRight;
+constexpr uint8_t kScanF11 = 133, kScanF12 = 134;  // the AT keyboard's
+
+// Escape: an ESC came right behind an ESC; its next byte is still to be waited for.
+enum class Phase : uint8_t { Ground, Escape, Csi, CsiLinux, Ss3 };
+
+struct RemoteKeyParser {
+  Phase phase = Phase::Ground;
+  int number = -1;         // the number being collected, -1 before its first digit
+  int first = -1;          // the number before a ";", -1 without one
+  bool unusual = false;    // a form no key has: swallowed at its final byte
+  bool settingRead = false;
+  bool delIsDelete = false;  // BIXO_DEL_KEY=delete: DEL is the Del key, as the PC's table has it
+};
+
+RemoteKeyParser remoteKeys;
+BIXO_STATE(remoteKeys);
 
 // The line, or what a test put in its place.
 bool Ready() { return keys.source.CharReady ? keys.source.CharReady() : link::RemoteCharReady(); }
@@ -29,7 +62,13 @@ void Put(uint8_t b) {
   r.buf[r.writeIndex++] = b;
 }
 
-// Single bytes that stand for an extended key: the scan code, 0 for "the byte itself".
+void PutExtended(uint8_t scan) {
+  Put(0);
+  Put(scan);
+}
+
+// Single bytes that stand for an extended key: the scan code, 0 for "the byte itself". DEL is
+// looked at apart (see DelKey).
 constexpr std::array<uint8_t, 256> MakeControlKeys() {
   std::array<uint8_t, 256> t{};
   t[0x01] = platform::kScanCtrlLeft;   // ^A
@@ -38,23 +77,88 @@ constexpr std::array<uint8_t, 256> MakeControlKeys() {
   t[0x07] = platform::kScanDel;        // ^G
   t[0x12] = platform::kScanPgUp;       // ^R
   t[0x16] = platform::kScanIns;        // ^V
-  t[0x7F] = platform::kScanDel;        // DEL
   return t;
 }
 constexpr std::array<uint8_t, 256> kControlKeys = MakeControlKeys();
 
-// Final bytes of ESC [ x that are cursor keys: the scan code, 0 for "passed on as typed".
-constexpr std::array<uint8_t, 256> MakeCursorKeys() {
-  std::array<uint8_t, 256> t{};
+// Final bytes of ESC [ x (no number) that are keys: the scan code, 0 for none.
+constexpr std::array<uint8_t, 128> MakeCsiFinals() {
+  std::array<uint8_t, 128> t{};
   t['A'] = platform::kScanUp;
   t['B'] = platform::kScanDown;
   t['C'] = platform::kScanRight;
   t['D'] = platform::kScanLeft;
   t['H'] = platform::kScanHome;
   t['K'] = platform::kScanEnd;
+  t['F'] = platform::kScanEnd;        // xterm
+  t['Z'] = platform::kScanShiftTab;   // back tab
   return t;
 }
-constexpr std::array<uint8_t, 256> kCursorKeys = MakeCursorKeys();
+constexpr std::array<uint8_t, 128> kCsiFinals = MakeCsiFinals();
+
+// ESC [ n ~ (VT220 editing and function keys): the scan code by n, 0 for none.
+constexpr std::array<uint8_t, 25> MakeTildeKeys() {
+  std::array<uint8_t, 25> t{};
+  t[1] = platform::kScanHome;
+  t[2] = platform::kScanIns;
+  t[3] = platform::kScanDel;
+  t[4] = platform::kScanEnd;
+  t[5] = platform::kScanPgUp;
+  t[6] = platform::kScanPgDn;
+  t[7] = platform::kScanHome;  // rxvt
+  t[8] = platform::kScanEnd;   // rxvt
+  for (int n = 11; n <= 15; ++n) t[n] = uint8_t(platform::kScanF1 + n - 11);  // F1..F5
+  for (int n = 17; n <= 21; ++n) t[n] = uint8_t(platform::kScanF1 + n - 12);  // F6..F10
+  t[23] = kScanF11;
+  t[24] = kScanF12;
+  return t;
+}
+constexpr std::array<uint8_t, 25> kTildeKeys = MakeTildeKeys();
+
+// ESC O x (application cursor keys, VT100 PF1-PF4, the keypad in application mode): an extended
+// key's scan code, or in chars a character the key types; 0 for none.
+constexpr std::array<uint8_t, 128> MakeSs3Keys() {
+  std::array<uint8_t, 128> t{};
+  t['A'] = platform::kScanUp;
+  t['B'] = platform::kScanDown;
+  t['C'] = platform::kScanRight;
+  t['D'] = platform::kScanLeft;
+  t['H'] = platform::kScanHome;
+  t['F'] = platform::kScanEnd;
+  for (int i = 0; i < 4; ++i) t['P' + i] = uint8_t(platform::kScanF1 + i);
+  return t;
+}
+constexpr std::array<uint8_t, 128> kSs3Keys = MakeSs3Keys();
+constexpr std::array<uint8_t, 128> MakeSs3Chars() {
+  std::array<uint8_t, 128> t{};
+  t['M'] = '\r';
+  for (int i = 0; i < 10; ++i) t['p' + i] = uint8_t('0' + i);
+  t['j'] = '*';
+  t['k'] = '+';
+  t['l'] = ',';
+  t['m'] = '-';
+  t['n'] = '.';
+  t['o'] = '/';
+  t['X'] = '=';
+  return t;
+}
+constexpr std::array<uint8_t, 128> kSs3Chars = MakeSs3Chars();
+
+// ESC [ [ x: the Linux console's F1..F5.
+constexpr uint8_t LinuxKey(uint8_t x) { return x >= 'A' && x <= 'E' ? uint8_t(platform::kScanF1 + x - 'A') : 0; }
+
+// Reads BIXO_DEL_KEY once: "delete" keeps the PC table's DEL as Del; anything else makes it
+// Backspace, which is what today's terminals send for that key.
+void ReadSetting() {
+  if (remoteKeys.settingRead) return;
+  remoteKeys.settingRead = true;
+  std::string v = platform::GetEnv("BIXO_DEL_KEY");
+  for (char& c : v) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  remoteKeys.delIsDelete = v == "delete" || v == "del";
+  if (!v.empty() && !remoteKeys.delIsDelete && v != "backspace" && v != "bs")
+    HookWriteLog("BIXO_DEL_KEY=" + platform::GetEnv("BIXO_DEL_KEY") +
+                 " is neither backspace nor delete: DEL is Backspace");
+}
 
 // NUL from the terminal: an extended key when its code follows at once, else nothing. Every
 // NUL in the ring is followed by its code, so the key stream never falls out of step.
@@ -67,45 +171,97 @@ void NulKey() {
     }
 }
 
-// A byte passed on as typed after ESC or ESC [ (a NUL there starts an extended key of its own).
+// A byte passed on as typed after ESC (a NUL there starts an extended key of its own).
 void PutTyped(uint8_t x) {
-  if (x == 0) {
-    NulKey();
-  } else {
-    Put(x);
+  if (x == 0) NulKey();
+  else Put(x);
+}
+
+void StartSequence(Phase phase) {
+  remoteKeys.phase = phase;
+  remoteKeys.number = remoteKeys.first = -1;
+  remoteKeys.unusual = false;
+}
+
+// The key a complete ESC [ ... final names, if any; the sequence is over either way.
+void FinishCsi(uint8_t final) {
+  remoteKeys.phase = Phase::Ground;
+  if (remoteKeys.unusual) return;
+  const int n = remoteKeys.number, first = remoteKeys.first;
+  if (final == '~') {
+    if (first < 0 && n >= 0 && n < int(kTildeKeys.size()) && kTildeKeys[n]) PutExtended(kTildeKeys[n]);
+    return;
+  }
+  if (final >= kCsiFinals.size() || !kCsiFinals[final]) return;
+  if (first < 0 && n < 0) {
+    PutExtended(kCsiFinals[final]);
+  } else if (first == 1 && n == 2) {  // xterm's Shift: the PC's shifted cursor keys are plain
+    PutExtended(kCsiFinals[final]);
+  } else if (first == 1 && n == 5 && (final == 'C' || final == 'D')) {  // Ctrl-Right, Ctrl-Left
+    PutExtended(final == 'C' ? kScanCtrlRight : kScanCtrlLeft);
   }
 }
 
-// ESC, then x passed on as typed.
-void EscThen(uint8_t x) {
-  Put(kEsc);
-  PutTyped(x);
-}
+void Ground(uint8_t b);
 
-// The byte after ESC [: a cursor key, or the three bytes as typed.
-void FinishBracket(uint8_t x) {
-  keys.RemoteBracketPending = false;
-  if (uint8_t scan = kCursorKeys[x]) {
-    Put(0);
-    Put(scan);
+// One byte inside ESC [ ...
+void InCsi(uint8_t b) {
+  if (b >= '0' && b <= '9') {
+    remoteKeys.number = remoteKeys.number < 0 ? b - '0' : remoteKeys.number * 10 + (b - '0');
+    if (remoteKeys.number > kMaxNumber) {
+      remoteKeys.unusual = true;
+      remoteKeys.number = kMaxNumber;
+    }
+  } else if (b == ';') {
+    if (remoteKeys.first >= 0) remoteKeys.unusual = true;
+    remoteKeys.first = remoteKeys.number < 0 ? 1 : remoteKeys.number;  // an empty number is 1
+    remoteKeys.number = -1;
+  } else if (b >= 0x20 && b <= 0x3F) {
+    remoteKeys.unusual = true;  // ":", private markers, intermediates
+  } else if (b == '[' && remoteKeys.number < 0 && remoteKeys.first < 0 && !remoteKeys.unusual) {
+    remoteKeys.phase = Phase::CsiLinux;
+  } else if (b >= 0x40 && b <= 0x7E) {
+    FinishCsi(b);
   } else {
-    Put(kEsc);
-    Put('[');
-    PutTyped(x);
+    remoteKeys.phase = Phase::Ground;  // broken off: what came of it is dropped, the byte is typed
+    Ground(b);
   }
 }
 
-// After ESC: waits up to about 100 ms for the next byte.
+// The byte after ESC O (or after ESC [ [).
+void InShort(uint8_t b, bool linux) {
+  if (!linux && b >= '0' && b <= '9') return;  // an old xterm's modifier: the final follows
+  if (b < 0x20 || b >= 0x7F) {
+    remoteKeys.phase = Phase::Ground;
+    Ground(b);
+    return;
+  }
+  remoteKeys.phase = Phase::Ground;
+  if (linux) {
+    if (uint8_t scan = LinuxKey(b)) PutExtended(scan);
+  } else if (uint8_t scan = kSs3Keys[b]) {
+    PutExtended(scan);
+  } else if (uint8_t c = kSs3Chars[b]) {
+    Put(c);
+  }
+}
+
+// After ESC: waits up to about 100 ms for the next byte; "[" and "O" open a sequence.
 void AfterEscape() {
   for (int i = 0; i < kEscChecks; ++i) {
     if (Ready()) {
       uint8_t b = Receive();
-      if (b != '[') {
-        EscThen(b);
-        return;
+      if (b == '[') {
+        StartSequence(Phase::Csi);
+      } else if (b == 'O') {
+        StartSequence(Phase::Ss3);
+      } else if (b == kEsc) {
+        Put(kEsc);  // the first was a key of its own; the second may open a sequence
+        remoteKeys.phase = Phase::Escape;
+      } else {
+        Put(kEsc);  // ESC and a byte the door passes on as typed
+        PutTyped(b);
       }
-      keys.RemoteBracketPending = true;
-      if (Ready()) FinishBracket(Receive());
       return;
     }
     Sleep(kEscCheckMs);
@@ -113,34 +269,57 @@ void AfterEscape() {
   Put(kEsc);
 }
 
+// A byte outside any sequence.
+void Ground(uint8_t b) {
+  if (b == 0) {
+    NulKey();
+  } else if (b == kEsc) {
+    AfterEscape();
+  } else if (b == 0x7F) {
+    if (remoteKeys.delIsDelete) PutExtended(platform::kScanDel);
+    else Put(kBackspace);
+  } else if (uint8_t scan = kControlKeys[b]) {
+    PutExtended(scan);
+  } else {
+    Put(b);
+  }
+}
+
+// One byte through the phase it comes in.
+void Step(uint8_t b) {
+  switch (remoteKeys.phase) {
+    case Phase::Ground:
+    case Phase::Escape: Ground(b); break;
+    case Phase::Csi: InCsi(b); break;
+    case Phase::CsiLinux: InShort(b, true); break;
+    case Phase::Ss3: InShort(b, false); break;
+  }
+}
+
 }  // namespace
 
-// One byte or sequence from the line into RemoteKeyRing (at most three bytes are added).
+// One byte or escape sequence from the line into RemoteKeyRing (at most four bytes are added).
+// A sequence that is not complete yet goes on in the next poll.
 void TakeRemoteKey() {
   // A full ring takes nothing: until it has room the line stays out of the waits, which would
   // otherwise end at once for the bytes still waiting in the kernel.
   const bool full = keys.RemoteKeyRing.Pending() >= kRingLimit;
   link::HoldLineInput(full);
-  if (full || !Ready()) return;
-  uint8_t b = Receive();
-  if (keys.RemoteBracketPending) {
-    FinishBracket(b);
-    return;
-  }
-  if (b == 0) {
-    NulKey();
-    return;
-  }
-  if (b == kEsc) {
+  if (full) return;
+  const uint8_t before = keys.RemoteKeyRing.writeIndex;
+  if (remoteKeys.phase == Phase::Escape) {
+    remoteKeys.phase = Phase::Ground;
     AfterEscape();
-    return;
+  } else {
+    if (!Ready()) return;
+    ReadSetting();
+    Step(Receive());
   }
-  if (uint8_t scan = kControlKeys[b]) {
-    Put(0);
-    Put(scan);
-    return;
-  }
-  Put(b);
+  // The rest of a sequence that is already on the line comes in the same poll.
+  for (int n = 0; n < kSequenceBytesPerPoll && remoteKeys.phase != Phase::Ground &&
+                  keys.RemoteKeyRing.writeIndex == before && Ready();
+       ++n)
+    Step(Receive());
 }
 
 }  // namespace bixo::door::console

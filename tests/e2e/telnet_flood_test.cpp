@@ -2,144 +2,36 @@
 // floods it with option requests, reading its answers or not, and one who opens a
 // subnegotiation and never closes it. The door's resident memory is read from /proc while it
 // runs; every wait is bounded and polls.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <fstream>
 #include <string>
 
-#include "tests/e2e/door_rig.h"
-#include "tools/lib/standin_nodes.h"
-#include "tools/lib/standin_process.h"
+#include "tests/e2e/telnet_door.h"
 
 namespace e2e {
 namespace {
 
 constexpr uint8_t kIac = 255, kDo = 253, kSb = 250;
 
-// The door on a telnet line whose far end the test holds; its console is read and thrown away.
-class TelnetDoor {
- public:
-  // sendBuffer > 0: the door's send buffer on the line, so a caller who reads nothing fills it
-  // with the first screen.
-  TelnetDoor(const DoorInstall& install, int sendBuffer) : install_(install) {
-    caller_.name = "Flood Caller";
-    tools::LayOutNode(install.root, caller_);
-    bixo::door::core::ExitInfoRecord rec;
-    if (tools::ReadNodeExitInfo(install.root, caller_.node, rec)) {
-      rec.SetTimeOfCreation(kUnwrittenTime);
-      std::ofstream(tools::NodeDir(install.root, caller_.node) + "EXITINFO.BBS", std::ios::binary)
-          .write(reinterpret_cast<const char*>(rec.bytes.data()), std::streamsize(rec.bytes.size()));
-    }
-    int sv[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return;
-    if (sendBuffer > 0) setsockopt(sv[1], SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
-    if (!tools::OpenConsolePty(pty_)) return;
-    line_ = sv[0];
-    fcntl(line_, F_SETFL, O_NONBLOCK);
-    tools::DoorLaunch launch;
-    launch.program = install.program;
-    launch.dir = tools::NodeDir(install.root, caller_.node);
-    launch.lineFd = sv[1];
-    launch.unset = {"BIXOOPT", "bixoopt", "BIXO_CONSOLE", "BIXO_COM2", "RAPTOETS_LANG",
-                    "BIXO_TELNET_OFFER"};
-    launch.env = {{"RA", tools::SystemDir(install.root)},
-                  {"BIXO_COM1", "telnet:" + std::to_string(sv[1])},
-                  {"BIXO_CHARSET", "utf8"},
-                  {"TERM", "xterm-256color"}};
-    pid_ = tools::SpawnDoor(launch, pty_);
-    close(sv[1]);
-  }
-  ~TelnetDoor() {
-    if (pid_ > 0 && !exited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (line_ >= 0) close(line_);
-    tools::CloseConsolePty(pty_);
-  }
-
-  bool started() const { return pid_ > 0; }
-  bool exited() const { return exited_; }
-  int exitCode() const { return exitCode_; }
-
-  // One round: sends what the line takes of bytes, reads the console (and the line, when the
-  // caller reads), waits at most ms for either; notes the door's end and its memory.
-  void Round(const std::string& bytes, bool reads, int ms) {
-    if (!bytes.empty() && line_ >= 0) {
-      ssize_t r = send(line_, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-      if (r > 0) sent += size_t(r);
-    }
-    pollfd fds[2] = {{reads ? line_ : -1, POLLIN, 0}, {pty_.master, POLLIN, 0}};
-    poll(fds, 2, ms);
-    char buf[65536];
-    if (fds[0].revents & POLLIN) {
-      ssize_t got = recv(line_, buf, sizeof buf, MSG_DONTWAIT);
-      if (got > 0) received.append(buf, size_t(got));
-    }
-    if (fds[1].revents & POLLIN) {
-      ssize_t got = read(pty_.master, buf, sizeof buf);
-      if (got > 0) console.append(buf, size_t(got));
-    }
-    if (!exited_) {
-      mostKb = std::max(mostKb, ResidentKb("VmHWM:"));
-      int st = 0;
-      if (waitpid(pid_, &st, WNOHANG) == pid_) {
-        exited_ = true;
-        exitCode_ = tools::ExitCodeOf(st);
-      }
-    }
-  }
-  // Rounds until cond holds or timeoutMs passed.
-  template <typename Cond>
-  bool RoundsUntil(const std::string& bytes, bool reads, int timeoutMs, Cond cond) {
-    const uint64_t until = NowMs() + uint64_t(timeoutMs);
-    while (!cond()) {
-      if (NowMs() >= until) return false;
-      Round(bytes, reads, 10);
-    }
-    return true;
-  }
-
-  // A figure of the door's /proc status in kB (0 when it is gone).
-  long ResidentKb(const char* field) const {
-    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
-    std::string word;
-    while (in >> word)
-      if (word == field) {
-        long kb = 0;
-        in >> kb;
-        return kb;
-      }
-    return 0;
-  }
-
-  bixo::door::core::ExitInfoRecord ExitInfoNow() const {
-    bixo::door::core::ExitInfoRecord r;
-    tools::ReadNodeExitInfo(install_.root, caller_.node, r);
-    return r;
-  }
-
-  size_t sent = 0;
-  long mostKb = 0;  // the door's peak resident memory seen so far
-  std::string received, console;
-
- private:
-  const DoorInstall& install_;
-  tools::CallerSetup caller_;
-  tools::ConsolePty pty_;
-  int line_ = -1;
-  pid_t pid_ = -1;
-  bool exited_ = false;
-  int exitCode_ = -1;
+// A socket pair: the door's end with a send buffer of sendBuffer bytes (0: the system's), so
+// that a caller who reads nothing fills it with the first screen.
+struct Pair {
+  int door = -1, caller = -1;
 };
+Pair SocketPair(int sendBuffer) {
+  int sv[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return {};
+  if (sendBuffer > 0) setsockopt(sv[1], SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
+  return {sv[1], sv[0]};
+}
+
+tools::CallerSetup FloodCaller() {
+  tools::CallerSetup c;
+  c.name = "Flood Caller";
+  return c;
+}
 
 constexpr const char* kWords = "ab\r\nab\r\nab\r\nab\r\nab\r\n";
 
@@ -167,7 +59,8 @@ class TelnetFloodCase : public ::testing::TestWithParam<bool> {};
 TEST_P(TelnetFloodCase, MemoryStaysBoundedAndTheDoorEndsOrPlaysOn) {
   const bool reads = GetParam();
   DoorInstall install(kWords);
-  TelnetDoor door(install, reads ? 0 : 1);
+  const Pair line = SocketPair(reads ? 0 : 1);
+  TelnetDoor door(install, FloodCaller(), line.door, line.caller);
   ASSERT_TRUE(door.started());
   ASSERT_TRUE(door.RoundsUntil("", reads, 20000, [&] { return MenuOn(door.console); }))
       << door.console;
@@ -201,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(Callers, TelnetFloodCase, ::testing::Bool(),
 // twenty kilobytes of it still quits the door.
 TEST(TelnetSubnegotiation, AnEndlessOneDoesNotSwallowTheKeysAfterIt) {
   DoorInstall install(kWords);
-  TelnetDoor door(install, 0);
+  const Pair line = SocketPair(0);
+  TelnetDoor door(install, FloodCaller(), line.door, line.caller);
   ASSERT_TRUE(door.started());
   ASSERT_TRUE(door.RoundsUntil("", true, 20000, [&] { return MenuOn(door.console); }));
   const std::string opened = std::string{char(kIac), char(kSb), char(24)};

@@ -82,24 +82,65 @@ INSTANTIATE_TEST_SUITE_P(
         TranslateCase{"plain letters", {{0, "aZ9 "}}, "aZ9 "},
         TranslateCase{"up", {{0, "\x1b[A"}}, "\0H"s},
         TranslateCase{"cursor keys", {{0, "\x1b[B\x1b[C\x1b[D\x1b[H\x1b[K"}}, "\0P\0M\0K\0G\0O"s},
-        TranslateCase{"other final byte", {{0, "\x1b[Z"}}, "\x1b[Z"},
+        TranslateCase{"unknown sequences are dropped whole",
+                      {{0, "\x1b[99~\x1b[?1;2c\x1b[1;3A\x1b[200~\x1b[E\x1bOz\x1b[[Z"}}, ""},
+        TranslateCase{"an unknown sequence ends at its final byte", {{0, "\x1b[5;5~ab"}}, "ab"},
+        TranslateCase{"VT220 editing keys",
+                      {{0, "\x1b[1~\x1b[7~\x1bOH\x1b[4~\x1b[8~\x1b[F\x1bOF\x1b[2~\x1b[3~"
+                           "\x1b[5~\x1b[6~"}},
+                      "\0G\0G\0G\0O\0O\0O\0O\0R\0S\0I\0Q"s},
+        TranslateCase{"application cursor keys", {{0, "\x1bOA\x1bOB\x1bOC\x1bOD"}},
+                      "\0H\0P\0M\0K"s},
+        TranslateCase{"function keys",
+                      {{0, "\x1bOP\x1bOQ\x1bOR\x1bOS\x1b[11~\x1b[15~\x1b[17~\x1b[21~\x1b[23~"
+                           "\x1b[24~\x1b[[A\x1b[[E"}},
+                      "\0;\0<\0=\0>\0;\0?\0@\0D\0\x85\0\x86\0;\0?"s},
+        TranslateCase{"xterm's Ctrl and Shift arrows", {{0, "\x1b[1;5D\x1b[1;5C\x1b[1;2A"}},
+                      "\0s\0t\0H"s},
+        TranslateCase{"back tab", {{0, "\x1b[Z"}}, "\0\x0f"s},
+        TranslateCase{"keypad in application mode", {{0, "\x1bOp\x1bOy\x1bOM\x1bOn"}}, "09\r."},
+        // The terminal sends a sequence in pieces: it is put together across polls.
+        TranslateCase{"sequence in pieces", {{0, "\x1b["}, {40, "2"}, {3000, "4~"}}, "\0\x86"s},
+        TranslateCase{"SS3 in pieces", {{0, "\x1bO"}, {2000, "B"}}, "\0P"s},
+        // A control byte breaks a sequence off: the sequence is dropped, the byte is a key.
+        TranslateCase{"broken off by a control key", {{0, "\x1b[1\r\x1b[\x16x"}}, "\r\0Rx"s},
+        TranslateCase{"broken off by ESC", {{0, "\x1b[12\x1b[A"}}, "\0H"s},
+        TranslateCase{"ESC ESC and a sequence", {{0, "\x1b\x1b[B"}}, "\x1b\0P"s},
+        TranslateCase{"endless parameters", {{0, "\x1b[" + std::string(500, '1') + "~k"}}, "k"},
         TranslateCase{"ESC and a letter", {{0, "\x1bx"}}, "\x1bx"},
         TranslateCase{"ESC alone", {{0, "\x1b"}}, "\x1b"},
         TranslateCase{"next byte within 100 ms", {{0, "\x1b"}, {80, "x"}}, "\x1bx"},
         TranslateCase{"next byte too late", {{0, "\x1b"}, {150, "[A"}}, "\x1b[A"},
         TranslateCase{"final byte any time later", {{0, "\x1b["}, {5000, "A"}}, "\0H"s},
         TranslateCase{"bracket after a pause", {{0, "\x1b"}, {50, "["}, {3000, "D"}}, "\0K"s},
-        TranslateCase{"WordStar keys", {{0, "\x01\x03\x06\x07\x12\x16\x7f"}},
-                      "\0s\0Q\0t\0S\0I\0R\0S"s},
+        TranslateCase{"WordStar keys", {{0, "\x01\x03\x06\x07\x12\x16"}},
+                      "\0s\0Q\0t\0S\0I\0R"s},
+        TranslateCase{"DEL is Backspace", {{0, "ab\x7f"}}, "ab\b"},
         TranslateCase{"extended key from the terminal", {{0, "\0;"s}}, "\0;"s},
         TranslateCase{"NUL alone is dropped", {{0, "\0"s}, {500, "q"}}, "q"},
         // A NUL after ESC or ESC [ is an extended key of its own: alone it is dropped too.
         TranslateCase{"NUL after ESC", {{0, "\x1b\0;"s}, {500, "\x1b\0"s}, {1000, "q"}},
                       "\x1b\0;\x1bq"s},
+        // ESC [ broken off by a NUL: the NUL starts an extended key of its own.
         TranslateCase{"NUL after ESC [", {{0, "\x1b[\0;"s}, {500, "\x1b[\0"s}, {1000, "q"}},
-                      "\x1b[\0;\x1b[q"s},
+                      "\0;q"s},
         TranslateCase{"other controls pass", {{0, "\r\b\t\x02"}}, "\r\b\t\x02"}),
     testenv::ByName());
+
+// What DEL (7Fh) is, by BIXO_DEL_KEY: Backspace unless the setting says delete.
+TEST_F(ConsoleTest, DelIsBackspaceUnlessTheSettingSaysDelete) {
+  struct Case { const char* setting; std::string keys; };
+  const Case cases[] = {
+      {nullptr, "\b"}, {"delete", "\0S"s}, {"Delete", "\0S"s}, {"backspace", "\b"}, {"nonsense", "\b"},
+  };
+  for (const Case& c : cases) {
+    if (c.setting) setenv("BIXO_DEL_KEY", c.setting, 1);
+    else unsetenv("BIXO_DEL_KEY");
+    StartDoor(Caller::Ansi);
+    EXPECT_EQ(Visible(Translate({{0, "\x7f"}})), Visible(c.keys)) << (c.setting ? c.setting : "unset");
+  }
+  unsetenv("BIXO_DEL_KEY");
+}
 
 TEST_F(ConsoleTest, EscAloneWaitsAboutHundredMilliseconds) {
   StartDoor(Caller::Ansi);

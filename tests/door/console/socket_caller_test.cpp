@@ -61,8 +61,8 @@ class SocketCaller : public ConsoleTest {
 TEST_F(SocketCaller, KeysFromTheLineAreTranslated) {
   CallerTypes("\x1b[A" "a\x16" "\x1b" "[Z");
   std::string got;
-  for (int i = 0; i < 8; ++i) got.push_back(char(DoorReadKey()));
-  EXPECT_EQ(Visible(got), Visible("\0Ha\0R\x1b[Z"s));
+  for (int i = 0; i < 7; ++i) got.push_back(char(DoorReadKey()));
+  EXPECT_EQ(Visible(got), Visible("\0Ha\0R\0\x0f"s));  // ESC [ Z: back tab
   CallerTypes("\x1b");                      // ESC alone: delivered after the short wait
   EXPECT_EQ(DoorReadKey(), 0x1b);
 }

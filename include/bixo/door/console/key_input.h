@@ -6,8 +6,8 @@
 // Data model: two 256-byte rings with 8-bit read and write indexes (empty when equal); neither
 // takes a key while 250 or more are pending, so nothing is lost to an overflow. RemoteNulPending
 // keeps the two bytes of a remote extended key together; LastKeyLocal says which ring the last
-// key came from (stop keys put a key back there). The remote translation keeps one state of its
-// own: an ESC [ seen whose last byte has not come yet.
+// key came from (stop keys put a key back there). The remote translation keeps its own state (a
+// sequence begun whose last byte has not come yet) in door/console/remote_keys.cpp.
 #include <cstdint>
 #include <string_view>
 
@@ -51,7 +51,6 @@ struct KeyInputState {
   uint16_t IdleTicks = 0;              // ticks since the last key; the session guard adds them
   uint16_t IdleMark = 0;               // IdleTicks when the idle minutes were last asked
   InactivityHookType InactivityHook = nullptr;  // what decides when an idle caller is dropped
-  bool RemoteBracketPending = false;   // ESC [ taken, the final byte still to come
   bool BiosScanPending = false;        // before the door starts: scan code of an extended key
   uint8_t BiosScan = 0;                // that scan code
   RemoteByteSource source;             // where the caller's bytes are read
@@ -78,7 +77,9 @@ void UnreadKey(uint8_t key);
 bool TakeWaitingKey(std::string_view wanted);
 
 // Takes at most one byte or escape sequence from the caller into RemoteKeyRing, translated
-// into PC key codes (cursor keys, WordStar control keys). Called by DoorKeyPressed.
+// into PC key codes (cursor, editing and function keys of ANSI, VT220 and xterm terminals,
+// WordStar control keys; DEL as Backspace, or as Del with BIXO_DEL_KEY=delete). A sequence no
+// key has is dropped whole. Called by DoorKeyPressed.
 void TakeRemoteKey();
 
 }  // namespace bixo::door::console
