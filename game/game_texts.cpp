@@ -26,6 +26,7 @@ constexpr GameTexts kDutch = {
     "C: de top 10 van de competitie",
     "Top 10 van de competitie ",
     {"Naam", "BBS", "Score"},
+    "Je score kon niet worden bewaard.",
 };
 
 constexpr GameTexts kEnglish = {
@@ -46,6 +47,7 @@ constexpr GameTexts kEnglish = {
     "L: the league's top 10",
     "The top 10 of the league ",
     {"Name", "BBS", "Score"},
+    "Your score could not be saved.",
 };
 
 static_assert(kEnglish.topTenHeading.size() == kDutch.topTenHeading.size());

@@ -24,6 +24,7 @@ struct GameTexts {
   // both cases) and its hint there, the title before the league's name (as long in every
   // language, as the name follows it), and the heads over player, board and score.
   std::string_view leagueKey, leagueHint, leagueTitle, leagueHeads[3];
+  std::string_view scoreNotSaved;   // the game's score could not be written to the table
 };
 
 // The table of a language.

@@ -20,8 +20,10 @@ namespace game {
 namespace {
 
 // Ends the game with run-time error code; why (the file and the system's reason) goes to the
-// log and the sysop's screen first.
+// log and the sysop's screen first, and a caller whose score is being entered is told that it
+// was not saved.
 [[noreturn]] void FileFailure(int code, const std::string& why) {
+  if (scoreTable.entering) ShowScoreNotSaved();
   bixo::door::session::LogEndCause(why);
   bixo::platform::RunError(code);
 }
@@ -39,18 +41,29 @@ std::string ScoreFilePath() { return bixo::platform::MapPath(ScoreDir() + "rapto
 // raptoets.lck beside it.
 std::string ScoreLockPath() { return bixo::platform::MapPath(ScoreDir() + "raptoets.lck"); }
 
-// Takes the lock file exclusively (counted, so nested callers share it).
-void LockScoreFile() {
+// Takes the lock file exclusively (counted, so nested callers share it); false and why not.
+bool TryLockScoreFile(std::string& why) {
   auto& s = scoreTable;
-  if (s.lockDepth++ > 0) return;
+  if (s.lockDepth++ > 0) return true;
   std::string path = ScoreLockPath();
   bixo::door::console::DoorFileLock lock;
   if (!bixo::door::console::DoorLockFile(path, lock)) {
     s.lockDepth = 0;
-    FileFailure(bixo::platform::kFileAccessDenied,
-                Why("Cannot lock the score table with", path, lock.error));
+    // Another holder is no permission problem, whatever errno the wait ended with.
+    why = lock.busy ? "Cannot lock the score table with " + path +
+                          ": held by another process for " +
+                          std::to_string(bixo::door::console::kDoorLockWaitMs / 1000) + " s"
+                    : Why("Cannot lock the score table with", path, lock.error);
+    return false;
   }
   s.lockFd = lock.fd;
+  return true;
+}
+
+// The lock, or the end with a run-time error that says why.
+void LockScoreFile() {
+  std::string why;
+  if (!TryLockScoreFile(why)) FileFailure(bixo::platform::kFileAccessDenied, why);
 }
 
 // Lets go of the lock when the outermost holder is done.
@@ -64,10 +77,14 @@ void UnlockScoreFile() {
 // True while this node holds the lock.
 bool ScoreFileLocked() { return scoreTable.lockDepth > 0; }
 
-// Reads the record, creating a missing file first.
-void ReadScoreRecord(std::array<uint8_t, 440>& record) {
+// Reads the record, creating a missing file first (only under the lock: an unlocked creation
+// could replace a table that a locked saver has just written).
+void ReadScoreRecord(std::array<uint8_t, 440>& record, bool createMissing) {
   std::string path = ScoreFilePath();
-  if (!bixo::platform::FileExists(path)) WriteScoreRecord(record);
+  if (!bixo::platform::FileExists(path)) {
+    if (!createMissing) return;
+    WriteScoreRecord(record);
+  }
   // Only another program can hold the table while this node holds the lock: a wait on it
   // in one piece.
   int fd = bixo::platform::OpenFile(path, bixo::platform::Access::Read, bixo::platform::Share::DenyWrite,

@@ -12,6 +12,7 @@
 #include <bixo/door/console/screen_control.h>
 #include "game/game_texts.h"
 #include "game/score_file.h"
+#include <bixo/door/session/door_log.h>
 #include <bixo/platform/files.h>
 
 namespace game {
@@ -67,9 +68,17 @@ void SetScoreEntry(int entry, std::string_view name, int32_t score) {
   for (int i = 0; i < 4; ++i) p[i] = uint8_t(uint32_t(score) >> (8 * i));
 }
 
-// Reads raptoets.sco, creating it from the in-memory table when missing.
+// Reads raptoets.sco, creating it from the in-memory table when missing. Reading alone (the
+// top 10) needs no lock: the table is replaced whole, so a lock that another process keeps, or
+// one that cannot be made, is logged and the table read without it (a missing one then shows
+// the in-memory table, uncreated).
 void LoadScoreTable() {
-  LockScoreFile();
+  std::string why;
+  if (!TryLockScoreFile(why)) {
+    bixo::door::session::WriteLog(why + "; the top 10 is read without the lock");
+    ReadScoreRecord(scoreTable.record, false);
+    return;
+  }
   ReadScoreRecord(scoreTable.record);
   UnlockScoreFile();
 }
@@ -99,13 +108,26 @@ void SaveScoreTable() {
 
 // Load, insert and save with the table locked throughout.
 bool EnterScore(int32_t score) {
+  scoreTable.entering = true;
   LockScoreFile();
   LoadScoreTable();
   const auto before = scoreTable.record;
   InsertScore(score);
   SaveScoreTable();
   UnlockScoreFile();
+  scoreTable.entering = false;
   return scoreTable.record != before;
+}
+
+// In the game's red, where the word file's problem is told.
+void ShowScoreNotSaved() {
+  const std::string_view text = Texts().scoreNotSaved;
+  DoorTextBackground(0);
+  DoorTextColor(12);
+  DoorGotoXY(12, 11);
+  Write(text);
+  bixo::door::console::DoorDelay(kScoreNotSavedMs);
+  Blanks(12, 11, text.size());
 }
 
 // The ten entries for two and a half seconds, then blanked again.

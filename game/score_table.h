@@ -18,6 +18,7 @@ struct ScoreTableState {
   std::string PlayerName;
   int lockFd = -1;   // raptoets.lck while this node holds the table
   int lockDepth = 0;
+  bool entering = false;  // a game's score is on its way into the table (EnterScore)
 };
 
 extern ScoreTableState scoreTable;
@@ -31,6 +32,10 @@ void LoadScoreTable();
 void InsertScore(int32_t score);
 void SaveScoreTable();
 void ShowTopTen();
+// Tells the caller, in the session's language, that the game's score could not be saved, for
+// three seconds in the playfield (before the run-time error that ends the door).
+void ShowScoreNotSaved();
+constexpr uint16_t kScoreNotSavedMs = 3000;
 // ShowTopTen's two halves: the table drawn (the width of each entry's row given back) and
 // blanked again.
 using TopTenWidths = std::array<size_t, 10>;

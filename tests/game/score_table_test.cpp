@@ -156,8 +156,8 @@ TEST_F(ScoreTable, AShortFileIsARunTimeErrorAndStaysAsItWas) {
   EXPECT_EQ(ReadFile("raptoets.sco"), shortFile);
 }
 
-// Another program or node holds a file: the game waits about five seconds, then gives up with
-// a run-time error and leaves the table alone.
+// Another program or node holds a file: the game waits about five seconds, tells the caller
+// the score was not saved, then gives up with a run-time error and leaves the table alone.
 class BusyFile : public ScoreTable, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(BusyFile, IsTriedForFiveSecondsAndNeverReplaced) {
@@ -166,13 +166,37 @@ TEST_P(BusyFile, IsTriedForFiveSecondsAndNeverReplaced) {
   int held = bixo::platform::OpenFile(PathOf(GetParam()), bixo::platform::Access::ReadWrite,
                                 bixo::platform::Share::Exclusive, bixo::platform::Create::IfMissing);
   ASSERT_GE(held, 0);
+  bool told = false;
+  onWait = [&] { told = told || RowText(11).find("Je score kon niet worden bewaard.") != std::string::npos; };
   uint64_t start = bixo::platform::MonotonicMs();
   EXPECT_EQ(testenv::RunUntilHalt([&] { Finish("Nieuw", 500); }), 5);
-  uint64_t waited = bixo::platform::MonotonicMs() - start;
+  uint64_t waited = bixo::platform::MonotonicMs() - start - game::kScoreNotSavedMs;
   EXPECT_GE(waited, bixo::door::console::kDoorLockWaitMs);
   EXPECT_LE(waited, bixo::door::console::kDoorLockWaitMs + 2 * 55);
+  EXPECT_TRUE(told);
   bixo::platform::CloseFile(held);
   EXPECT_EQ(ReadFile("raptoets.sco"), table);
+  if (std::string(GetParam()) == "raptoets.lck") {
+    EXPECT_NE(Log().find("Cannot lock the score table with " + PathOf("raptoets.lck") +
+                         ": held by another process for 5 s"),
+              std::string::npos)
+        << Log();
+  }
+}
+
+// Looking at the top 10 needs no lock: one that another process keeps is waited for, logged,
+// and the table shown all the same, the caller still in the game.
+TEST_F(ScoreTable, TheTopTenIsShownWhileAnotherProcessKeepsTheLock) {
+  WriteFile("raptoets.sco", Record(kTen));
+  int held = bixo::platform::OpenFile(PathOf("raptoets.lck"), bixo::platform::Access::ReadWrite,
+                                bixo::platform::Share::Exclusive, bixo::platform::Create::IfMissing);
+  ASSERT_GE(held, 0);
+  EXPECT_EQ(testenv::RunUntilHalt([] { game::LoadScoreTable(); }), -1);
+  bixo::platform::CloseFile(held);
+  EXPECT_EQ(Table(), kTen);
+  EXPECT_NE(Log().find("held by another process for 5 s; the top 10 is read without the lock"),
+            std::string::npos)
+      << Log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BusyFile, ::testing::Values("raptoets.sco", "raptoets.lck"),
@@ -220,9 +244,14 @@ class BrokenLock : public ScoreTable, public ::testing::WithParamInterface<Broke
 
 TEST_P(BrokenLock, IsReportedWithItsCause) {
   GetParam().make(dir);
-  uint32_t start = bixo::platform::BiosTicks();
-  EXPECT_EQ(testenv::RunUntilHalt([] { game::LoadScoreTable(); }), 5);
-  EXPECT_LE(bixo::platform::BiosTicks() - start, 1u);
+  WriteFile("raptoets.sco", Record(kTen));
+  // The top 10 is only read: shown without the lock.
+  EXPECT_EQ(testenv::RunUntilHalt([] { game::LoadScoreTable(); }), -1);
+  EXPECT_EQ(Table(), kTen);
+  uint64_t start = bixo::platform::MonotonicMs();
+  EXPECT_EQ(testenv::RunUntilHalt([&] { Finish("Nieuw", 500); }), 5);
+  // No wait for a lock that nobody holds; only the caller's time to read that the score is lost.
+  EXPECT_LE(bixo::platform::MonotonicMs() - start, game::kScoreNotSavedMs + 2 * 55);
   EXPECT_NE(Log().find("Cannot lock the score table with " + PathOf("raptoets.lck") + ": " +
                        GetParam().reason),
             std::string::npos)
