@@ -202,8 +202,9 @@ bool EndOfProgramInstalled() { return endState.atexitRegistered || endState.hook
 // Ends the program with exit code 0 when SIGHUP or SIGTERM came in, unless it is ending already.
 void CheckPendingSignals() {
   if (exitState.ending) return;
-  if (TakePendingEndSignal() != 0) {
+  if (int sig = TakePendingEndSignal(); sig != 0) {
     exitState.endRequested = true;
+    exitState.endSignal = sig;
     Halt(0);
   }
 }

@@ -9,6 +9,7 @@
 #include "door/console/console_hooks.h"
 #include <bixo/door/console/door_delay.h>
 #include <bixo/door/console/output_channel.h>
+#include "door/core/end_kind.h"
 #include <bixo/door/core/library_state.h>
 #include "door/link/fossil.h"
 #include <bixo/platform/exit.h>
@@ -82,6 +83,7 @@ void CheckInactivity() {
   if (hook && hook(uint16_t(idle / platform::kTicksPerMinute))) {
     link::LimitDrain(link::kEndDrainMs);
     HookWriteLog("Keyboard inactivity timeout. User disconnected.");
+    core::NoteEndKind(core::EndKind::Inactivity);
     link::SetDTR(false);
     platform::Halt(0);
   }

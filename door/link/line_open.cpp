@@ -17,9 +17,11 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 
 #include "door/link/fossil.h"
 #include "door/link/line.h"
+#include "door/link/line_failure.h"
 #include <bixo/platform/clock.h>
 #include <bixo/platform/files.h>
 #include "platform/terminal_modes.h"
@@ -35,6 +37,19 @@ BIXO_TIMER(LineDue, LineDueMs);     // carrier checks, a drain asked for, room o
 namespace {
 
 constexpr int kConnectTimeoutMs = 10000;
+
+// Why the last open failed ("" after one that worked): the setting and the system's reason.
+struct OpenFailureState {
+  std::string text;
+};
+OpenFailureState openFailure;
+BIXO_STATE(openFailure);
+
+// Keeps the reason of a failed open; always false, for the caller's return.
+bool Failed(std::string_view setting, const std::string& why) {
+  openFailure.text = std::string(setting) + ": " + why;
+  return false;
+}
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
@@ -82,12 +97,17 @@ bool MakeRaw(int fd, bool device, termios& saved) {
   return true;
 }
 
-int ConnectTo(const std::string& host, const std::string& port) {
+// A connected socket, or -1 with the reason in why.
+int ConnectTo(const std::string& host, const std::string& port, std::string& why) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* list = nullptr;
-  if (getaddrinfo(host.c_str(), port.c_str(), &hints, &list) != 0) return -1;
+  if (int gai = getaddrinfo(host.c_str(), port.c_str(), &hints, &list); gai != 0) {
+    why = std::string("cannot find ") + host + ": " + gai_strerror(gai);
+    return -1;
+  }
+  why = "cannot connect";
   int fd = -1;
   for (addrinfo* a = list; a && fd < 0; a = a->ai_next) {
     fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
@@ -97,19 +117,32 @@ int ConnectTo(const std::string& host, const std::string& port) {
       pollfd p{fd, POLLOUT, 0};
       int err = 0;
       socklen_t len = sizeof err;
-      ok = poll(&p, 1, kConnectTimeoutMs) == 1 &&
-           getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
+      const int ready = poll(&p, 1, kConnectTimeoutMs);
+      ok = ready == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
+      if (!ok) errno = ready == 0 ? ETIMEDOUT : err;
     }
-    if (!ok) { close(fd); fd = -1; }
+    if (!ok) {
+      why = std::strerror(errno);
+      close(fd);
+      fd = -1;
+    }
   }
   freeaddrinfo(list);
   return fd;
 }
 
-int OpenDevice(const std::string& path) {
+// An open terminal device, or -1 with the reason in why.
+int OpenDevice(const std::string& path, std::string& why) {
   int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
-  if (!isatty(fd)) { close(fd); return -1; }
+  if (fd < 0) {
+    why = platform::FailureReason(path, errno);
+    return -1;
+  }
+  if (!isatty(fd)) {
+    why = "not a terminal";
+    close(fd);
+    return -1;
+  }
   return fd;
 }
 
@@ -174,19 +207,22 @@ FdKind KindOfFd(int fd) {
 
 // Opens the line a setting names and sets the line up; false when it cannot be used.
 bool OpenLine(std::string_view settingText) {
+  openFailure.text.clear();
   LineSetting setting = ParseLineSetting(settingText);
-  if (setting.kind == LineKind::Invalid) return false;
+  if (setting.kind == LineKind::Invalid) return Failed(settingText, "not a line setting");
   if (line.parkedFd >= 0 && line.parkedSetting != settingText) ForgetParkedLine();
 
   LineState& l = line;
   int fd = -1;
   switch (setting.kind) {
     case LineKind::Fd:
-      if (!FdValid(setting.fd)) return false;
+      if (!FdValid(setting.fd))
+        return Failed(settingText, "descriptor " + std::to_string(setting.fd) + " is not open");
       l.inFd = l.outFd = setting.fd;
       break;
     case LineKind::Stdio:
-      if (!FdValid(0) || !FdValid(1)) return false;
+      if (!FdValid(0) || !FdValid(1))
+        return Failed(settingText, "standard input or output is closed");
       l.inFd = 0;
       l.outFd = 1;
       break;
@@ -196,16 +232,17 @@ bool OpenLine(std::string_view settingText) {
         fd = l.parkedFd;
         l.parkedFd = -1;
       } else {
-        fd = setting.kind == LineKind::Connect ? ConnectTo(setting.host, setting.port)
-                                            : OpenDevice(setting.path);
+        std::string why;
+        fd = setting.kind == LineKind::Connect ? ConnectTo(setting.host, setting.port, why)
+                                            : OpenDevice(setting.path, why);
+        if (fd < 0) return Failed(settingText, why);
       }
-      if (fd < 0) return false;
       l.inFd = l.outFd = fd;
       l.ownFd = true;
       l.parkedSetting = std::string(settingText);
       break;
     case LineKind::Invalid:
-      return false;
+      return Failed(settingText, "not a line setting");
   }
   l.inKind = KindOfFd(l.inFd);
   l.outKind = KindOfFd(l.outFd);
@@ -277,6 +314,12 @@ void ForgetParkedLine() {
   if (line.parkedFd >= 0) close(line.parkedFd);
   line.parkedFd = -1;
   line.parkedSetting.clear();
+}
+
+// The line named as COMn with its setting, and the system's reason.
+std::string LineOpenFailure() {
+  if (openFailure.text.empty()) return {};
+  return "COM" + std::to_string(fossil.FossilPort + 1) + " " + openFailure.text;
 }
 
 }  // namespace bixo::door::link

@@ -6,6 +6,7 @@
 #include <bixo/door/core/clock_text.h>
 #include <bixo/door/core/library_state.h>
 #include <bixo/door/core/ra_records.h>
+#include "door/session/sysop_notice.h"
 #include "door/texts/prompts.h"
 #include <bixo/platform/exit.h>
 #include <bixo/platform/files.h>
@@ -55,6 +56,7 @@ int WriteLog(std::string_view text) {
   line.append(text.substr(0, util::kLenStringMax));
   if (doorLog.sysopOnly) {
     platform::ReportBelowScreen(line);
+    NoticeWithoutScreen(text, true);  // no screen either: standard error is all there is
     return 0;
   }
   line += "\r\n";

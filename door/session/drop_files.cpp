@@ -1,7 +1,8 @@
-// DOOR32.SYS and DOOR.SYS. Both are text files of one field per line; lines are read with the
-// other BBS text files' reader (CR LF, CR or LF). A parse keeps what the door uses and checks
-// only what would make the session wrong: the line, the caller's name, the minutes left. Fields
-// a BBS leaves empty or writes out of range fall back to a local RemoteAccess session's values.
+// DOOR32.SYS, DOOR.SYS and DORINFO1.DEF. All are text files of one field per line; lines are
+// read with the other BBS text files' reader (CR LF, CR or LF). A parse keeps what the door uses
+// and checks only what would make the session wrong: the line, the caller's name, the minutes
+// left. Fields a BBS leaves empty or writes out of range fall back to a local RemoteAccess
+// session's values.
 #include "door/session/drop_files.h"
 #include "door/session/door_arguments.h"
 
@@ -27,6 +28,7 @@ using core::Lib;
 constexpr size_t kDoor32Lines = 11;
 constexpr size_t kDoorSysOldLines = 31;
 constexpr size_t kDoorSysLines = 52;
+constexpr size_t kDorInfoLines = 13;
 constexpr size_t kMaxLineLength = 80;
 constexpr uint16_t kSocketSpeed = 38400;   // a socket with no speed given: what most BBSes write
 constexpr uint16_t kScreenLength = 24;     // RemoteAccess's page length for a 25-line screen
@@ -115,11 +117,22 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// DORINFO1.DEF, or DORINFO<n>.DEF as some BBSes number it by node, whatever the case.
+bool IsDorInfoName(const std::string& base) {
+  if (base.size() < 12 || !EqualNoCase(base.substr(0, 7), "DORINFO") ||
+      !EqualNoCase(base.substr(base.size() - 4), ".DEF"))
+    return false;
+  for (size_t i = 7; i + 4 < base.size(); ++i)
+    if (!std::isdigit(uint8_t(base[i]))) return false;
+  return true;
+}
+
 // The kind of a drop file named by the sysop: by its name, else by its first line.
 DropFileKind KindOfNamedFile(const std::string& path) {
   std::string base = path.substr(path.find_last_of("/\\") + 1);
   if (EqualNoCase(base, "DOOR32.SYS")) return DropFileKind::Door32Sys;
   if (EqualNoCase(base, "DOOR.SYS")) return DropFileKind::DoorSys;
+  if (IsDorInfoName(base)) return DropFileKind::DorInfo;
   auto first = core::ReadTextLines(path, 1, kMaxLineLength);
   if (first && !first->empty() && ComPortOf((*first)[0]) >= 0) return DropFileKind::DoorSys;
   return DropFileKind::Door32Sys;
@@ -141,15 +154,18 @@ DropFileLocation Locate(const std::string& given) {
   return {KindOfNamedFile(path), path};
 }
 
-const char* KindName(DropFileKind k) { return k == DropFileKind::DoorSys ? "DOOR.SYS" : "DOOR32.SYS"; }
-
 // The descriptor of a DOOR32.SYS line is one the BBS left open for us: a socket for telnet,
 // any open descriptor for a serial port.
 bool CheckHandle(const DropFileSession& s, std::string* problem) {
   if (s.local) return true;
-  // A line named by hand replaces the file's.
+  // A line named by hand replaces the file's, its comm type and handle included.
   if (!platform::GetEnv("BIXO_COM" + std::to_string(s.comPort)).empty()) return true;
   if (s.kind != DropFileKind::Door32Sys) return true;
+  if (s.commHandle < 0) {
+    *problem = "line 2 (comm handle) is -1: the BBS shares no line with the door; name it in "
+               "BIXO_COM1 (stdio, or connect:HOST:PORT)";
+    return false;
+  }
   struct stat st{};
   const bool open = fcntl(s.commHandle, F_GETFD) != -1 && fstat(s.commHandle, &st) == 0;
   if (s.commType == 2 && !(open && S_ISSOCK(st.st_mode))) {
@@ -182,7 +198,8 @@ DropFileParse ParseDoor32Sys(const std::vector<std::string>& lines) {
   s.local = type == 0;
   if (!s.local) {
     long fd = 0;
-    if (!ParseLong(lines[1], fd) || fd < 0 || fd > 1 << 20)
+    // -1: a BBS that runs the door on stdio or a socket of its own shares no descriptor.
+    if (!ParseLong(lines[1], fd) || fd < -1 || fd > 1 << 20)
       return Problem("line 2 (comm handle) is " + Quoted(lines[1]) + ", not a descriptor");
     s.commHandle = int(fd);
     s.comPort = 1;
@@ -256,6 +273,52 @@ DropFileParse ParseDoorSys(const std::vector<std::string>& lines) {
   return p;
 }
 
+// 1 BBS, 2 and 3 the sysop's names, 4 port (the fourth character its digit, as RemoteAccess
+// reads it; COM0 local), 5 baud ("57600" or "57600 BAUD,N,8,1"), 6 network, 7 and 8 the caller's
+// first and last name, 9 location, 10 graphics, 11 security, 12 minutes left, 13 FOSSIL flag.
+// It carries no node, record number, handle or screen length: those keep the local session's.
+DropFileParse ParseDorInfo(const std::vector<std::string>& lines) {
+  if (lines.empty()) return Problem("the file is empty");
+  if (lines.size() < kDorInfoLines)
+    return Problem("it has " + std::to_string(lines.size()) + " lines, DORINFO1.DEF has 13");
+  const std::string port = Text(lines, 4);
+  if (port.size() < 4 || !EqualNoCase(port.substr(0, 3), "COM") || !std::isdigit(uint8_t(port[3])))
+    return Problem("line 4 (port) is " + Quoted(port) + ", not COM0 to COM9");
+  DropFileParse p;
+  DropFileSession& s = p.session;
+  s.kind = DropFileKind::DorInfo;
+  const int com = port[3] - '0';
+  // Only a speed given as 0 makes it local; a speed that won't read is a line of unknown speed.
+  const std::string baud = Text(lines, 5);
+  size_t digits = 0;
+  while (digits < baud.size() && digits < 9 && std::isdigit(uint8_t(baud[digits]))) ++digits;
+  if (digits > 0) ParseLong(baud.substr(0, digits), s.baud);
+  s.local = com == 0 || (digits > 0 && s.baud == 0);
+  s.comPort = s.local ? 0 : com;
+  // Some BBSes (ENiGMA½) write the account name on both name lines: it is then one name.
+  const std::string first = Text(lines, 7), last = Text(lines, 8);
+  s.realName = last.empty() || EqualNoCase(first, last) ? first : first + " " + last;
+  if (s.realName.empty()) s.realName = last;
+  if (s.realName.empty()) return Problem("lines 7 and 8 give no user name");
+  s.location = Text(lines, 9);
+  s.graphics = NumberOr(lines, 10, 1) == 0 ? DropGraphics::Plain : DropGraphics::Ansi;
+  s.security = NumberOr(lines, 11, 0);
+  if (!ParseLong(lines[11], s.minutesLeft))
+    return Problem("line 12 (minutes left) is " + Quoted(lines[11]) + ", not a number");
+  if (s.minutesLeft < 0)
+    return Problem("line 12 (minutes left) is " + std::to_string(s.minutesLeft) + ", below 0");
+  p.ok = true;
+  return p;
+}
+
+const char* DropFileKindName(DropFileKind kind) {
+  switch (kind) {
+    case DropFileKind::DoorSys: return "DOOR.SYS";
+    case DropFileKind::DorInfo: return "DORINFO1.DEF";
+    default: return "DOOR32.SYS";
+  }
+}
+
 // The argument, BIXO_DROPFILE, then the current directory.
 DropFileLocation FindDropFile() {
   if (std::string named = ReadDoorArguments().dropFile; !named.empty()) return Locate(named);
@@ -272,14 +335,15 @@ std::string DropFileSearchPlace() {
 
 // Reads the lines, parses them by kind and checks the line's descriptor.
 bool ReadDropFile(const DropFileLocation& where, std::string* problem) {
-  const std::string name = std::string(KindName(where.kind)) + " " + where.path;
+  const std::string name = std::string(DropFileKindName(where.kind)) + " " + where.path;
   auto lines = core::ReadTextLines(where.path, kDoorSysLines, 255);
   if (!lines) {
     *problem = name + ": it cannot be read";
     return false;
   }
-  DropFileParse p =
-      where.kind == DropFileKind::DoorSys ? ParseDoorSys(*lines) : ParseDoor32Sys(*lines);
+  DropFileParse p = where.kind == DropFileKind::DoorSys   ? ParseDoorSys(*lines)
+                    : where.kind == DropFileKind::DorInfo ? ParseDorInfo(*lines)
+                                                          : ParseDoor32Sys(*lines);
   std::string why = p.problem;
   if (p.ok && !CheckHandle(p.session, &why)) p.ok = false;
   if (!p.ok) {
@@ -328,7 +392,7 @@ void FillSessionFromDropFile(const DropFileSession& s) {
   Lib.ComPort = uint8_t(s.comPort);
   link::fossil.DropFilePort = 255;
   link::fossil.DropFileLine.clear();
-  if (s.kind == DropFileKind::Door32Sys && !s.local) {
+  if (s.kind == DropFileKind::Door32Sys && !s.local && s.commHandle >= 0) {
     link::fossil.DropFilePort = 0;  // COM1
     link::fossil.DropFileLine =
         (s.commType == 2 ? "telnet:" : "fd:") + std::to_string(s.commHandle);

@@ -1,8 +1,10 @@
 #pragma once
 // The drop files of today's BBSes, for a system without CONFIG.RA: DOOR32.SYS (11 lines: the
-// line's type and descriptor, the caller, minutes left, emulation, node) and DOOR.SYS (52 lines,
-// or the first 31 in its older form). A file is parsed from its lines into a DropFileSession,
-// or into the one sentence that says what is wrong with it; nothing is ever written back.
+// line's type and descriptor, the caller, minutes left, emulation, node), DOOR.SYS (52 lines,
+// or the first 31 in its older form) and, when it is named on the command line, DORINFO1.DEF
+// (13 lines: the port, the caller's names, graphics, security, minutes left). A file is parsed
+// from its lines into a DropFileSession, or into the one sentence that says what is wrong with
+// it; nothing is ever written back.
 // FindDropFile says where the file is (the program's only argument, BIXO_DROPFILE, the current
 // directory); ReadDropFile reads and checks it; FillSessionFromDropFile puts it into ExitInfo.
 #include <cstdint>
@@ -11,14 +13,14 @@
 
 namespace bixo::door::session {
 
-enum class DropFileKind { None, Door32Sys, DoorSys };
+enum class DropFileKind { None, Door32Sys, DoorSys, DorInfo };
 enum class DropGraphics { Plain, Ansi, Avatar };
 
 struct DropFileSession {
   DropFileKind kind = DropFileKind::None;
   bool local = true;         // no caller on a line
   int commType = 0;          // DOOR32.SYS: 0 local, 1 serial, 2 telnet socket
-  int commHandle = -1;       // DOOR32.SYS: the inherited descriptor
+  int commHandle = -1;       // DOOR32.SYS: the inherited descriptor; -1: the BBS shares none
   int comPort = 0;           // the COM port the line is named by (BIXO_COM<n>); 0 local
   long baud = 0;             // as the file gives it (0 or out of range: unknown)
   std::string realName, alias, location, voicePhone, dataPhone;
@@ -41,6 +43,10 @@ struct DropFileParse {
 // The fields of a DOOR32.SYS or a DOOR.SYS from its lines (as ReadTextLines gives them).
 DropFileParse ParseDoor32Sys(const std::vector<std::string>& lines);
 DropFileParse ParseDoorSys(const std::vector<std::string>& lines);
+DropFileParse ParseDorInfo(const std::vector<std::string>& lines);
+
+// "DOOR32.SYS", "DOOR.SYS" or "DORINFO1.DEF": how messages and the log name a kind.
+const char* DropFileKindName(DropFileKind kind);
 
 struct DropFileLocation {
   DropFileKind kind = DropFileKind::None;
@@ -50,8 +56,9 @@ struct DropFileLocation {
 // Where the session's drop file is: the program's only argument (a file, or a directory to
 // look in), else BIXO_DROPFILE (the same), else the current directory. In a directory
 // DOOR32.SYS is taken before DOOR.SYS, names matched whatever their case; a file named
-// otherwise is a DOOR.SYS when its first line names a COM port, else a DOOR32.SYS. Kind None
-// when there is none.
+// DORINFO<n>.DEF is a DORINFO1.DEF (never looked for in a directory, where it belongs to a
+// RemoteAccess tree); a file named otherwise is a DOOR.SYS when its first line names a COM
+// port, else a DOOR32.SYS. Kind None when there is none.
 DropFileLocation FindDropFile();
 // Where FindDropFile looks: the argument, BIXO_DROPFILE or the current directory, as given.
 std::string DropFileSearchPlace();

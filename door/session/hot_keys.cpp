@@ -16,6 +16,7 @@
 #include <bixo/door/console/key_input.h>
 #include <bixo/door/console/output_channel.h>
 #include <bixo/door/console/screen_control.h>
+#include "door/core/end_kind.h"
 #include <bixo/door/core/library_state.h>
 #include <bixo/door/core/ra_records.h>
 #include "door/link/fossil.h"
@@ -105,12 +106,14 @@ void InstallSysopKeys() {
 // Alt-Q: back to the BBS at once; the caller stays on line.
 void QuitToBbs() {
   link::LimitDrain(link::kEndDrainMs);  // what the caller has not read yet is not waited for long
+  core::NoteEndKind(core::EndKind::SysopQuit);
   platform::Halt(0);
 }
 
 // Alt-H: a local session ends; a remote one loses DTR, and the guard then finds the carrier gone.
 void HangUp() {
   link::LimitDrain(link::kEndDrainMs);
+  core::NoteEndKind(core::EndKind::SysopHangUp);
   if (Lib.LocalMode) platform::Halt(0);
   link::SetDTR(false);
 }
@@ -128,6 +131,7 @@ void LockOut() {
   if (texts::DoorShowFile("LockOut", "", false) == texts::kShowNoFile)
     console::WriteLn(texts::GetPrompt(37));
   WriteLog("User disconnected after lockout message.");
+  core::NoteEndKind(core::EndKind::SysopLockOut);
   link::DrainOutput();
   // In steps a signed minute count can hold, so a wrapped time above 32767 goes to 0 as well.
   while (ExitInfo().TimeLeft() > 0) {

@@ -16,6 +16,7 @@
 #include <bixo/door/core/library_state.h>
 #include <bixo/door/core/ra_records.h>
 #include "door/link/fossil.h"
+#include "door/link/line_failure.h"
 #include "door/link/link_hooks.h"
 #include <bixo/door/session/door_log.h>
 #include "door/session/dos_shell.h"
@@ -23,6 +24,7 @@
 #include "door/session/node_files.h"
 #include "door/session/ra_files.h"
 #include "door/session/session_guard.h"
+#include "door/session/sysop_notice.h"
 #include <bixo/door/sysop/status_line.h>
 #include "door/sysop/sysop_hooks.h"
 #include <bixo/door/texts/file_display.h>
@@ -37,9 +39,9 @@ namespace bixo::door::session {
 
 namespace {
 
-// The link's failure message, with the driver's three bells.
+// The link's failure message with which line and why, then the driver's three bells.
 void ReportDriverFailure(std::string_view message) {
-  console::WriteLn(message);
+  StartFailureNotice(message, link::LineOpenFailure());
   console::Write("\x07\x07\x07");
 }
 

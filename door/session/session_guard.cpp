@@ -13,6 +13,7 @@
 #include <bixo/door/console/key_input.h>
 #include <bixo/door/console/output_channel.h>
 #include <bixo/door/core/clock_text.h>
+#include "door/core/end_kind.h"
 #include <bixo/door/core/library_state.h>
 #include <bixo/door/core/ra_records.h>
 #include "door/link/fossil.h"
@@ -96,6 +97,7 @@ void CheckSession() {
 
   if (!Lib.LocalMode && !link::CarrierPresent()) {
     WriteLog("Carrier lost.");
+    core::NoteEndKind(core::EndKind::CarrierLost);
     platform::Halt(0);
   }
 
@@ -109,7 +111,10 @@ void CheckSession() {
     if (TimeUsedUp(ei.TimeLeft())) link::LimitDrain(link::kEndDrainMs);
     if (guard.TimeWarningHook) guard.TimeWarningHook(ei.TimeLeft());
     sysop::DrawStatusLine(uint8_t(ei.StatusLinePage() + 10));
-    if (TimeUsedUp(ei.TimeLeft())) platform::Halt(0);
+    if (TimeUsedUp(ei.TimeLeft())) {
+      core::NoteEndKind(core::EndKind::TimeUp);
+      platform::Halt(0);
+    }
   }
 
   switch (ei.StatusLinePage()) {

@@ -27,6 +27,7 @@ struct ExitState {
   uint16_t errorOffset = 0;         // its second half
   bool ending = false;              // the chain has started
   bool endRequested = false;        // SIGHUP, SIGTERM or SIGINT asked for the end
+  int endSignal = 0;                // which of them (the log names a hang-up's SIGHUP)
 };
 
 extern ExitState exitState;         // the end of the program
