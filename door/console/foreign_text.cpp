@@ -2,6 +2,7 @@
 // ECMA-48 byte stream, passing on only text and the control sequences the local ANSI stage draws.
 #include "door/console/foreign_text.h"
 
+#include <bixo/door/console/output_channel.h>
 #include "platform/module_state.h"
 
 namespace bixo::door::console {
@@ -100,6 +101,12 @@ void FilterForeignByte(ForeignFilter& f, uint8_t c, std::string& out) {
       else FilterForeignByte(f, c, out);
       return;
   }
+}
+
+// The output channel's filter, as its next byte will find it (a new foreign text starts it afresh).
+bool InForeignString() {
+  return output.ForeignText && foreignText.filtering &&
+         foreignText.filter.phase == ForeignFilter::String;
 }
 
 // A fresh filter over s; an unfinished sequence at the end never passes.

@@ -51,5 +51,8 @@ void ResetForeignText();
 void FilterForeignByte(ForeignFilter& f, uint8_t c, std::string& out);
 // A whole text through a fresh filter; a sequence left unfinished at its end is dropped.
 std::string SafeForeignText(std::string_view s);
+// Whether the foreign text being written stands inside a string (OSC, DCS, ...), so that a BEL
+// now ends that string rather than rings.
+bool InForeignString();
 
 }  // namespace bixo::door::console

@@ -334,8 +334,10 @@ std::string ControlCharacter(CodeCollection& k, uint8_t c) {
       return {};
     case 0x06: k.fPending = true; k.fieldWidth = 0; return {};
     case 0x07:
-      // The bell is the caller's; in a local session the caller sits at the local screen.
-      if (core::Lib.LocalMode) return Chr(c);
+      // The bell is the caller's; in a local session the caller sits at the local screen. In
+      // another caller's text a BEL may end a string (OSC, DCS, ...): that one is the filter's,
+      // which drops it with the string, so what follows the string is shown.
+      if (core::Lib.LocalMode || console::InForeignString()) return Chr(c);
       link::RemoteSendChar(7);
       return {};
     case 0x0B: k.kPending = true; k.fieldWidth = 0; return {};

@@ -5,8 +5,13 @@
 
 #include <string>
 
+#include <bixo/door/console/output_channel.h>
 #include "door/console/foreign_text.h"
+#include "door/link/fossil.h"
+#include "tests/support/bbs_tree.h"
 #include "tests/support/case_names.h"
+#include "tests/support/remote_caller.h"
+#include "tests/support/test_env.h"
 #include "tests/support/visible.h"
 
 namespace {
@@ -63,6 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"OSC BEL", "\x1b]0;Pwned\x07title", "title"},
         FilterCase{"OSC ST", "\x1b]2;Pwned\x1b\\title", "title"},
         FilterCase{"OSC colour query", "\x1b]11;?\x07.", "."},
+        FilterCase{"DCS BEL", "\x1bP$qm\x07.", "."},
         FilterCase{"DCS DECRQSS", "\x1bP$qm\x1b\\.", "."},
         FilterCase{"DCS termcap query", "\x1bP+q544e\x1b\\.", "."},
         FilterCase{"APC PM SOS", "\x1b_a\x1b\\1\x1b^b\x1b\\2\x1bXc\x1b\\3", "123"},
@@ -76,6 +82,36 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"too long", "\x1b[" + std::string(40, '1') + "m.", "."},
         FilterCase{"8-bit after ESC", "\x1b\x9b" "6n", "\x9b" "6n"},
         FilterCase{"unfinished", "ok\x1b[1;3", "ok"}),
+    [](const auto& info) { return testenv::CaseName(info.param.what); });
+
+// The same filter as another caller's text is written to a caller on a line, the text codes at
+// work: a BEL ends a string before the bell code can ring it, a BEL outside one rings.
+class ForeignTextOnTheLine : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(ForeignTextOnTheLine, ReachesTheCallerAsTheFilterPassesIt) {
+  const FilterCase& c = GetParam();
+  testenv::ResetDoor();
+  testenv::BbsTree bbs;
+  testenv::RemoteCaller caller;
+  ASSERT_TRUE(caller.StartDoor(bbs));
+  bixo::door::link::FlushTransmit();
+  caller.Available();  // what the start sent
+  bixo::door::console::output.ForeignText = true;
+  EXPECT_EQ(testenv::RunUntilHalt([&] { bixo::door::console::Write(c.in); }), -1);
+  bixo::door::console::output.ForeignText = false;
+  bixo::door::link::FlushTransmit();
+  EXPECT_EQ(Visible(caller.Available()), Visible(c.out));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bells, ForeignTextOnTheLine,
+    ::testing::Values(
+        FilterCase{"OSC ended by BEL", "A\x1b]0;T\x07" "BCD", "ABCD"},
+        FilterCase{"DCS ended by BEL", "A\x1bP$q\x07" "B", "AB"},
+        FilterCase{"APC ended by BEL", "\x1b_x\x07y", "y"},
+        FilterCase{"BEL outside a string", "A\x07" "B", "A\x07" "B"},
+        FilterCase{"BEL after a string", "\x1b]0;T\x1b\\\x07x", "\x07x"},
+        FilterCase{"two strings", "\x1b]0;a\x07" "1\x1b]2;b\x07" "2\x07", "12\x07"}),
     [](const auto& info) { return testenv::CaseName(info.param.what); });
 
 }  // namespace
