@@ -1,5 +1,6 @@
-// The oneliners door's screens: the wall (a title, the last fifteen entries, a rule), the
-// question on row 20 and the field on row 21. Every entry is made harmless before it is
+// The oneliners door's screens: the wall (a title, the last fifteen entries, each its date in
+// the caller's style, the name and the text, then a rule), the question on row 20 and the field
+// on row 21, in the session's language. Every entry is made harmless before it is
 // written, so what one caller left can never clear, recolour or expand anything on another's
 // screen; what a caller types is held to plain characters besides.
 #include "oneliners/oneliners.h"
@@ -20,6 +21,7 @@
 #include <bixo/door/session/door_log.h>
 #include <bixo/door/texts/file_display.h>
 #include "oneliners/wall.h"
+#include "oneliners/wall_texts.h"
 #include <bixo/util/text_helpers.h>
 
 namespace oneliners {
@@ -31,7 +33,8 @@ namespace {
 // The wall is read from its end: a file that a sysop let grow (or another program wrote) may
 // be of any size, and its newest lines are the ones shown and kept.
 constexpr size_t kFileMax = 1 << 20;   // a wall of 200 lines is far smaller
-constexpr uint8_t kNameWidth = 12;
+constexpr uint8_t kDateWidth = 6, kNameWidth = 11;
+constexpr uint8_t kNameCol = kDateWidth + 2, kTextCol = kNameCol + kNameWidth + 1;
 constexpr uint8_t kQuestionRow = 20, kFieldRow = 21, kFieldCol = 3;
 constexpr uint8_t kEsc = 27, kEnter = 13;
 
@@ -61,18 +64,18 @@ void ShowWall(const std::vector<WallEntry>& entries) {
     const WallEntry& e = entries[i];
     DoorGotoXY(1, y);
     DoorTextColor(3);
-    Write(Harmless(e.date.substr(0, 5)));
-    DoorGotoXY(7, y);
+    Write(Harmless(WallDate(e.date)));
+    DoorGotoXY(kNameCol, y);
     DoorTextColor(10);
     Write(Harmless(e.name.substr(0, kNameWidth)));
-    DoorGotoXY(7 + kNameWidth + 1, y);
+    DoorGotoXY(kTextCol, y);
     DoorTextColor(15);
     Write(Harmless(e.text.substr(0, kTextMax)));
   }
   if (entries.empty()) {
     DoorGotoXY(1, 3);
     DoorTextColor(7);
-    Write("The wall is empty: be the first to leave a line.");
+    Write(Texts().empty);
   }
   Rule(3 + kWallShown);
   DoorTextColor(7);
@@ -130,7 +133,7 @@ void ShowIntro() {
   if (bixo::door::texts::DoorShowFile(kIntroFile, "", true) == bixo::door::texts::kShowNoFile) return;
   DoorTextColor(7);
   WriteLn();
-  Write("Press any key to see the wall.");
+  Write(Texts().seeWall);
   DoorReadKey();
 }
 
@@ -153,8 +156,7 @@ std::string WallLockPath() { return DoorDataDir(kPackage, kWallFile) + kLockFile
 bool LeaveLine(const std::string& name, const std::string& text, std::string& message) {
   DoorFileLock lock;
   if (!DoorLockFile(WallLockPath(), lock)) {
-    message = lock.busy ? "The wall is busy; your line was not saved."
-                        : "The wall could not be written; your line was not saved.";
+    message = lock.busy ? Texts().busy : Texts().notWritten;
     bixo::door::session::WriteLog(lock.busy ? "Oneliners: the wall's lock " + WallLockPath() +
                                             " stayed taken; a line was not saved"
                                       : "Oneliners: cannot lock the wall with " + WallLockPath() +
@@ -169,7 +171,7 @@ bool LeaveLine(const std::string& name, const std::string& text, std::string& me
   int err = errno;
   DoorUnlockFile(lock);
   if (!saved) {
-    message = "The wall could not be written; your line was not saved.";
+    message = Texts().notWritten;
     bixo::door::session::WriteLog("Oneliners: cannot write the wall " + WallPath() + ": " +
                             (busy ? std::string("another program holds it") : std::strerror(err)) +
                             "; a line was not saved");
@@ -182,19 +184,20 @@ void RunOneliners() {
   // A drop-file session logs beside the wall, in the directory the sysop made writable.
   bixo::door::core::Lib.DataDir = DoorDataDir(kPackage, kWallFile);
   bixo::door::session::DoorStart();
+  SelectWallLanguage();
   ShowIntro();
   ShowWall(LoadWall());
-  Say(kQuestionRow, "Leave a line? (Y/N) ");
-  uint8_t answer = DoorReadKeyFrom("YyNn\x1b");
+  Say(kQuestionRow, Texts().question);
+  uint8_t answer = DoorReadKeyFrom(Texts().answerKeys);
   std::string message;
-  if (answer == 'Y' || answer == 'y') {
-    Write("Y");
+  if (Texts().yesKeys.find(char(answer)) != std::string_view::npos) {
+    Write(Texts().yes);
     std::string text = AskLine();
     if (!text.empty()) LeaveLine(bixo::door::core::ExitInfo().UserName(), text, message);
   }
   ShowWall(LoadWall());
   if (!message.empty()) Say(kQuestionRow - 1, message);
-  Say(kQuestionRow, "Press any key to go back to the BBS.");
+  Say(kQuestionRow, Texts().goodbye);
   DoorReadKey();
 }
 

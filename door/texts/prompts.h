@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include <bixo/door/texts/date_text.h>
+
 namespace bixo::door::texts {
 
 struct PromptState {
@@ -30,7 +32,6 @@ std::string PromptText(uint16_t code);
 void ClosePrompts();
 // The built-in text of a prompt number, empty when there is none.
 std::string DefaultPrompt(uint16_t code);
-std::string DateText(std::string_view date, uint8_t style);
 
 // The parts of a MM-DD-YY date: characters 1-2, 4-5 and 7-8 as numbers (blanks around them
 // ignored, a part that is not a number is 0). Shared by DateText and the status line's age.

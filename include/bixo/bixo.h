@@ -21,9 +21,11 @@
 #include <bixo/door/console/line_input.h>
 #include <bixo/door/console/output_channel.h>
 #include <bixo/door/console/screen_control.h>
+#include <bixo/door/texts/date_text.h>
 #include <bixo/door/texts/file_display.h>
 #include <bixo/door/texts/text_codes.h>
 #include <bixo/door/sysop/status_line.h>
+#include <bixo/door/session/door_language.h>
 #include <bixo/door/session/door_lifecycle.h>
 #include <bixo/door/session/door_log.h>
 #include <bixo/door/interbbs/exchange.h>

@@ -165,7 +165,7 @@ TEST(ForeignQueries, ANodeMessageMakesTheCallersTerminalAnswerNothing) {
 }
 
 // The oneliners door's first screen is the sysop's, with the caller's fields in it; the name
-// and the location hold queries. An answer as keys would go on past "Press any key".
+// and the location hold queries. An answer as keys would go on past "Druk op een toets".
 TEST(ForeignQueries, FieldsOfTheRecordMakeTheCallersTerminalAnswerNothing) {
   DoorInstall install("", "oneliners");
   std::ofstream(install.progDir + "ONELINER.ANS", std::ios::binary)
@@ -174,12 +174,12 @@ TEST(ForeignQueries, FieldsOfTheRecordMakeTheCallersTerminalAnswerNothing) {
   who.location = "\x1b[c\x1bP$qm\x1b\\\x1b[>c";
   RemoteSession s(install, who);
   ASSERT_TRUE(s.started());
-  ASSERT_TRUE(s.WaitFor([&] { return s.callerScreen.Contains("Press any key to see the wall."); },
-                        kWait))
+  ASSERT_TRUE(s.WaitFor(
+      [&] { return s.callerScreen.Contains("Druk op een toets om de muur te zien."); }, kWait))
       << s.callerScreen.Text(0, 24);
   EXPECT_TRUE(s.callerScreen.Contains("Welcome, Eve")) << s.callerScreen.Text(0, 24);
   EXPECT_TRUE(NoQuerySent(s.callerBytes));
-  EXPECT_FALSE(s.WaitFor([&] { return !s.callerScreen.Contains("Press any key"); }, 2000))
+  EXPECT_FALSE(s.WaitFor([&] { return !s.callerScreen.Contains("Druk op een toets"); }, 2000))
       << "an answer came back as a key\n" << s.callerScreen.Text(0, 24);
   s.Signal(SIGTERM);
   ASSERT_TRUE(s.WaitExit(kWait));

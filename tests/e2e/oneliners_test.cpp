@@ -9,6 +9,8 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "tests/e2e/door_rig.h"
 
@@ -16,8 +18,8 @@ namespace e2e {
 namespace {
 
 constexpr const char* kTitle = "O N E L I N E R S";
-constexpr const char* kQuestion = "Leave a line? (Y/N)";
-constexpr const char* kGoodbye = "Press any key to go back to the BBS.";
+constexpr const char* kQuestion = "Een regel achterlaten? (J/N)";
+constexpr const char* kGoodbye = "Druk op een toets om terug te gaan naar de BBS.";
 constexpr int kWait = 20000;
 
 std::string ReadAll(const std::string& path) {
@@ -39,14 +41,14 @@ int RowOf(const VtermTerminal& t, const std::string& text) {
   return -1;
 }
 
-// One caller through the whole door: the wall, "y" and the keys, the wall again, a key.
+// One caller through the whole door: the wall, "j" (yes) and the keys, the wall again, a key.
 // The screen as it was at the first question is kept in before.
 void LeaveALine(RemoteSession& s, const std::string& keys, std::string* before = nullptr) {
   ASSERT_TRUE(s.started());
   ASSERT_TRUE(s.WaitForSameScreens([&] { return s.callerScreen.Contains(kQuestion); }, kWait))
       << s.callerScreen.Text(0, 24) << s.ScreenDiff();
   if (before) *before = s.callerScreen.Text(0, 22);
-  s.Type("y");
+  s.Type("j");
   s.Type(keys);
   ASSERT_TRUE(s.WaitForSameScreens([&] { return s.callerScreen.Contains(kGoodbye); }, kWait))
       << s.callerScreen.Text(0, 24) << s.ScreenDiff();
@@ -61,14 +63,14 @@ TEST(Oneliners, TheSecondCallerSeesTheFirstCallersLine) {
     RemoteSession ann(install, Who("Ann Example"));
     std::string before;
     LeaveALine(ann, "First line, from Ann\r", &before);
-    EXPECT_NE(before.find("The wall is empty"), std::string::npos) << before;
-    EXPECT_NE(RowOf(ann.callerScreen, "Ann Example  First line, from Ann"), -1)
+    EXPECT_NE(before.find("De muur is leeg"), std::string::npos) << before;
+    EXPECT_NE(RowOf(ann.callerScreen, "Ann Example First line, from Ann"), -1)
         << ann.callerScreen.Text(0, 24);
   }
   RemoteSession bob(install, Who("Bob Example"));
   std::string before;
   LeaveALine(bob, "And one from Bob\r", &before);
-  EXPECT_NE(before.find("Ann Example  First line, from Ann"), std::string::npos) << before;
+  EXPECT_NE(before.find("Ann Example First line, from Ann"), std::string::npos) << before;
   int annRow = RowOf(bob.callerScreen, "First line, from Ann");
   int bobRow = RowOf(bob.callerScreen, "And one from Bob");
   EXPECT_EQ(annRow, 2) << bob.callerScreen.Text(0, 24);
@@ -97,7 +99,7 @@ TEST(Oneliners, TheSysopsScreenComesBeforeTheWall) {
   RemoteSession s(install, Who("Ann Example"));
   ASSERT_TRUE(s.started());
   ASSERT_TRUE(s.WaitForSameScreens(
-      [&] { return s.callerScreen.Contains("Press any key to see the wall."); }, kWait))
+      [&] { return s.callerScreen.Contains("Druk op een toets om de muur te zien."); }, kWait))
       << s.callerScreen.Text(0, 24) << s.ScreenDiff();
   const VtermTerminal& t = s.callerScreen;
   EXPECT_TRUE(t.RowContains(0, "Welcome to the wall, Ann Example!")) << t.Text(0, 24);
@@ -147,6 +149,45 @@ TEST(Oneliners, AWallOfAnySizeShowsAndKeepsItsNewestLines) {
       << wall.substr(expected.size());
 }
 
+// The wall speaks what the game plays (Dutch unless RAPTOETS_LANG says otherwise), answers to
+// the keys of its own question, and writes a line of 4 January in the caller's date style (the
+// stand-in's callers read DD-MM-YY), without the year.
+struct SpeechCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> env;
+  const char* question;
+  const char* yes;
+  const char* goodbye;
+};
+void PrintTo(const SpeechCase& c, std::ostream* os) { *os << c.name; }
+
+class WallSpeech : public ::testing::TestWithParam<SpeechCase> {};
+
+TEST_P(WallSpeech, TheGamesLanguageAndTheCallersDateStyle) {
+  const SpeechCase& c = GetParam();
+  DoorInstall install("", "oneliners");
+  std::ofstream(install.progDir + "oneliners.dat", std::ios::binary)
+      << "01-04-27\tAnn Example\tHappy new year\r\n";
+  RemoteSession s(install, Who("Bob Example"), "utf8", c.env);
+  ASSERT_TRUE(s.started());
+  const VtermTerminal& t = s.callerScreen;
+  ASSERT_TRUE(s.WaitForSameScreens([&] { return t.Contains(c.question); }, kWait)) << t.Text(0, 24);
+  EXPECT_TRUE(t.RowContains(2, "04-01  Ann Example Happy new year")) << t.Row(2);
+  s.Type(std::string(c.yes) + "And hers\r");
+  ASSERT_TRUE(s.WaitForSameScreens([&] { return t.Contains(c.goodbye); }, kWait)) << t.Text(0, 24);
+  EXPECT_NE(RowOf(t, "Bob Example And hers"), -1) << t.Text(0, 24);
+  s.Type(" ");
+  ASSERT_TRUE(s.WaitExit(kWait));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, WallSpeech,
+    ::testing::Values(SpeechCase{"DutchByDefault", {}, kQuestion, "j", kGoodbye},
+                      SpeechCase{"EnglishBySetting", {{"RAPTOETS_LANG", "en"}},
+                                 "Leave a line? (Y/N)", "y",
+                                 "Press any key to go back to the BBS."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Whether the cells of columns [from, to) of a row all have the colours of the reference cell.
 ::testing::AssertionResult SameColours(const VtermTerminal& t, int row, int from, int to,
                                        const testsupport::TermCell& ref) {
@@ -178,8 +219,8 @@ TEST(Oneliners, ControlCodesFromOneCallerNeverActOnTheNext) {
   LeaveALine(next, "\x1b", &before);
   const VtermTerminal& t = next.callerScreen;
   EXPECT_TRUE(t.RowContains(0, kTitle)) << t.Text(0, 24);
-  int eveRow = RowOf(t, "Eve Example  Hi 4red 0A bye");
-  int malRow = RowOf(t, "Mal'4?A      X?[2J?[41m'1blue?A?Zend??O??");
+  int eveRow = RowOf(t, "Eve Example Hi 4red 0A bye");
+  int malRow = RowOf(t, "Mal'4?A     X?[2J?[41m'1blue?A?Zend??O??");
   ASSERT_EQ(eveRow, 2) << t.Text(0, 24);
   ASSERT_EQ(malRow, 3) << t.Text(0, 24);
   // The name nowhere expanded into the caller's own.
@@ -187,7 +228,7 @@ TEST(Oneliners, ControlCodesFromOneCallerNeverActOnTheNext) {
   const testsupport::TermCell textColour = t.At(19, eveRow);
   EXPECT_TRUE(SameColours(t, eveRow, 19, 19 + 14, textColour));
   EXPECT_TRUE(SameColours(t, malRow, 19, 19 + 28, textColour));
-  EXPECT_TRUE(SameColours(t, malRow, 6, 6 + 7, t.At(6, eveRow)));
+  EXPECT_TRUE(SameColours(t, malRow, 7, 7 + 7, t.At(7, eveRow)));
   EXPECT_EQ(t.At(60, malRow).attr, t.At(0, 0).attr);   // no red background after the line
   // The only clears the caller got are the door's own (DoorClrScr's colour, clear, home).
   const std::string& got = next.callerBytes;
@@ -220,7 +261,7 @@ TEST(Oneliners, TwentyCallersAtOnceAllKeepTheirLinesWhole) {
       switch (stage[size_t(i)]) {
         case 0:
           if (s.callerScreen.Contains(kQuestion)) {
-            s.Type("y" + textOf(i + 1) + "\r");
+            s.Type("j" + textOf(i + 1) + "\r");
             stage[size_t(i)] = 1;
           }
           break;

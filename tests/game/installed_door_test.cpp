@@ -138,11 +138,11 @@ TEST(InstalledDoor, PlaysThroughASymlinkAndKeepsItsScoreInTheInstallation) {
   tmuxtest::SendKeys(s, "env -u RA -u BIXOOPT -u BIXO_DATA_DIR " + tmp.path +
                             "links/oneliners; echo WALL-$?");
   tmuxtest::SendKey(s, "Enter");
-  ASSERT_TRUE(tmuxtest::WaitForText(s, "Leave a line? (Y/N)")) << tmuxtest::Capture(s);
-  tmuxtest::SendKeys(s, "y");
+  ASSERT_TRUE(tmuxtest::WaitForText(s, "Een regel achterlaten? (J/N)")) << tmuxtest::Capture(s);
+  tmuxtest::SendKeys(s, "j");
   tmuxtest::SendKeys(s, "Installed wall");
   tmuxtest::SendKey(s, "Enter");
-  ASSERT_TRUE(tmuxtest::WaitForText(s, "Press any key")) << tmuxtest::Capture(s);
+  ASSERT_TRUE(tmuxtest::WaitForText(s, "Druk op een toets")) << tmuxtest::Capture(s);
   tmuxtest::SendKeys(s, "x");
   ASSERT_TRUE(tmuxtest::WaitForText(s, "WALL-0\nPROMPT$")) << tmuxtest::Capture(s);
   EXPECT_NE(ReadFile(prefix + "/var/games/raptoets/oneliners.dat").find("\tInstalled wall\r\n"),

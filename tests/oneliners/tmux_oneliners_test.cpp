@@ -30,8 +30,8 @@ TEST(OnelinersTerminal, TheSysopEditsALineInTheFieldAndSeesItOnTheWall) {
   tmuxtest::Session s;
   ASSERT_TRUE(tmuxtest::Start(
       s, "cd '" + bbs.dir + "' && RA='" + bbs.dir + "' BIXOOPT= exec '" + prog + "oneliners'"));
-  ASSERT_TRUE(tmuxtest::WaitForText(s, "Leave a line? (Y/N)")) << tmuxtest::Capture(s);
-  tmuxtest::SendKeys(s, "y");
+  ASSERT_TRUE(tmuxtest::WaitForText(s, "Een regel achterlaten? (J/N)")) << tmuxtest::Capture(s);
+  tmuxtest::SendKeys(s, "j");
   tmuxtest::SendKeys(s, "Helo");
   tmuxtest::SendKey(s, "Left");
   tmuxtest::SendKey(s, "Left");
@@ -53,7 +53,7 @@ TEST(OnelinersTerminal, TheSysopEditsALineInTheFieldAndSeesItOnTheWall) {
   EXPECT_EQ(tmuxtest::Query(s, "#{cursor_x},#{cursor_y}"), "13,20");
 
   tmuxtest::SendKey(s, "Enter");
-  ASSERT_TRUE(tmuxtest::WaitForText(s, "Press any key")) << tmuxtest::Capture(s);
+  ASSERT_TRUE(tmuxtest::WaitForText(s, "Druk op een toets")) << tmuxtest::Capture(s);
   std::string screen = tmuxtest::Capture(s);
   EXPECT_NE(screen.find("Hello wall.\n"), std::string::npos) << screen;
   tmuxtest::SendKeys(s, "x");

@@ -120,7 +120,7 @@ TEST_F(LeaveLineTest, ALockKeptByAnotherNodeSavesNothing) {
   ASSERT_TRUE(bixo::door::console::DoorLockFile(WallLockPath(), other));
   uint64_t start = bixo::platform::MonotonicMs();
   EXPECT_FALSE(LeaveLine("Bob", "second", message));
-  EXPECT_EQ(message, "The wall is busy; your line was not saved.");
+  EXPECT_EQ(message, "De muur is bezet; je regel is niet bewaard.");
   EXPECT_GE(bixo::platform::MonotonicMs() - start, 4900u);
   EXPECT_NE(Log().find("Oneliners: the wall's lock " + WallLockPath() +
                        " stayed taken; a line was not saved"),
@@ -140,7 +140,7 @@ TEST_F(LeaveLineTest, AWallWithoutItsDirectoryIsReportedAtOnce) {
   uint64_t start = bixo::platform::MonotonicMs();
   EXPECT_FALSE(LeaveLine("Ann", "first", message));
   unsetenv("BIXO_DATA_DIR");
-  EXPECT_EQ(message, "The wall could not be written; your line was not saved.");
+  EXPECT_EQ(message, "De muur kon niet worden beschreven; je regel is niet bewaard.");
   EXPECT_LT(bixo::platform::MonotonicMs() - start, 100u);
   EXPECT_NE(Log().find("Oneliners: cannot lock the wall with " + bbs.dir +
                        "no-such-dir/oneliners.lck: No such file or directory"),
@@ -153,7 +153,7 @@ TEST_F(LeaveLineTest, AWallThatCannotBeWrittenIsReported) {
   std::filesystem::create_directories(WallPath() + "/x");
   std::string message;
   EXPECT_FALSE(LeaveLine("Ann", "first", message));
-  EXPECT_EQ(message, "The wall could not be written; your line was not saved.");
+  EXPECT_EQ(message, "De muur kon niet worden beschreven; je regel is niet bewaard.");
   EXPECT_NE(Log().find("Oneliners: cannot write the wall " + WallPath() + ": Is a directory"),
             std::string::npos)
       << Log();

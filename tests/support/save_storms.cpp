@@ -148,14 +148,14 @@ StormResult WallStorm(const std::string& build, int callers) {
   Setup s(build, "oneliners", "");
   Crowd crowd;
   if (!StartCrowd(crowd, build, s, callers, r)) return r;
-  if (!crowd.WaitAll("Leave a line? (Y/N)", 120000)) {
+  if (!crowd.WaitAll("Een regel achterlaten? (J/N)", 120000)) {
     r.failure = "not every caller reached the question";
     return r;
   }
   crowd.MarkAll();
   for (size_t i = 0; i < size_t(callers); ++i) {
     r.lines.push_back("Line of caller " + std::to_string(i));
-    crowd.Send(i, "Y" + r.lines.back() + "\r");
+    crowd.Send(i, "J" + r.lines.back() + "\r");
   }
   const double t0 = double(SteadyMs());
   std::vector<double> doneAt(size_t(callers), -1);
@@ -164,7 +164,7 @@ StormResult WallStorm(const std::string& build, int callers) {
     crowd.Pump(5);
     double now = double(SteadyMs());
     for (size_t i = 0; i < size_t(callers); ++i)
-      if (doneAt[i] < 0 && crowd.callers[i].seen.find("Press any key to go back", crowd.callers[i].mark) !=
+      if (doneAt[i] < 0 && crowd.callers[i].seen.find("Druk op een toets om terug", crowd.callers[i].mark) !=
                                std::string::npos) {
         doneAt[i] = now;
         ++done;
@@ -174,7 +174,7 @@ StormResult WallStorm(const std::string& build, int callers) {
   for (double at : doneAt) r.longestSaveMs = std::max(r.longestSaveMs, at - t0);
   for (size_t i = 0; i < size_t(callers); ++i) {
     const std::string& seen = crowd.callers[i].seen;
-    if (seen.find("The wall is busy", crowd.callers[i].mark) != std::string::npos ||
+    if (seen.find("De muur is bezet", crowd.callers[i].mark) != std::string::npos ||
         seen.find("could not be written", crowd.callers[i].mark) != std::string::npos)
       ++r.refused;
     crowd.Send(i, " ");
