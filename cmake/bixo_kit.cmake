@@ -1,6 +1,7 @@
 # The door library as a kit for doors outside the tree, installed by cmake --install (component
 # bixo-dev): the public headers in include/bixo/, every layer in one static libbixo.a, the CMake
-# package BIXO (find_package(BIXO) gives BIXO::bixo) and the pkg-config file bixo.pc, all under
+# package BIXO (find_package(BIXO) gives BIXO::bixo), the pkg-config file bixo.pc and the guide
+# share/doc/bixo/writing-doors.md, all under
 # the GNU install directories (lib/ is the multiarch one where the platform has it).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -21,7 +22,10 @@ set_target_properties(bixo_kit PROPERTIES OUTPUT_NAME bixo EXPORT_NAME bixo)
 target_include_directories(bixo_kit INTERFACE
                            $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
                            $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
-target_compile_features(bixo_kit INTERFACE cxx_std_17)
+# The public headers need C++20 (they say so with an #error for an older standard), in the
+# clone's target as in the installed one.
+target_compile_features(bixo_kit INTERFACE cxx_std_20)
+target_compile_features(bixo INTERFACE cxx_std_20)
 # A library built with the sanitizers needs their run-time libraries in every door it is
 # linked into.
 set(BIXO_KIT_LINK_OPTIONS "")
@@ -34,6 +38,9 @@ target_link_libraries(bixo_kit INTERFACE OpenSSL::Crypto)
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/bixo DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
         COMPONENT bixo-dev)
+# The door author's guide goes with the kit.
+install(FILES ${PROJECT_SOURCE_DIR}/doc/writing-doors.md
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/bixo COMPONENT bixo-dev)
 install(TARGETS bixo_kit EXPORT BIXOTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         COMPONENT bixo-dev)
 set(cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/BIXO)

@@ -1,11 +1,16 @@
 #pragma once
 // The version of the BIXO door library these headers belong to, for a door that needs to
-// know at compile time (the installed CMake package and bixo.pc carry the same number).
+// know at compile time (the installed CMake package and bixo.pc carry the same number). Every
+// public header includes it, so a door built with an older C++ standard than the headers need
+// stops here with the reason.
+#if !defined(__cplusplus) || __cplusplus < 202002L
+#error "BIXO's headers need C++20: compile the door with -std=c++20 (pkg-config --cflags bixo gives it)"
+#endif
 
 // The whole version, major.minor.patch, as a string.
-#define BIXO_VERSION "1.0.0"
+#define BIXO_VERSION "2.0.0"
 // A major version changes when a door written for the previous one may no longer build.
-#define BIXO_VERSION_MAJOR 1
+#define BIXO_VERSION_MAJOR 2
 // A minor version adds to the public headers without breaking a door.
 #define BIXO_VERSION_MINOR 0
 // A patch version mends faults only.

@@ -4,7 +4,9 @@
 // program played over a telnet socket that a DOOR32.SYS hands it, as a BBS of today starts a
 // door: the caller greeted by name, the line read back, exit code 0. The Enter of the BBS's
 // last question is waiting on the line before the door starts; the example's FlushKeys keeps
-// it from its first read.
+// it from its first read. Beside it, what a door author runs into: a door with names of its own
+// in util:: and platform::, a door that skips InitDoorProgram, an older C++ standard and a
+// request for BIXO 1.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -22,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 #include "tests/support/tree_paths.h"
@@ -220,6 +223,118 @@ TEST(Kit, HelloDoorBuildsFromAnInstalledPrefixAndPlaysFromADoor32Sys) {
     ASSERT_TRUE(call.WaitFor([&] { return call.Shows("You said: Hello from the kit"); }, 10000))
         << call.screen.Dump();
     EXPECT_EQ(call.ExitCode(10000), 0) << call.screen.Dump();
+  }
+}
+
+// Installs the build's kit (the bixo-dev component alone) into tmp/prefix; its LIBDIR.
+std::string InstallKit(const testenv::TempDir& tmp) {
+  const std::string prefix = tmp.path + "prefix";
+  EXPECT_TRUE(RunLogged("cmake --install " + Quoted(testenv::BuildDir()) + " --prefix " +
+                            Quoted(prefix) + " --component bixo-dev",
+                        tmp.path + "install.log"))
+      << ReadFile(tmp.path + "install.log");
+  return prefix + "/" + BIXO_INSTALL_LIBDIR;
+}
+
+// The compiler with the installed kit's flags: "CXX ... $(pkg-config --cflags --libs bixo)".
+std::string CompileWithKit(const std::string& libdir, const std::string& source,
+                           const std::string& out, const std::string& extra = "") {
+  return std::string(BIXO_CXX) + " " + extra + " " + Quoted(source) + " -o " + Quoted(out) +
+         " $(PKG_CONFIG_PATH=" + Quoted(libdir + "/pkgconfig") +
+         " pkg-config --cflags --libs bixo)";
+}
+
+// A door of its own names util::Trim and platform::Init, as doors did before BIXO 2: they are
+// its own, beside the library's bixo::util::Trim, and the door links and plays.
+TEST(Kit, ADoorWithItsOwnUtilAndPlatformNamesLinksAndPlays) {
+  testenv::TempDir tmp("bixo-kit-");
+  const std::string libdir = InstallKit(tmp);
+  const std::string source = tmp.path + "own.cpp";
+  std::ofstream(source) << R"(#include <bixo/bixo.h>
+#include <string>
+namespace util { std::string Trim(const std::string& s) { return "[" + s + "]"; } }
+namespace platform { int Init() { return 7; } }
+int main() {
+  bixo::door::session::InitDoorProgram();
+  bixo::door::session::DoorStart();
+  bixo::door::console::Write(util::Trim(bixo::util::Trim("  own  ")) + " " +
+                             std::to_string(platform::Init()) + "\r\n");
+}
+)";
+  ASSERT_TRUE(RunLogged(CompileWithKit(libdir, source, tmp.path + "own-door"), tmp.path + "cc.log"))
+      << ReadFile(tmp.path + "cc.log");
+  Door32Call call;
+  ASSERT_TRUE(call.Start(tmp.path + "own-door", tmp.path + "node1", "Own Names", ""));
+  EXPECT_TRUE(call.WaitFor([&] { return call.Shows("[own] 7"); }, 10000)) << call.screen.Dump();
+  EXPECT_EQ(call.ExitCode(10000), 0) << call.screen.Dump();
+}
+
+// A door that calls DoorStart without InitDoorProgram stops there, naming the call, before it
+// touches the session: the EXITINFO.BBS-less node directory it runs in stays as it was.
+TEST(Kit, ADoorWithoutInitDoorProgramStopsAtDoorStartNamingTheCall) {
+  testenv::TempDir tmp("bixo-kit-");
+  const std::string libdir = InstallKit(tmp);
+  const std::string source = tmp.path + "noinit.cpp";
+  std::ofstream(source) << R"(#include <bixo/bixo.h>
+int main() {
+  bixo::door::session::DoorStart();
+  bixo::door::console::Write("should not get here\r\n");
+}
+)";
+  ASSERT_TRUE(RunLogged(CompileWithKit(libdir, source, tmp.path + "noinit"), tmp.path + "cc.log"))
+      << ReadFile(tmp.path + "cc.log");
+  const std::string node = tmp.path + "node1";
+  fs::create_directories(node);
+  std::ofstream(node + "/DOOR32.SYS") << "0\r\n0\r\n0\r\nKit BBS\r\n1\r\nA\r\nA\r\n10\r\n30\r\n1\r\n1\r\n";
+  const std::string run = "cd " + Quoted(node) + " && env -u RA " + Quoted(tmp.path + "noinit") +
+                          " DOOR32.SYS </dev/null 2>" + Quoted(tmp.path + "err.log") + " >" +
+                          Quoted(tmp.path + "out.log");
+  const int status = std::system(run.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(ReadFile(tmp.path + "err.log").find("call bixo::door::session::InitDoorProgram() first"),
+            std::string::npos)
+      << ReadFile(tmp.path + "err.log");
+  EXPECT_EQ(ReadFile(tmp.path + "out.log").find("should not get here"), std::string::npos);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(node)) left.push_back(e.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"DOOR32.SYS"}) << "nothing written beside it";
+}
+
+// The kit's promises about versions and standards: pkg-config asks for C++20, an older
+// standard stops at the headers' #error with the reason, and a BIXO 1 request is refused
+// with CMake's message, since BIXO 2 renamed everything.
+TEST(Kit, TheKitAsksForCxx20AndRefusesABixo1Request) {
+  testenv::TempDir tmp("bixo-kit-");
+  const std::string libdir = InstallKit(tmp);
+  const std::string pc = "PKG_CONFIG_PATH=" + Quoted(libdir + "/pkgconfig") + " pkg-config";
+  ASSERT_TRUE(RunLogged(pc + " --cflags bixo", tmp.path + "cflags.log"));
+  EXPECT_NE(ReadFile(tmp.path + "cflags.log").find("-std=c++20"), std::string::npos)
+      << ReadFile(tmp.path + "cflags.log");
+
+  const std::string hello = testenv::SourceDir() + "/examples/hello-door/main.cpp";
+  EXPECT_FALSE(RunLogged(std::string(BIXO_CXX) + " -std=c++17 -fsyntax-only -I" +
+                             Quoted(tmp.path + "prefix/include") + " " + Quoted(hello),
+                         tmp.path + "cxx17.log"));
+  EXPECT_NE(ReadFile(tmp.path + "cxx17.log").find("BIXO's headers need C++20"), std::string::npos)
+      << ReadFile(tmp.path + "cxx17.log");
+
+  EXPECT_TRUE(fs::exists(tmp.path + "prefix/share/doc/bixo/writing-doors.md"));
+
+  for (const std::string request : {"1.0", "1"}) {
+    SCOPED_TRACE(request);
+    const std::string project = tmp.path + "old-" + request;
+    fs::create_directories(project);
+    std::ofstream(project + "/CMakeLists.txt")
+        << "cmake_minimum_required(VERSION 3.22)\nproject(old CXX)\nfind_package(BIXO " << request
+        << " REQUIRED)\n";
+    const std::string log = project + "/configure.log";
+    EXPECT_FALSE(RunLogged("cmake -S " + Quoted(project) + " -B " + Quoted(project + "/b") +
+                               " -G Ninja -DCMAKE_PREFIX_PATH=" + Quoted(tmp.path + "prefix"),
+                           log));
+    const std::string said = ReadFile(log);
+    EXPECT_NE(said.find("requested version \"" + request + "\""), std::string::npos) << said;
+    EXPECT_NE(said.find("version: " BIXO_VERSION), std::string::npos) << said;
   }
 }
 

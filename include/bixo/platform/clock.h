@@ -2,6 +2,7 @@
 // The BIOS timer tick count (18.2 Hz since local midnight, back to 0 after 1,573,040 ticks) and
 // the date and time of day. Replaceable: tests install a fake clock, and waits then advance it
 // instead of sleeping, so minutes pass at once.
+#include <bixo/version.h>
 #include <cstdint>
 
 #include <bixo/platform/time_constants.h>

@@ -1,5 +1,6 @@
 #pragma once
 // Code page 437 and Unicode: every byte's glyph (also the glyphs of 01h-1Fh and 7Fh).
+#include <bixo/version.h>
 #include <cstdint>
 #include <string>
 

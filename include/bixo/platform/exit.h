@@ -9,6 +9,7 @@
 // overflow, 207 invalid floating point operation, 217 abort; their location is the faulting
 // instruction. Locations are offsets in the program file, split into two 16-bit halves.
 // SIGINT (only possible without a terminal in raw mode) ends the door like SIGTERM.
+#include <bixo/version.h>
 #include <cstdint>
 #include <string>
 #include <vector>

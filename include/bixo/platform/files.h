@@ -6,6 +6,7 @@
 // locks (flock): DenyWrite readers share a lock, DenyWrite writers and Exclusive opens take it
 // alone, DenyNone takes none. A conflict fails the open with EACCES, at once or after a wait
 // that the caller names, blocked on the lock so the holder's release hands it straight over.
+#include <bixo/version.h>
 #include <cstddef>
 #include <cstdint>
 #include <optional>

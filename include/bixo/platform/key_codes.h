@@ -2,6 +2,7 @@
 // PC scan codes of the extended keys the door acts on. An extended key reaches the program as
 // NUL followed by its scan code (DoorReadKey gives 0, then the code); ordinary keys are their
 // code page 437 bytes. The caller's cursor keys (ANSI or WordStar) arrive as the same codes.
+#include <bixo/version.h>
 #include <cstdint>
 
 namespace bixo::platform {

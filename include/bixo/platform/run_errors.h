@@ -1,6 +1,7 @@
 #pragma once
 // Run-time error codes, numbered as the DOS run-time library numbered them: the exit code of a
 // program that ends with platform::RunError, and the number the door log reports.
+#include <bixo/version.h>
 namespace bixo::platform {
 
 constexpr int kPathNotFound = 3;             // a directory that cannot be entered

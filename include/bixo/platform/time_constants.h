@@ -1,6 +1,7 @@
 #pragma once
 // The tick clock's constants: the BIOS timer ticks about 18.2 times a second and its count
 // starts again at midnight.
+#include <bixo/version.h>
 #include <cstdint>
 
 namespace bixo::platform {

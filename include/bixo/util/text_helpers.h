@@ -1,6 +1,7 @@
 #pragma once
 // The door library's small text helpers. Texts are LenStrings: at most 255 characters of code
 // page 437, held in std::string; no helper ever returns more than 255 characters.
+#include <bixo/version.h>
 #include <cstdint>
 #include <string>
 #include <string_view>

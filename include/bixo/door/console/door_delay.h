@@ -1,6 +1,7 @@
 #pragma once
 // Waiting: DoorDelay keeps the door alive while the game pauses (keys, session guard, sysop hot
 // keys); ReleaseTimeSlice is the one place where the program gives the processor back.
+#include <bixo/version.h>
 #include <cstdint>
 
 namespace bixo::door::console {

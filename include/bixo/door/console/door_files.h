@@ -8,6 +8,7 @@
 // the lock still sees either the old file or the new one, never a part. Waiting for another
 // node's lock blocks on the lock itself, so savers are served one after another as fast as the
 // file allows, in slices of a tick between which the session guard and the sysop's keys run.
+#include <bixo/version.h>
 #include <cstddef>
 #include <cstdint>
 #include <optional>

@@ -8,6 +8,7 @@
 // keeps the two bytes of a remote extended key together; LastKeyLocal says which ring the last
 // key came from (stop keys put a key back there). The remote translation keeps its own state (a
 // sequence begun whose last byte has not come yet) in door/console/remote_keys.cpp.
+#include <bixo/version.h>
 #include <cstdint>
 #include <string_view>
 

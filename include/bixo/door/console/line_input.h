@@ -8,6 +8,7 @@
 // clear-first for one call. The three settings below are read at every call. Key sets have one
 // member per byte value: AllowedKeys are the characters that may be typed, ExitKeys the codes
 // that end the input (1 to 6 are the special codes, every other code the key itself).
+#include <bixo/version.h>
 #include <bitset>
 #include <cstdint>
 #include <string_view>

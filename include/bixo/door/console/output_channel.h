@@ -10,6 +10,7 @@
 // on its own copy, so a write from inside a unit (a repeat pattern, a hot key, a warning) is a
 // unit of its own and leaves the outer one unharmed. StopKeys empty: output cannot be stopped;
 // NUL first: stopped, the rest is skipped until WaitStopKey or the next SetStopKeys.
+#include <bixo/version.h>
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -1,6 +1,7 @@
 #pragma once
 // Colours, cursor moves and clears for both screens: the local screen changes and the caller
 // gets the shortest AVATAR or ANSI code for it (plain characters for a plain caller).
+#include <bixo/version.h>
 #include <cstddef>
 #include <cstdint>
 #include <vector>

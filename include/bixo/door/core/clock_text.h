@@ -1,5 +1,6 @@
 #pragma once
 // The clock as text, for the log, the status line and the session record.
+#include <bixo/version.h>
 #include <bixo/util/text_helpers.h>
 
 namespace bixo::door::core {

@@ -4,6 +4,7 @@
 // generator and the tests all go through it. Records are byte arrays of the files' own sizes
 // with typed accessors built on those fields (little-endian; string[N] is a length byte and N
 // characters); bytes the door does not use stay exactly as read.
+#include <bixo/version.h>
 #include <array>
 #include <cstdint>
 #include <cstring>

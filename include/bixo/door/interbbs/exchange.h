@@ -10,6 +10,7 @@
 // ahead of the local clock (so no packet can shut out a board's later ones), and one above the
 // newest taken from its board. The hub passes each packet it takes, signed again for each, to
 // the other members.
+#include <bixo/version.h>
 #include <cstdint>
 #include <string>
 #include <string_view>

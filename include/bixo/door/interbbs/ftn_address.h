@@ -3,6 +3,7 @@
 // accepted and dropped), and where a binkley-style outbound keeps the flow file and busy flag of
 // one: NNNNnnnn.flo / .bsy in the outbound of the board's zone, outbound.zzz beside it for
 // another zone, NNNNnnnn.pnt/0000pppp.* for a point (all hex digits in lower case).
+#include <bixo/version.h>
 #include <cstdint>
 #include <optional>
 #include <string>

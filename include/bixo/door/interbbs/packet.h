@@ -14,6 +14,7 @@
 // file names, so two doors sharing one setting never read each other's packets. Nothing in a
 // packet is a path, a command or a code; names are bytes (code page 437) that the reader of a
 // packet makes harmless before they are kept or shown.
+#include <bixo/version.h>
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -24,6 +24,7 @@
 //
 // Nothing else is accepted: a setting with a fault is not used at all. A key is never shown in
 // a fault's message.
+#include <bixo/version.h>
 #include <cstddef>
 #include <optional>
 #include <string>

@@ -2,6 +2,7 @@
 // The life cycle of a door run: InitDoorProgram first in main, then DoorStart takes over the
 // caller's session from the BBS; every end of the program afterwards hands it back (EXITINFO.BBS
 // written, the line let go, the sysop's terminal restored), whichever end it is.
+#include <bixo/version.h>
 namespace bixo::door::session {
 
 // The one start of a door program, first thing in main (after AnswerCommandLine): the end of

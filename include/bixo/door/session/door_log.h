@@ -1,5 +1,6 @@
 #pragma once
 // The door's lines in the BBS's activity log (the file named in CONFIG.RA).
+#include <bixo/version.h>
 #include <string>
 #include <string_view>
 

@@ -1,6 +1,7 @@
 #pragma once
 // The sysop's status line: ten pages on rows 24 and 25 of the local screen, written straight
 // into the cells; it never reaches the caller.
+#include <bixo/version.h>
 #include <cstdint>
 #include <string>
 

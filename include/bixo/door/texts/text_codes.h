@@ -13,6 +13,7 @@
 // on this node switched off: waits, the command line, file display, hang-up and the backtick
 // hook; its colours, cursor moves and fields stay. The command code runs its line through the
 // shell the session installs (TextsHooks::RunCommandLine); without one it runs nothing.
+#include <bixo/version.h>
 #include <array>
 #include <cstdint>
 #include <string>
