@@ -5,7 +5,8 @@
 // keys keep running while a caller's terminal dawdles.
 //
 // Data model: RemoteKeyParser is the translation's state between polls: the phase (outside a
-// sequence, in a control sequence ESC [, after ESC [ [, after ESC O), the number collected so far
+// sequence, an ESC behind an ESC still to be looked at, in a control sequence ESC [, after
+// ESC [ [, after ESC O; kSteps is its transition table by byte class), the number collected so far
 // and the first of two (xterm's "1;5"), and whether the sequence took a form no key has (a third
 // number, a private marker, an intermediate byte). A sequence the tables do not know is
 // swallowed whole, up to its final byte; a control byte inside one ends it unfinished, and counts
@@ -33,10 +34,10 @@ constexpr unsigned kEscCheckMs = 10;
 // Bytes one poll takes of a sequence at most; a longer one goes on in the next poll.
 constexpr int kSequenceBytesPerPoll = 32;
 constexpr int kMaxNumber = 9999;  // a larger number names no key
-constexpr uint8_t kScanCtrlLeft = platform::kScanCtrlLeft, kScanCtrlRight = platform::kScanCtrlRight;
 constexpr uint8_t kScanF11 = 133, kScanF12 = 134;  // the AT keyboard's
 
-// Escape: an ESC came right behind an ESC; its next byte is still to be waited for.
+// Escape: an ESC came right behind an ESC; its next byte is still to be waited for. The order
+// is that of the rows of kSteps.
 enum class Phase : uint8_t { Ground, Escape, Csi, CsiLinux, Ss3 };
 
 struct RemoteKeyParser {
@@ -62,6 +63,7 @@ void Put(uint8_t b) {
   r.buf[r.writeIndex++] = b;
 }
 
+// Appends an extended key: NUL and its scan code.
 void PutExtended(uint8_t scan) {
   Put(0);
   Put(scan);
@@ -177,6 +179,7 @@ void PutTyped(uint8_t x) {
   else Put(x);
 }
 
+// ESC [ or ESC O came: nothing collected yet.
 void StartSequence(Phase phase) {
   remoteKeys.phase = phase;
   remoteKeys.number = remoteKeys.first = -1;
@@ -185,7 +188,6 @@ void StartSequence(Phase phase) {
 
 // The key a complete ESC [ ... final names, if any; the sequence is over either way.
 void FinishCsi(uint8_t final) {
-  remoteKeys.phase = Phase::Ground;
   if (remoteKeys.unusual) return;
   const int n = remoteKeys.number, first = remoteKeys.first;
   if (final == '~') {
@@ -198,52 +200,82 @@ void FinishCsi(uint8_t final) {
   } else if (first == 1 && n == 2) {  // xterm's Shift: the PC's shifted cursor keys are plain
     PutExtended(kCsiFinals[final]);
   } else if (first == 1 && n == 5 && (final == 'C' || final == 'D')) {  // Ctrl-Right, Ctrl-Left
-    PutExtended(final == 'C' ? kScanCtrlRight : kScanCtrlLeft);
+    PutExtended(final == 'C' ? platform::kScanCtrlRight : platform::kScanCtrlLeft);
   }
 }
+
+// What a byte is to a sequence.
+enum ByteClass : uint8_t { cDigit, cSemicolon, cParam, cIntermediate, cBracket, cFinal, cBreak,
+                           kClassCount };
+
+// The class of b.
+constexpr ByteClass ClassOf(uint8_t b) {
+  if (b >= '0' && b <= '9') return cDigit;
+  if (b == ';') return cSemicolon;
+  if (b >= 0x3A && b <= 0x3F) return cParam;       // ":", private markers
+  if (b >= 0x20 && b <= 0x2F) return cIntermediate;
+  if (b == '[') return cBracket;
+  if (b >= 0x40 && b <= 0x7E) return cFinal;
+  return cBreak;  // a control byte, ESC, DEL or a byte above 7Fh: no part of a sequence
+}
+
+enum Action : uint8_t { aGround, aDigit, aSemicolon, aUnusual, aBracket, aFinishCsi,
+                        aFinishLinux, aFinishSs3, aIgnore, aBreak };
+
+struct Transition {
+  Action action;
+  Phase next;
+};
+
+constexpr size_t kPhaseCount = 5;
+// Rows: phase (Ground, Escape, Csi, CsiLinux, Ss3); columns: the byte classes above.
+constexpr Transition kSteps[kPhaseCount][kClassCount] = {
+    // Ground and Escape: every byte is a key of its own (or starts an escape).
+    {{aGround, Phase::Ground}, {aGround, Phase::Ground}, {aGround, Phase::Ground},
+     {aGround, Phase::Ground}, {aGround, Phase::Ground}, {aGround, Phase::Ground},
+     {aGround, Phase::Ground}},
+    {{aGround, Phase::Ground}, {aGround, Phase::Ground}, {aGround, Phase::Ground},
+     {aGround, Phase::Ground}, {aGround, Phase::Ground}, {aGround, Phase::Ground},
+     {aGround, Phase::Ground}},
+    // Csi: numbers and ";" are collected, other parameter and intermediate bytes make the form
+    // unusual, a final byte ends it, "[" right after ESC [ is the Linux console's form.
+    {{aDigit, Phase::Csi}, {aSemicolon, Phase::Csi}, {aUnusual, Phase::Csi},
+     {aUnusual, Phase::Csi}, {aBracket, Phase::Ground}, {aFinishCsi, Phase::Ground},
+     {aBreak, Phase::Ground}},
+    // CsiLinux: any printable byte ends it.
+    {{aFinishLinux, Phase::Ground}, {aFinishLinux, Phase::Ground}, {aFinishLinux, Phase::Ground},
+     {aFinishLinux, Phase::Ground}, {aFinishLinux, Phase::Ground}, {aFinishLinux, Phase::Ground},
+     {aBreak, Phase::Ground}},
+    // Ss3: digits are an old xterm's modifier before the final byte; any other printable ends it.
+    {{aIgnore, Phase::Ss3}, {aFinishSs3, Phase::Ground}, {aFinishSs3, Phase::Ground},
+     {aFinishSs3, Phase::Ground}, {aFinishSs3, Phase::Ground}, {aFinishSs3, Phase::Ground},
+     {aBreak, Phase::Ground}},
+};
 
 void Ground(uint8_t b);
 
-// One byte inside ESC [ ...
-void InCsi(uint8_t b) {
-  if (b >= '0' && b <= '9') {
-    remoteKeys.number = remoteKeys.number < 0 ? b - '0' : remoteKeys.number * 10 + (b - '0');
-    if (remoteKeys.number > kMaxNumber) {
-      remoteKeys.unusual = true;
-      remoteKeys.number = kMaxNumber;
-    }
-  } else if (b == ';') {
-    if (remoteKeys.first >= 0) remoteKeys.unusual = true;
-    remoteKeys.first = remoteKeys.number < 0 ? 1 : remoteKeys.number;  // an empty number is 1
-    remoteKeys.number = -1;
-  } else if (b >= 0x20 && b <= 0x3F) {
-    remoteKeys.unusual = true;  // ":", private markers, intermediates
-  } else if (b == '[' && remoteKeys.number < 0 && remoteKeys.first < 0 && !remoteKeys.unusual) {
-    remoteKeys.phase = Phase::CsiLinux;
-  } else if (b >= 0x40 && b <= 0x7E) {
-    FinishCsi(b);
-  } else {
-    remoteKeys.phase = Phase::Ground;  // broken off: what came of it is dropped, the byte is typed
-    Ground(b);
+// A digit of the number being collected; a number past kMaxNumber names no key.
+void Digit(uint8_t b) {
+  RemoteKeyParser& k = remoteKeys;
+  k.number = k.number < 0 ? b - '0' : k.number * 10 + (b - '0');
+  if (k.number > kMaxNumber) {
+    k.unusual = true;
+    k.number = kMaxNumber;
   }
 }
 
-// The byte after ESC O (or after ESC [ [).
-void InShort(uint8_t b, bool linux) {
-  if (!linux && b >= '0' && b <= '9') return;  // an old xterm's modifier: the final follows
-  if (b < 0x20 || b >= 0x7F) {
-    remoteKeys.phase = Phase::Ground;
-    Ground(b);
-    return;
-  }
-  remoteKeys.phase = Phase::Ground;
-  if (linux) {
-    if (uint8_t scan = LinuxKey(b)) PutExtended(scan);
-  } else if (uint8_t scan = kSs3Keys[b]) {
-    PutExtended(scan);
-  } else if (uint8_t c = kSs3Chars[b]) {
-    Put(c);
-  }
+// ";": the number so far becomes the first (an empty one is 1); a third number is unusual.
+void Semicolon() {
+  RemoteKeyParser& k = remoteKeys;
+  if (k.first >= 0) k.unusual = true;
+  k.first = k.number < 0 ? 1 : k.number;
+  k.number = -1;
+}
+
+// The byte after ESC O: a key, a keypad character, or nothing.
+void FinishSs3(uint8_t b) {
+  if (uint8_t scan = kSs3Keys[b]) PutExtended(scan);
+  else if (uint8_t c = kSs3Chars[b]) Put(c);
 }
 
 // After ESC: waits up to about 100 ms for the next byte; "[" and "O" open a sequence.
@@ -285,14 +317,28 @@ void Ground(uint8_t b) {
   }
 }
 
-// One byte through the phase it comes in.
-void Step(uint8_t b) {
-  switch (remoteKeys.phase) {
-    case Phase::Ground:
-    case Phase::Escape: Ground(b); break;
-    case Phase::Csi: InCsi(b); break;
-    case Phase::CsiLinux: InShort(b, true); break;
-    case Phase::Ss3: InShort(b, false); break;
+// One byte through the transition table.
+void TakeByte(uint8_t b) {
+  const Transition& step = kSteps[size_t(remoteKeys.phase)][ClassOf(b)];
+  remoteKeys.phase = step.next;
+  switch (step.action) {
+    case aGround: Ground(b); break;
+    case aDigit: Digit(b); break;
+    case aSemicolon: Semicolon(); break;
+    case aUnusual: remoteKeys.unusual = true; break;
+    case aBracket:
+      if (remoteKeys.number < 0 && remoteKeys.first < 0 && !remoteKeys.unusual)
+        remoteKeys.phase = Phase::CsiLinux;
+      else
+        FinishCsi(b);
+      break;
+    case aFinishCsi: FinishCsi(b); break;
+    case aFinishLinux:
+      if (uint8_t scan = LinuxKey(b)) PutExtended(scan);
+      break;
+    case aFinishSs3: FinishSs3(b); break;
+    case aIgnore: break;
+    case aBreak: Ground(b); break;  // broken off: what came of it is dropped, the byte is typed
   }
 }
 
@@ -307,19 +353,19 @@ void TakeRemoteKey() {
   link::HoldLineInput(full);
   if (full) return;
   const uint8_t before = keys.RemoteKeyRing.writeIndex;
-  if (remoteKeys.phase == Phase::Escape) {
+  if (remoteKeys.phase == Phase::Escape) {  // the second of ESC ESC: its wait comes now
     remoteKeys.phase = Phase::Ground;
     AfterEscape();
   } else {
     if (!Ready()) return;
     ReadSetting();
-    Step(Receive());
+    TakeByte(Receive());
   }
   // The rest of a sequence that is already on the line comes in the same poll.
   for (int n = 0; n < kSequenceBytesPerPoll && remoteKeys.phase != Phase::Ground &&
                   keys.RemoteKeyRing.writeIndex == before && Ready();
        ++n)
-    Step(Receive());
+    TakeByte(Receive());
 }
 
 }  // namespace bixo::door::console
