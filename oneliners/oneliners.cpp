@@ -21,6 +21,7 @@
 #include <bixo/door/session/door_log.h>
 #include <bixo/door/texts/file_display.h>
 #include "oneliners/wall.h"
+#include "oneliners/wall_league.h"
 #include "oneliners/wall_texts.h"
 #include <bixo/util/text_helpers.h>
 
@@ -69,8 +70,16 @@ void ShowWall(const std::vector<WallEntry>& entries) {
     DoorTextColor(10);
     Write(Harmless(e.name.substr(0, kNameWidth)));
     DoorGotoXY(kTextCol, y);
+    // A line from another board of the league: its board first, the text after it.
+    size_t room = kTextMax;
+    if (!e.board.empty()) {
+      const std::string board = Harmless(e.board).substr(0, 20) + ": ";
+      DoorTextColor(11);
+      Write(board);
+      room -= board.size();
+    }
     DoorTextColor(15);
-    Write(Harmless(e.text.substr(0, kTextMax)));
+    Write(Harmless(e.text.substr(0, room)));
   }
   if (entries.empty()) {
     DoorGotoXY(1, 3);
@@ -169,6 +178,7 @@ bool LeaveLine(const std::string& name, const std::string& text, std::string& me
   bool busy = false;
   bool saved = DoorReplaceFile(WallPath(), file, &busy);
   int err = errno;
+  if (saved) WallLineLeft(e.date, e.name, e.text);  // to the league, still under the lock
   DoorUnlockFile(lock);
   if (!saved) {
     message = Texts().notWritten;
@@ -185,6 +195,7 @@ void RunOneliners() {
   bixo::door::core::Lib.DataDir = DoorDataDir(kPackage, kWallFile);
   bixo::door::session::DoorStart();
   SelectWallLanguage();
+  StartWallLeague();
   ShowIntro();
   ShowWall(LoadWall());
   Say(kQuestionRow, Texts().question);

@@ -18,9 +18,14 @@ bool Blank(std::string_view s) { return s.find_first_not_of(" \t\r") == std::str
 WallEntry ParseLine(std::string_view line) {
   size_t a = line.find('\t');
   size_t b = a == std::string_view::npos ? a : line.find('\t', a + 1);
-  if (b == std::string_view::npos) return {"", "", std::string(line)};
-  return {std::string(line.substr(0, a)), std::string(line.substr(a + 1, b - a - 1)),
-          std::string(line.substr(b + 1))};
+  if (b == std::string_view::npos) return {"", "", std::string(line), ""};
+  std::string_view date = line.substr(0, a), board;
+  if (size_t at = date.find('@'); at != std::string_view::npos) {
+    board = date.substr(at + 1);
+    date = date.substr(0, at);
+  }
+  return {std::string(date), std::string(line.substr(a + 1, b - a - 1)),
+          std::string(line.substr(b + 1)), std::string(board)};
 }
 
 }  // namespace
@@ -44,7 +49,8 @@ std::vector<WallEntry> ReadWall(std::string_view file) {
 std::string WriteWall(const std::vector<WallEntry>& entries) {
   std::string out;
   for (const WallEntry& e : entries)
-    out += Field(e.date) + "\t" + Field(e.name) + "\t" + Field(e.text) + "\r\n";
+    out += Field(e.date) + (e.board.empty() ? "" : "@" + Field(e.board)) + "\t" + Field(e.name) +
+           "\t" + Field(e.text) + "\r\n";
   return out;
 }
 

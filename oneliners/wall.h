@@ -1,7 +1,9 @@
 #pragma once
 // The wall file, oneliners.dat beside the program: a text file of one entry per line, newest
-// last, each "date TAB name TAB text" ending in CR LF. It keeps the last 200 entries. Nothing
-// in it is trusted when shown: a sysop's editor or an older door may have put anything there.
+// last, each "date TAB name TAB text" ending in CR LF. A line that came from another board of
+// the league has "date@board" in its first field (a date has no '@'; an older door shows the
+// date alone). It keeps the last 200 entries. Nothing in it is trusted when shown: a sysop's
+// editor or an older door may have put anything there.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -17,6 +19,7 @@ constexpr size_t kTextMax = 60;       // characters a caller may leave
 
 struct WallEntry {
   std::string date, name, text;
+  std::string board = {};  // the board of the league it came from; empty: this board's
 };
 
 // The entries of a wall file, oldest first: lines ended by CR LF or LF (an unended last line

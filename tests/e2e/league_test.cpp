@@ -130,7 +130,8 @@ struct Mailer {
 
 // One board of the league: its door, its mailer's directories and configuration.
 struct Board {
-  Board(const char* address, const char* name) : door(kAbOrEmpty), address(address), name(name) {
+  Board(const char* address, const char* name, const char* program = "raptoets")
+      : door(kAbOrEmpty, program), address(address), name(name) {
     ftn = door.tmp.path + "ftn/";
     for (const char* d : {"outbound", "inbound", "insecure", "temp"}) fs::create_directories(ftn + d);
     port = FreePort();
@@ -319,6 +320,78 @@ TEST(League, TwoBoardsWithBinkdShareTheirScores) {
   EXPECT_NE(b.door.Log().find("League: took in the top 10 of Board A (2:280/1)"), std::string::npos)
       << b.door.Log();
   EXPECT_EQ(b.door.Log().find("Mallory"), std::string::npos);
+}
+
+// The oneliners wall on the same two boards, both doors of a board sharing the setting: a
+// line left on A's wall shows on B's, with A's name, once, after the mailers have polled; the
+// packet delivered again changes nothing.
+TEST(League, AWallLineLeftOnBoardAShowsOnBoardBsWallOnce) {
+  const std::string binkd = Binkd();
+  if (binkd.empty())
+    GTEST_SKIP() << "binkd is not installed (tools/install-deps --tests installs it); the league "
+                    "between two mailers cannot be shown";
+  Board a("2:280/1", "Board A", "oneliners"), b("2:280/2", "Board B", "oneliners");
+  a.League(b);
+  b.League(a);
+  a.MailerSetting({{b.address, b.port, "Geheim17"}});
+  b.MailerSetting({{a.address, a.port, "Geheim17"}});
+  auto env = [](const Board& x) {
+    return std::vector<std::pair<std::string, std::string>>{{"ONELINERS_LEAGUE", x.ftn + "league.cfg"},
+                                                            {"RAPTOETS_LANG", "en"}};
+  };
+  // One caller through the wall: a line when keys are given, else none.
+  auto visit = [&](const Board& x, const char* who, const std::string& keys, std::string* wall) {
+    RemoteSession s(x.door, Caller(who), "utf8", env(x));
+    ASSERT_TRUE(s.started());
+    const VtermTerminal& t = s.callerScreen;
+    ASSERT_TRUE(s.WaitForSameScreens([&] { return t.Contains("Leave a line? (Y/N)"); }, 20000))
+        << t.Text(0, 24) << s.ScreenDiff();
+    if (wall) *wall = t.Text(0, 19);
+    s.Type(keys.empty() ? "n" : "y" + keys + "\r");
+    ASSERT_TRUE(s.WaitForSameScreens([&] { return t.Contains("Press any key to go back"); }, 20000))
+        << t.Text(0, 24);
+    s.Type(" ");
+    ASSERT_TRUE(s.WaitExit(15000));
+  };
+  visit(a, "Anna Alfa", "Hello from board A", nullptr);
+  ASSERT_TRUE(fs::exists(a.ftn + "outbound/01180002.flo")) << a.door.Log();
+
+  Mailer serverA, serverB;
+  ASSERT_TRUE(serverA.Start({binkd, "-s", a.ftn + "binkd.cfg"}));
+  ASSERT_TRUE(serverB.Start({binkd, "-s", b.ftn + "binkd.cfg"}));
+  ASSERT_TRUE(serverA.WaitToSay("listen on", 10000)) << serverA.said;
+  ASSERT_TRUE(serverB.WaitToSay("listen on", 10000)) << serverB.said;
+  {
+    Mailer poll;
+    ASSERT_TRUE(poll.Start({binkd, "-p", "-P", b.address, a.ftn + "binkd.cfg"}));
+    EXPECT_EQ(poll.Finish(30000), 0) << poll.said;
+  }
+  auto arrived = Names(b.ftn + "inbound");
+  ASSERT_EQ(arrived.size(), 1u) << Read(b.ftn + "binkd.log");
+  EXPECT_EQ(arrived[0].rfind("oneliners-2-280-1-to-2-280-2-", 0), 0u) << arrived[0];
+  const std::string packet = Read(b.ftn + "inbound/" + arrived[0]);
+
+  auto count = [](const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  std::string wall;
+  visit(b, "Bob Beta", "", &wall);
+  EXPECT_EQ(count(wall, "Board A: Hello from board A"), 1u) << wall;
+  EXPECT_EQ(count(wall, "Anna Alfa"), 1u) << wall;
+  EXPECT_EQ(Names(b.ftn + "inbound"), std::vector<std::string>{});
+
+  // The same packet once more (a replay): the next caller still sees the line once.
+  Write(b.ftn + "inbound/oneliners-again.owl", packet);
+  visit(b, "Cor Crane", "", &wall);
+  EXPECT_EQ(count(wall, "Board A: Hello from board A"), 1u) << wall;
+  // On B's wall file: the line once, marked with its board after its date.
+  const std::string file = Read(b.door.progDir + "oneliners.dat");
+  EXPECT_EQ(count(file, "\n"), 1u) << file;
+  EXPECT_EQ(count(file, "@Board A\tAnna Alfa\tHello from board A\r\n"), 1u) << file;
+  EXPECT_NE(b.door.Log().find("Oneliners: skipped oneliners-again.owl: sequence"), std::string::npos)
+      << b.door.Log();
 }
 
 }  // namespace
