@@ -1,9 +1,10 @@
 #pragma once
 // The version of the BIXO door library these headers belong to, for a door that needs to
 // know at compile time (the installed CMake package and bixo.pc carry the same number). Every
-// public header includes it, so a door built with an older C++ standard than the headers need
-// stops here with the reason.
-#if !defined(__cplusplus) || __cplusplus < 202002L
+// public header begins with the same check as this one, so a door built with an older C++
+// standard than the headers need stops at the first of them with the reason.
+#if !defined(__cplusplus) || (__cplusplus < 202002L && !defined(BIXO_OLD_STANDARD_SEEN))
+#define BIXO_OLD_STANDARD_SEEN
 #error "BIXO's headers need C++20: compile the door with -std=c++20 (pkg-config --cflags bixo gives it)"
 #endif
 

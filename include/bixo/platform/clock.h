@@ -2,7 +2,10 @@
 // The BIOS timer tick count (18.2 Hz since local midnight, back to 0 after 1,573,040 ticks) and
 // the date and time of day. Replaceable: tests install a fake clock, and waits then advance it
 // instead of sleeping, so minutes pass at once.
-#include <bixo/version.h>
+#if !defined(__cplusplus) || (__cplusplus < 202002L && !defined(BIXO_OLD_STANDARD_SEEN))
+#define BIXO_OLD_STANDARD_SEEN
+#error "BIXO's headers need C++20: compile the door with -std=c++20 (pkg-config --cflags bixo gives it)"
+#endif
 #include <cstdint>
 
 #include <bixo/platform/time_constants.h>

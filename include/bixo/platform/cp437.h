@@ -1,6 +1,9 @@
 #pragma once
 // Code page 437 and Unicode: every byte's glyph (also the glyphs of 01h-1Fh and 7Fh).
-#include <bixo/version.h>
+#if !defined(__cplusplus) || (__cplusplus < 202002L && !defined(BIXO_OLD_STANDARD_SEEN))
+#define BIXO_OLD_STANDARD_SEEN
+#error "BIXO's headers need C++20: compile the door with -std=c++20 (pkg-config --cflags bixo gives it)"
+#endif
 #include <cstdint>
 #include <string>
 

@@ -9,7 +9,10 @@
 // overflow, 207 invalid floating point operation, 217 abort; their location is the faulting
 // instruction. Locations are offsets in the program file, split into two 16-bit halves.
 // SIGINT (only possible without a terminal in raw mode) ends the door like SIGTERM.
-#include <bixo/version.h>
+#if !defined(__cplusplus) || (__cplusplus < 202002L && !defined(BIXO_OLD_STANDARD_SEEN))
+#define BIXO_OLD_STANDARD_SEEN
+#error "BIXO's headers need C++20: compile the door with -std=c++20 (pkg-config --cflags bixo gives it)"
+#endif
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -2,7 +2,10 @@
 // PC scan codes of the extended keys the door acts on. An extended key reaches the program as
 // NUL followed by its scan code (DoorReadKey gives 0, then the code); ordinary keys are their
 // code page 437 bytes. The caller's cursor keys (ANSI or WordStar) arrive as the same codes.
-#include <bixo/version.h>
+#if !defined(__cplusplus) || (__cplusplus < 202002L && !defined(BIXO_OLD_STANDARD_SEEN))
+#define BIXO_OLD_STANDARD_SEEN
+#error "BIXO's headers need C++20: compile the door with -std=c++20 (pkg-config --cflags bixo gives it)"
+#endif
 #include <cstdint>
 
 namespace bixo::platform {

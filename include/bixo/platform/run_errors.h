@@ -1,7 +1,10 @@
 #pragma once
 // Run-time error codes, numbered as the DOS run-time library numbered them: the exit code of a
 // program that ends with platform::RunError, and the number the door log reports.
-#include <bixo/version.h>
+#if !defined(__cplusplus) || (__cplusplus < 202002L && !defined(BIXO_OLD_STANDARD_SEEN))
+#define BIXO_OLD_STANDARD_SEEN
+#error "BIXO's headers need C++20: compile the door with -std=c++20 (pkg-config --cflags bixo gives it)"
+#endif
 namespace bixo::platform {
 
 constexpr int kPathNotFound = 3;             // a directory that cannot be entered

@@ -1,7 +1,10 @@
 #pragma once
 // The tick clock's constants: the BIOS timer ticks about 18.2 times a second and its count
 // starts again at midnight.
-#include <bixo/version.h>
+#if !defined(__cplusplus) || (__cplusplus < 202002L && !defined(BIXO_OLD_STANDARD_SEEN))
+#define BIXO_OLD_STANDARD_SEEN
+#error "BIXO's headers need C++20: compile the door with -std=c++20 (pkg-config --cflags bixo gives it)"
+#endif
 #include <cstdint>
 
 namespace bixo::platform {

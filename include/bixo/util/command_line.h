@@ -3,6 +3,10 @@
 // output and end the program with 0; an option the program does not know is refused with one
 // line of usage and exit code 2. Everything else is the program's own to read. A door answers
 // --help and --version only and refuses nothing.
+#if !defined(__cplusplus) || (__cplusplus < 202002L && !defined(BIXO_OLD_STANDARD_SEEN))
+#define BIXO_OLD_STANDARD_SEEN
+#error "BIXO's headers need C++20: compile the door with -std=c++20 (pkg-config --cflags bixo gives it)"
+#endif
 #include <string>
 #include <string_view>
 #include <vector>

@@ -1,7 +1,10 @@
 #pragma once
 // The door library's small text helpers. Texts are LenStrings: at most 255 characters of code
 // page 437, held in std::string; no helper ever returns more than 255 characters.
-#include <bixo/version.h>
+#if !defined(__cplusplus) || (__cplusplus < 202002L && !defined(BIXO_OLD_STANDARD_SEEN))
+#define BIXO_OLD_STANDARD_SEEN
+#error "BIXO's headers need C++20: compile the door with -std=c++20 (pkg-config --cflags bixo gives it)"
+#endif
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -8,7 +8,10 @@
 // the lock still sees either the old file or the new one, never a part. Waiting for another
 // node's lock blocks on the lock itself, so savers are served one after another as fast as the
 // file allows, in slices of a tick between which the session guard and the sysop's keys run.
-#include <bixo/version.h>
+#if !defined(__cplusplus) || (__cplusplus < 202002L && !defined(BIXO_OLD_STANDARD_SEEN))
+#define BIXO_OLD_STANDARD_SEEN
+#error "BIXO's headers need C++20: compile the door with -std=c++20 (pkg-config --cflags bixo gives it)"
+#endif
 #include <cstddef>
 #include <cstdint>
 #include <optional>

@@ -8,7 +8,10 @@
 // keeps the two bytes of a remote extended key together; LastKeyLocal says which ring the last
 // key came from (stop keys put a key back there). The remote translation keeps its own state (a
 // sequence begun whose last byte has not come yet) in door/console/remote_keys.cpp.
-#include <bixo/version.h>
+#if !defined(__cplusplus) || (__cplusplus < 202002L && !defined(BIXO_OLD_STANDARD_SEEN))
+#define BIXO_OLD_STANDARD_SEEN
+#error "BIXO's headers need C++20: compile the door with -std=c++20 (pkg-config --cflags bixo gives it)"
+#endif
 #include <cstdint>
 #include <string_view>
 

@@ -8,7 +8,10 @@
 // clear-first for one call. The three settings below are read at every call. Key sets have one
 // member per byte value: AllowedKeys are the characters that may be typed, ExitKeys the codes
 // that end the input (1 to 6 are the special codes, every other code the key itself).
-#include <bixo/version.h>
+#if !defined(__cplusplus) || (__cplusplus < 202002L && !defined(BIXO_OLD_STANDARD_SEEN))
+#define BIXO_OLD_STANDARD_SEEN
+#error "BIXO's headers need C++20: compile the door with -std=c++20 (pkg-config --cflags bixo gives it)"
+#endif
 #include <bitset>
 #include <cstdint>
 #include <string_view>

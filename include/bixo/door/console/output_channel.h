@@ -10,7 +10,10 @@
 // on its own copy, so a write from inside a unit (a repeat pattern, a hot key, a warning) is a
 // unit of its own and leaves the outer one unharmed. StopKeys empty: output cannot be stopped;
 // NUL first: stopped, the rest is skipped until WaitStopKey or the next SetStopKeys.
-#include <bixo/version.h>
+#if !defined(__cplusplus) || (__cplusplus < 202002L && !defined(BIXO_OLD_STANDARD_SEEN))
+#define BIXO_OLD_STANDARD_SEEN
+#error "BIXO's headers need C++20: compile the door with -std=c++20 (pkg-config --cflags bixo gives it)"
+#endif
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -1,6 +1,9 @@
 #pragma once
 // The clock as text, for the log, the status line and the session record.
-#include <bixo/version.h>
+#if !defined(__cplusplus) || (__cplusplus < 202002L && !defined(BIXO_OLD_STANDARD_SEEN))
+#define BIXO_OLD_STANDARD_SEEN
+#error "BIXO's headers need C++20: compile the door with -std=c++20 (pkg-config --cflags bixo gives it)"
+#endif
 #include <bixo/util/text_helpers.h>
 
 namespace bixo::door::core {

@@ -4,7 +4,10 @@
 // generator and the tests all go through it. Records are byte arrays of the files' own sizes
 // with typed accessors built on those fields (little-endian; string[N] is a length byte and N
 // characters); bytes the door does not use stay exactly as read.
-#include <bixo/version.h>
+#if !defined(__cplusplus) || (__cplusplus < 202002L && !defined(BIXO_OLD_STANDARD_SEEN))
+#define BIXO_OLD_STANDARD_SEEN
+#error "BIXO's headers need C++20: compile the door with -std=c++20 (pkg-config --cflags bixo gives it)"
+#endif
 #include <array>
 #include <cstdint>
 #include <cstring>

@@ -3,7 +3,10 @@
 // accepted and dropped), and where a binkley-style outbound keeps the flow file and busy flag of
 // one: NNNNnnnn.flo / .bsy in the outbound of the board's zone, outbound.zzz beside it for
 // another zone, NNNNnnnn.pnt/0000pppp.* for a point (all hex digits in lower case).
-#include <bixo/version.h>
+#if !defined(__cplusplus) || (__cplusplus < 202002L && !defined(BIXO_OLD_STANDARD_SEEN))
+#define BIXO_OLD_STANDARD_SEEN
+#error "BIXO's headers need C++20: compile the door with -std=c++20 (pkg-config --cflags bixo gives it)"
+#endif
 #include <cstdint>
 #include <optional>
 #include <string>

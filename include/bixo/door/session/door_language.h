@@ -12,7 +12,10 @@
 // Data model: DoorLanguageSetting names the setting and the own language; DoorLanguageInputs
 // is everything the choice depends on, as the library found it; DoorLanguageChoice is the
 // language and, for a value that is none of the three, the sentence for the log.
-#include <bixo/version.h>
+#if !defined(__cplusplus) || (__cplusplus < 202002L && !defined(BIXO_OLD_STANDARD_SEEN))
+#define BIXO_OLD_STANDARD_SEEN
+#error "BIXO's headers need C++20: compile the door with -std=c++20 (pkg-config --cflags bixo gives it)"
+#endif
 #include <cstdint>
 #include <string>
 #include <string_view>

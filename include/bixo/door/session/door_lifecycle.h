@@ -2,7 +2,10 @@
 // The life cycle of a door run: InitDoorProgram first in main, then DoorStart takes over the
 // caller's session from the BBS; every end of the program afterwards hands it back (EXITINFO.BBS
 // written, the line let go, the sysop's terminal restored), whichever end it is.
-#include <bixo/version.h>
+#if !defined(__cplusplus) || (__cplusplus < 202002L && !defined(BIXO_OLD_STANDARD_SEEN))
+#define BIXO_OLD_STANDARD_SEEN
+#error "BIXO's headers need C++20: compile the door with -std=c++20 (pkg-config --cflags bixo gives it)"
+#endif
 namespace bixo::door::session {
 
 // The one start of a door program, first thing in main (after AnswerCommandLine): the end of

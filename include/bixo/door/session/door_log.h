@@ -1,6 +1,9 @@
 #pragma once
 // The door's lines in the BBS's activity log (the file named in CONFIG.RA).
-#include <bixo/version.h>
+#if !defined(__cplusplus) || (__cplusplus < 202002L && !defined(BIXO_OLD_STANDARD_SEEN))
+#define BIXO_OLD_STANDARD_SEEN
+#error "BIXO's headers need C++20: compile the door with -std=c++20 (pkg-config --cflags bixo gives it)"
+#endif
 #include <string>
 #include <string_view>
 

@@ -1,7 +1,10 @@
 #pragma once
 // The sysop's status line: ten pages on rows 24 and 25 of the local screen, written straight
 // into the cells; it never reaches the caller.
-#include <bixo/version.h>
+#if !defined(__cplusplus) || (__cplusplus < 202002L && !defined(BIXO_OLD_STANDARD_SEEN))
+#define BIXO_OLD_STANDARD_SEEN
+#error "BIXO's headers need C++20: compile the door with -std=c++20 (pkg-config --cflags bixo gives it)"
+#endif
 #include <cstdint>
 #include <string>
 

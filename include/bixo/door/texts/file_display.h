@@ -11,7 +11,10 @@
 //
 // Data model: FileDisplayActive is on while a display runs; FileDisplayPaging is the running
 // display's paging flag, which nested displays take over; depth counts the displays open now.
-#include <bixo/version.h>
+#if !defined(__cplusplus) || (__cplusplus < 202002L && !defined(BIXO_OLD_STANDARD_SEEN))
+#define BIXO_OLD_STANDARD_SEEN
+#error "BIXO's headers need C++20: compile the door with -std=c++20 (pkg-config --cflags bixo gives it)"
+#endif
 #include <cstdint>
 #include <string>
 #include <string_view>

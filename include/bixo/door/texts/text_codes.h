@@ -13,7 +13,10 @@
 // on this node switched off: waits, the command line, file display, hang-up and the backtick
 // hook; its colours, cursor moves and fields stay. The command code runs its line through the
 // shell the session installs (TextsHooks::RunCommandLine); without one it runs nothing.
-#include <bixo/version.h>
+#if !defined(__cplusplus) || (__cplusplus < 202002L && !defined(BIXO_OLD_STANDARD_SEEN))
+#define BIXO_OLD_STANDARD_SEEN
+#error "BIXO's headers need C++20: compile the door with -std=c++20 (pkg-config --cflags bixo gives it)"
+#endif
 #include <array>
 #include <cstdint>
 #include <string>
