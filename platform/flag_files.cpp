@@ -14,6 +14,7 @@
 
 #include <bixo/platform/files.h>
 #include "platform/mail_files.h"
+#include "platform/shared_files.h"
 
 namespace bixo::platform {
 
@@ -104,8 +105,22 @@ bool ProcessAlive(long pid) {
 bool AppendWholeLine(std::string_view path, std::string_view line) {
   const std::string mapped = MapPath(path);
   if (mapped.empty()) return false;
-  int fd = open(mapped.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
-                0666);
+  // A flow file that this door makes is given group read and write in an outbound that the
+  // group shares, so that another door user (and the mailer) can append to it and empty it.
+  // There an existing one with a second name (a hard link planted by a member) is not used.
+  const int flags = O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+  const DirSharing sharing = SharingOf(mapped);
+  int fd = open(mapped.c_str(), flags | O_CREAT | O_EXCL, 0666);
+  if (fd >= 0) {
+    ShareNewFile(fd, sharing);
+  } else if (errno == EEXIST) {
+    fd = open(mapped.c_str(), flags);
+    if (fd >= 0 && sharing.shared && !FitForShared(fd, sharing) && IsRegularFile(fd)) {
+      close(fd);
+      errno = EPERM;
+      return false;
+    }
+  }
   if (fd < 0) return false;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/mail_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -95,6 +96,7 @@ TEST_F(SharedDir, WhatTheDoorMakesThereIsGroupWritableWhateverTheUmask) {
        }},
       {"log", [](const std::string& p) { return bixo::platform::AppendToFile(p, "line\r\n"); }},
       {"new table", [](const std::string& p) { return bixo::platform::ReplaceFile(p, "table"); }},
+      {"flow file", [](const std::string& p) { return bixo::platform::AppendWholeLine(p, "^/x"); }},
   };
   for (auto& c : cases) {
     const std::string path = dir + c.name;
@@ -127,6 +129,7 @@ TEST_F(SharedDir, NothingPlantedUnderAFilesNameIsFollowedOrUsed) {
        }},
       {"append", [](const std::string& p) { return bixo::platform::AppendToFile(p, "x"); }},
       {"replace", [](const std::string& p) { return bixo::platform::ReplaceFile(p, "x"); }},
+      {"flow line", [](const std::string& p) { return bixo::platform::AppendWholeLine(p, "^/x"); }},
   };
   struct {
     const char* kind;
