@@ -6,6 +6,11 @@
 // locks (flock): DenyWrite readers share a lock, DenyWrite writers and Exclusive opens take it
 // alone, DenyNone takes none. A conflict fails the open with EACCES, at once or after a wait
 // that the caller names, blocked on the lock so the holder's release hands it straight over.
+// In a directory that its group or everyone may write (a data directory that several door
+// users share) a file's name may have been planted by another member: there no symbolic link
+// is followed (ELOOP), a file with a second name or a stranger's file is not used (EPERM; its
+// owner must be this user, root, or the file's group the directory's), and every file made is
+// given group read and write and the directory's group, whatever the umask.
 #include <bixo/version.h>
 #include <cstddef>
 #include <cstdint>
@@ -46,18 +51,23 @@ std::optional<std::vector<uint8_t>> ReadFileBytes(std::string_view path, size_t 
 // plain file in its place is skipped (false), never waited for.
 bool AppendToFile(std::string_view path, std::string_view bytes);
 // Replaces a file's contents safely: a new file beside it (".NAME.new", taken over by the next
-// replacement should this one die), synced, renamed over the old one. A symbolic link stays and
-// the file it points to is replaced. Fails (EACCES) while another open holds a lock on the old
-// file or another replacement of it runs (after waiting up to waitMs for them, as OpenFile
-// does), and when the old file is read-only; a directory or other non-plain file in its place
-// is never replaced.
+// replacement should this one die; ".NAME.UID.new" in a shared directory), synced, renamed over
+// the old one. A symbolic link stays and the file it points to is replaced, except in a shared
+// directory, where it is refused; there the old file of another user in a sticky directory,
+// which cannot be renamed over, is rewritten in place under its lock. Fails (EACCES) while
+// another open holds a lock on the old file or another replacement of it runs (after waiting up
+// to waitMs for them, as OpenFile does), and when the old file is read-only; a directory or
+// other non-plain file in its place is never replaced.
 bool ReplaceFile(std::string_view path, std::string_view bytes, uint32_t waitMs = 0);
 // Whether the last OpenFile or ReplaceFile failed on another holder's lock (a sharing conflict,
 // worth trying again), rather than for good (no such directory, read-only, no room).
 bool LastFailureWasSharing();
 
 // Why a file could not be used, for a person: for an entry that is there but is no plain file,
-// what it is ("it is a FIFO, not a plain file"); otherwise the system's message for err.
+// what it is ("it is a FIFO, not a plain file"); for one refused in a shared directory, why ("it
+// is a symbolic link, which is not followed ..."); otherwise the system's message for err, and
+// for a refused access whose file it is ("Permission denied (owned by bbs:games, mode 0644)")
+// or, when the file itself may be written or is still to be made, the directory that cannot be.
 std::string FailureReason(std::string_view path, int err);
 
 bool FileExists(std::string_view path);  // an existing file, not a directory
