@@ -1,7 +1,11 @@
 // Saved rectangles of the local screen (around a DOS shell). A block is 8 header bytes (left,
 // top, cursor column, cursor row, width, height, RemoteAttr, StatusLinePage) followed by the
-// cells of the area row by row, character then attribute, as in text-mode video memory.
+// cells of the area row by row, character then attribute, as in text-mode video memory. A
+// block can also be drawn again on both screens where the local screen has changed since.
+#include <string>
+
 #include "door/console/console_hooks.h"
+#include <bixo/door/console/output_channel.h>
 #include <bixo/door/console/screen_control.h>
 #include <bixo/door/core/ra_records.h>
 #include "platform/screen.h"
@@ -68,6 +72,55 @@ void RestoreScreenArea(SavedScreenArea& block) {
   }
   block.clear();
   block.shrink_to_fit();
+}
+
+namespace {
+
+// Draws the saved cells [from, to] (1-based columns) of row y through the door's output, each
+// run of one attribute in one write.
+void RepaintRun(const SavedScreenArea& block, size_t rowStart, int left, int y, int from, int to) {
+  DoorGotoXY(uint8_t(from), uint8_t(y));
+  int col = from;
+  while (col <= to) {
+    const uint8_t attr = block[rowStart + size_t(2 * (col - left)) + 1];
+    std::string run;
+    for (; col <= to && block[rowStart + size_t(2 * (col - left)) + 1] == attr; ++col)
+      run.push_back(char(block[rowStart + size_t(2 * (col - left))]));
+    platform::screen.TextAttr = attr;
+    SyncRemoteColor();
+    WriteStoredText(run);
+  }
+}
+
+}  // namespace
+
+// Draws again, on both screens, the cells of the block's rows within the text window that
+// differ from the local screen now, then puts the cursor and colour back as they were saved.
+// Column 80 of the window's last row is left as it is: a character there would scroll the
+// local window up.
+void RepaintScreenArea(const SavedScreenArea& block) {
+  if (block.size() < kHeader) return;
+  const int x = block[0], y = block[1], w = block[4], h = block[5];
+  if (block.size() < kHeader + size_t(2 * w * h) || x < 1 || y < 1 ||
+      x + w - 1 > platform::kScreenCols || y + h - 1 > platform::kScreenRows)
+    return;
+  const int bottom = platform::screen.winBottom - platform::screen.winTop + 1;
+  for (int row = y; row < y + h && row <= bottom; ++row) {
+    const size_t rowStart = kHeader + size_t(2 * w * (row - y));
+    int first = 0, last = 0;
+    for (int col = x; col < x + w; ++col) {
+      const platform::Cell& now = platform::CellAt(col - 1, row - 1);
+      const size_t at = rowStart + size_t(2 * (col - x));
+      if (now.ch == block[at] && now.attr == block[at + 1]) continue;
+      if (first == 0) first = col;
+      last = col;
+    }
+    if (row == bottom && last == platform::kScreenCols) --last;
+    if (first != 0 && first <= last) RepaintRun(block, rowStart, x, row, first, last);
+  }
+  DoorGotoXY(block[2], block[3]);
+  platform::screen.TextAttr = block[6];
+  SyncRemoteColor();
 }
 
 }  // namespace bixo::door::console

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include <bixo/door/console/door_delay.h>
 #include <bixo/door/console/key_input.h>
 #include <bixo/door/console/output_channel.h>
 #include <bixo/door/console/screen_control.h>
@@ -23,6 +24,9 @@
 namespace bixo::door::session {
 
 namespace {
+
+// How long the end text stands before the screen is as it was.
+constexpr uint16_t kEndTextMs = 3000;
 
 // How many rows below the cursor's a text ends on when written from column col, wrapping at
 // the 80th column as the local writer does (only what shows counts: a colour code moves nothing).
@@ -77,10 +81,13 @@ constexpr console::HotKeyHandler kFunctionKeys[10] = {
 
 }  // namespace
 
-// Alt-J: the command interpreter; the caller is told and waits, and both screens come back.
+// Alt-J: the command interpreter; the caller is told and waits, and both screens come back:
+// the sysop's at once, and, once the caller has had time to read the end text, every cell the
+// two texts took (a frame below the cursor, say) on both screens.
 void DosShellKey() {
   const bool muted = core::Lib.RemoteMuted;
   core::Lib.RemoteMuted = false;
+  const console::SavedScreenArea before = console::SaveScreenArea(1, 1, 80, 25);
   WriteShellText(core::Lib.ShellBeginText);
   console::SavedScreenArea screen = console::SaveScreenArea(1, 1, 80, 25);
   sysop::DrawStatusLine(10);
@@ -88,6 +95,8 @@ void DosShellKey() {
   DoorShell(core::RaConfig().ShellOption() ? "*C*M" : "*C");
   console::RestoreScreenArea(screen);
   WriteShellText(core::Lib.ShellEndText);
+  console::DoorDelay(kEndTextMs);
+  console::RepaintScreenArea(before);
   core::Lib.RemoteMuted = muted;
 }
 

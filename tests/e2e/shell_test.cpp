@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "tests/e2e/door_rig.h"
 #include "tests/platform/probe_program.h"
@@ -249,6 +251,58 @@ TEST(Shell, EndsDuringTheRun) {
     EXPECT_EQ(si.install.Log().find("Carrier lost.") != std::string::npos, c.carrierLost)
         << si.install.Log();
   }
+}
+
+// The cells of rows 1-23 of a terminal as they look: character and colours (of a blank only
+// its background), but of the menu's items (row 21 left of the level and score box), whose
+// colours cycle, only the characters.
+std::vector<testsupport::TermCell> Cells(const VtermTerminal& t) {
+  std::vector<testsupport::TermCell> cells;
+  for (int r = 0; r <= 22; ++r)
+    for (int c = 0; c < 80; ++c) {
+      testsupport::TermCell cell = t.At(c, r);
+      if (r == 20 && c < 54) cell.fg = cell.bg = 0, cell.blink = false;
+      if (cell.ch == ' ') cell.fg = 0, cell.blink = false;
+      cells.push_back(cell);
+    }
+  return cells;
+}
+
+// Where two sets of cells first look different ("" when they look alike), for a failure message.
+std::string FirstDifference(const std::vector<testsupport::TermCell>& a,
+                            const std::vector<testsupport::TermCell>& b) {
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (!a[i].LooksLike(b[i]))
+      return "row " + std::to_string(i / 80 + 1) + " column " + std::to_string(i % 80 + 1) + " (" +
+             std::to_string(a[i].ch) + "/" + std::to_string(a[i].fg) + "/" + std::to_string(a[i].bg) +
+             " against " + std::to_string(b[i].ch) + "/" + std::to_string(b[i].fg) + "/" +
+             std::to_string(b[i].bg) + ")";
+  return a.size() == b.size() ? "" : "sizes";
+}
+
+// Alt-J at the menu: "The sysop is back." stands for a moment, then every cell of both
+// screens is as it was before the key, the level and score box under the texts included.
+TEST(Shell, AltJAtTheMenuLeavesEveryCellAsItWas) {
+  ShellInstall si;
+  RemoteSession s(si.install, Caller(), "utf8", si.Env(""));
+  ASSERT_TRUE(s.started());
+  ASSERT_TRUE(s.WaitForSameScreens([&] { return MenuShown(s.callerScreen); }, 20000)) << s.ScreenDiff();
+  const auto callerBefore = Cells(s.callerScreen), sysopBefore = Cells(s.sysopScreen);
+  ASSERT_TRUE(s.callerScreen.RowContains(21, "Score :")) << s.callerScreen.Dump();
+
+  s.SysopType(kAltJ);
+  ASSERT_TRUE(s.WaitFor([&] { return Has(ReportLines(si.report), "end"); }, 20000));
+  ASSERT_TRUE(s.WaitFor([&] {
+    return s.callerScreen.Contains("The sysop is back.") && s.sysopScreen.Contains("The sysop is back.");
+  }, 10000));
+  EXPECT_TRUE(s.WaitForSameScreens([&] {
+    return FirstDifference(Cells(s.callerScreen), callerBefore).empty() &&
+           FirstDifference(Cells(s.sysopScreen), sysopBefore).empty();
+  }, 8000)) << "caller: " << FirstDifference(Cells(s.callerScreen), callerBefore)
+            << ", sysop: " << FirstDifference(Cells(s.sysopScreen), sysopBefore) << "\n"
+            << s.callerScreen.Dump();
+  s.Type("4");
+  ASSERT_TRUE(s.WaitExit(10000));
 }
 
 // After a program both screens show the same rows 1-23 again: whether the program drew on the

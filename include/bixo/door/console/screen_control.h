@@ -1,7 +1,10 @@
 #pragma once
 // Colours, cursor moves and clears for both screens: the local screen changes and the caller
 // gets the shortest AVATAR or ANSI code for it (plain characters for a plain caller).
-#include <bixo/version.h>
+#if !defined(__cplusplus) || (__cplusplus < 202002L && !defined(BIXO_OLD_STANDARD_SEEN))
+#define BIXO_OLD_STANDARD_SEEN
+#error "BIXO's headers need C++20: compile the door with -std=c++20 (pkg-config --cflags bixo gives it)"
+#endif
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -54,6 +57,9 @@ using SavedScreenArea = std::vector<uint8_t>;
 SavedScreenArea SaveScreenArea(uint8_t x, uint8_t y, uint8_t width, uint8_t height);
 // Puts a saved area back on the local screen (a damaged block is left alone).
 void RestoreScreenArea(SavedScreenArea& block);
+// Draws a saved area again on both screens where the local screen now differs from it (rows
+// of the text window only; the block is kept), and puts its cursor and colour back.
+void RepaintScreenArea(const SavedScreenArea& block);
 
 // Rows usable for text: 23 while the status line is shown, else 25.
 int UsableRows();
