@@ -1,5 +1,7 @@
 // The grammar of the backtick codes, shared by the expander and by whoever needs what a text
-// shows without acting on its codes.
+// shows without acting on its codes; and the one rule for the colour codes a prompt can carry
+// (its own colour byte, which GetPrompt makes a backtick code, a backtick code, a ^K[ code):
+// a value made of a prompt drops them, a prompt written as a text of its own keeps them.
 #include "door/texts/shown_text.h"
 
 #include <bixo/util/text_helpers.h>
@@ -53,10 +55,28 @@ bool CollectBacktick(std::string& collection, char c, std::string& shown, std::s
   return true;
 }
 
-// text without its backtick codes; an unfinished code at the end is no code and shows.
+namespace {
+
+constexpr char kCtrlK = '\x0B';
+constexpr size_t kColourCodeSize = 4;   // ^K [ and two hexadecimal digits
+
+// Whether text holds a ^K[ colour code at at (or what is left of one at its end).
+bool ColourCodeAt(std::string_view text, size_t at) {
+  return text[at] == kCtrlK && (at + 1 == text.size() || text[at + 1] == '[');
+}
+
+}  // namespace
+
+// text without its colour codes; an unfinished backtick code at the end is no code and shows,
+// an unfinished ^K[ shows nothing (the expander would take what follows as its digits).
 std::string ShownText(std::string_view text) {
   std::string shown, collection, code;
-  for (char c : text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (collection.empty() && ColourCodeAt(text, i)) {
+      i += kColourCodeSize - 1;
+      continue;
+    }
     if (c == '`' || !collection.empty())
       CollectBacktick(collection, c, shown, code);
     else
@@ -70,6 +90,12 @@ size_t LeadingCodesEnd(std::string_view text) {
   size_t end = 0;
   std::string collection, shown, code;
   for (size_t i = 0; i < text.size(); ++i) {
+    if (collection.empty() && ColourCodeAt(text, i)) {
+      if (i + kColourCodeSize > text.size()) break;
+      i += kColourCodeSize - 1;
+      end = i + 1;
+      continue;
+    }
     if (collection.empty() && text[i] != '`') break;
     if (CollectBacktick(collection, text[i], shown, code)) end = i + 1;
     else if (!shown.empty()) break;

@@ -1,6 +1,6 @@
 #pragma once
-// The backtick codes as the expander reads them, and what a text shows once its codes are taken
-// out: a value made from a prompt (a weekday, a month, ON or OFF) goes into a field or onto the
+// The backtick codes as the expander reads them, and what a text shows once its colour codes
+// (backtick and ^K[) are taken out: a value made from a prompt (a weekday, a month, ON or OFF) goes into a field or onto the
 // status line as its visible characters only, and answer keys are read from what the caller sees.
 #include <string>
 #include <string_view>
@@ -18,10 +18,11 @@ bool BacktickParamChar(char u);
 // c ends a code, with its letter and parameters in code (the collection is empty again).
 bool CollectBacktick(std::string& collection, char c, std::string& shown, std::string& code);
 
-// text without its backtick codes: what it shows on a screen.
+// text without its colour codes (backtick codes and ^K[ with its two digits): what it shows on
+// a screen.
 std::string ShownText(std::string_view text);
 
-// The length of the complete backtick codes at the start of text (0 when it starts otherwise).
+// The length of the complete colour codes at the start of text (0 when it starts otherwise).
 size_t LeadingCodesEnd(std::string_view text);
 
 }  // namespace bixo::door::texts
