@@ -138,19 +138,27 @@ DropFileKind KindOfNamedFile(const std::string& path) {
   return DropFileKind::Door32Sys;
 }
 
+// A path as messages and the log name it: a relative one (a BBS that passes the bare name)
+// counts from the start directory, so the sysop learns where the door looked.
+std::string WholePath(const std::string& given) {
+  std::string path = platform::MapPath(given);
+  if (!path.empty() && path[0] != '/') path = Lib.StartDir + path;
+  return path;
+}
+
 // A drop file given as a file or a directory; kind None when there is nothing there.
 DropFileLocation Locate(const std::string& given) {
   DropFileLocation where;
-  if (IsDirectory(platform::MapPath(given))) {
-    if (std::string p = FindInDirectory(given, "DOOR32.SYS"); !p.empty()) {
+  const std::string path = WholePath(given);
+  if (IsDirectory(path)) {
+    if (std::string p = FindInDirectory(path, "DOOR32.SYS"); !p.empty()) {
       where = {DropFileKind::Door32Sys, p};
-    } else if (std::string q = FindInDirectory(given, "DOOR.SYS"); !q.empty()) {
+    } else if (std::string q = FindInDirectory(path, "DOOR.SYS"); !q.empty()) {
       where = {DropFileKind::DoorSys, q};
     }
     return where;
   }
   // A named file counts even when it is missing: the sysop then learns that it won't read.
-  std::string path = platform::MapPath(given);
   return {KindOfNamedFile(path), path};
 }
 
@@ -328,8 +336,8 @@ DropFileLocation FindDropFile() {
 
 // The argument, else BIXO_DROPFILE, else the current directory: where FindDropFile looks.
 std::string DropFileSearchPlace() {
-  if (std::string named = ReadDoorArguments().dropFile; !named.empty()) return named;
-  if (std::string env = platform::GetEnv("BIXO_DROPFILE"); !env.empty()) return env;
+  if (std::string named = ReadDoorArguments().dropFile; !named.empty()) return WholePath(named);
+  if (std::string env = platform::GetEnv("BIXO_DROPFILE"); !env.empty()) return WholePath(env);
   return Lib.StartDir;
 }
 

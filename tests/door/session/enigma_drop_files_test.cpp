@@ -131,6 +131,32 @@ TEST_F(EnigmaDropFileTest, HandleMinusOneWithoutBixoCom1SaysWhatToSet) {
   EXPECT_FALSE(Lib.DoorStarted);
 }
 
+// ENiGMA½'s {dropFile} is the bare name, and the door runs elsewhere: the messages and the log
+// name the file by its full path, so the sysop sees where the door looked.
+TEST_F(EnigmaDropFileTest, ABareNameIsNamedByItsFullPath) {
+  setenv("BIXO_COM1", Line().c_str(), 1);
+  struct Case {
+    bool there;
+    const char* logged;  // after the tree's directory
+  };
+  for (const Case& c : {Case{true, "DOOR.SYS: node 1, line COM1 "},
+                        Case{false, "DOOR.SYS: it cannot be read"}}) {
+    SCOPED_TRACE(c.logged);
+    testenv::ResetDoor();
+    testenv::BbsTree tree;
+    if (c.there) tree.Put("DOOR.SYS", Fixture("stdio/DOOR.SYS"));
+    bixo::platform::SetProgramArguments({"DOOR.SYS"});
+    bixo::door::session::InitDoorLibrary();
+    tree.Enter();
+    EXPECT_EQ(Start(), c.there ? -1 : 0) << Screen();
+    if (c.there) {
+      EXPECT_EQ(End(), 0);
+    }
+    const std::string log = tree.ReadText("prog/bixo.log");
+    EXPECT_NE(log.find(" " + tree.dir + c.logged), std::string::npos) << log;
+  }
+}
+
 // A DORINFO1.DEF is a drop-file session only when it is named: one lying in the current
 // directory belongs to a RemoteAccess tree, and alone it is no BBS.
 TEST_F(EnigmaDropFileTest, ADorInfoIsASessionOnlyWhenNamed) {
