@@ -21,9 +21,14 @@ else()
 endif()
 set(docdir "${prefix}/share/doc/raptoets")
 
-# One file of the tree, its paths and footer replaced, written into dir (under DESTDIR).
+# One file of the tree, its paths and footer replaced, written into dir (under DESTDIR); a file
+# with nothing to replace (the DOOR32.SYS, with its CR LF) is copied byte for byte.
 function(raptoets_install_doc source dir)
   file(READ "${source}" text)
+  if(NOT text MATCHES "/opt/raptoets|PREFIX/share/doc/raptoets/launch/|^\\.TH ")
+    file(INSTALL DESTINATION "${dir}" TYPE FILE FILES "${source}")
+    return()
+  endif()
   string(REPLACE "/opt/raptoets/bin/" "${prefix}/${RAPTOETS_DOCS_BINDIR}/" text "${text}")
   string(REPLACE "/opt/raptoets/share/raptoets" "${prefix}/${RAPTOETS_DOCS_DATADIR}" text "${text}")
   string(REPLACE "/opt/raptoets/var/games/raptoets" "${state}" text "${text}")

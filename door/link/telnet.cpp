@@ -1,9 +1,12 @@
-// The telnet filter: one transition table indexed by phase and byte class gives the action and
-// the next phase. Phases: plain data, just after a delivered CR, after IAC, waiting for an
-// option byte, inside a subnegotiation, after IAC inside a subnegotiation. Unknown commands are
+// The telnet filter: a state machine whose states each list their transitions as byte ranges
+// (the first range that holds the byte gives the action and the next state), so each state
+// reads on its own: plain data, just after a delivered CR, after IAC, waiting for an option
+// byte, inside a subnegotiation, after IAC inside a subnegotiation. Unknown commands are
 // dropped; a subnegotiation ends at IAC SE, at any other command, or once it has run past
 // kMaxSubnegotiation bytes, so a broken or hostile one cannot swallow the session.
 #include "door/link/telnet.h"
+
+#include <cstddef>
 
 namespace bixo::door::link {
 
@@ -12,51 +15,94 @@ namespace {
 using namespace telnet;
 
 enum Phase : uint8_t { kData, kAfterCr, kAfterIac, kOption, kSub, kSubIac, kPhaseCount };
-enum ByteClass : uint8_t { cOther, cIac, cSb, cSe, cVerb, cCommand, cCr, cNul, cLf, kClassCount };
 enum Action : uint8_t { aDeliver, aDrop, aDeliverIac, aVerb, aNegotiate, aSubStart, aSubByte };
 
-struct Step {
+struct Transition {
+  uint8_t first, last;  // the bytes it takes
   Action action;
   Phase next;
 };
 
-ByteClass ClassOf(uint8_t b) {
-  switch (b) {
-    case kIac: return cIac;
-    case kSb: return cSb;
-    case kSe: return cSe;
-    case kWill: case kWont: case kDo: case kDont: return cVerb;
-    case 0x0D: return cCr;
-    case 0x00: return cNul;
-    case 0x0A: return cLf;
-    default: return (b > kSe && b < kSb) ? cCommand : cOther;
-  }
-}
+constexpr uint8_t kCr = 0x0D, kLf = 0x0A, kNul = 0x00;
 
-// Rows: phase; columns: cOther, cIac, cSb, cSe, cVerb, cCommand, cCr, cNul, cLf.
-constexpr Step kTable[kPhaseCount][kClassCount] = {
-    // kData: everything is data but IAC.
-    {{aDeliver, kData}, {aDrop, kAfterIac}, {aDeliver, kData}, {aDeliver, kData},
-     {aDeliver, kData}, {aDeliver, kData}, {aDeliver, kAfterCr}, {aDeliver, kData},
-     {aDeliver, kData}},
-    // kAfterCr: the NUL or LF that follows a CR is dropped.
-    {{aDeliver, kData}, {aDrop, kAfterIac}, {aDeliver, kData}, {aDeliver, kData},
-     {aDeliver, kData}, {aDeliver, kData}, {aDeliver, kAfterCr}, {aDrop, kData},
-     {aDrop, kData}},
-    // kAfterIac
-    {{aDrop, kData}, {aDeliverIac, kData}, {aSubStart, kSub}, {aDrop, kData},
-     {aVerb, kOption}, {aDrop, kData}, {aDrop, kData}, {aDrop, kData}, {aDrop, kData}},
-    // kOption: any byte is the option.
-    {{aNegotiate, kData}, {aNegotiate, kData}, {aNegotiate, kData}, {aNegotiate, kData},
-     {aNegotiate, kData}, {aNegotiate, kData}, {aNegotiate, kData}, {aNegotiate, kData},
-     {aNegotiate, kData}},
-    // kSub: every byte counts towards the bound.
-    {{aSubByte, kSub}, {aDrop, kSubIac}, {aSubByte, kSub}, {aSubByte, kSub}, {aSubByte, kSub},
-     {aSubByte, kSub}, {aSubByte, kSub}, {aSubByte, kSub}, {aSubByte, kSub}},
-    // kSubIac: IAC SE ends it, IAC IAC is a data byte inside it, a verb starts a negotiation.
-    {{aDrop, kData}, {aSubByte, kSub}, {aSubByte, kSub}, {aDrop, kData},
-     {aVerb, kOption}, {aDrop, kData}, {aDrop, kData}, {aDrop, kData}, {aDrop, kData}},
+// Everything is data but IAC; a CR is remembered.
+constexpr Transition kDataState[] = {
+    {0x00, kCr - 1, aDeliver, kData},
+    {kCr, kCr, aDeliver, kAfterCr},
+    {kCr + 1, kIac - 1, aDeliver, kData},
+    {kIac, kIac, aDrop, kAfterIac},
 };
+// The NUL or LF that follows a CR is dropped (CR NUL and CR LF are the caller's Enter).
+constexpr Transition kAfterCrState[] = {
+    {kNul, kNul, aDrop, kData},
+    {kNul + 1, kLf - 1, aDeliver, kData},
+    {kLf, kLf, aDrop, kData},
+    {kLf + 1, kCr - 1, aDeliver, kData},
+    {kCr, kCr, aDeliver, kAfterCr},
+    {kCr + 1, kIac - 1, aDeliver, kData},
+    {kIac, kIac, aDrop, kAfterIac},
+};
+// A command: IAC IAC is a data byte, SB opens a subnegotiation, a verb waits for its option,
+// anything else (NOP, BRK, AYT, SE out of place, ...) is dropped.
+constexpr Transition kAfterIacState[] = {
+    {0x00, kSb - 1, aDrop, kData},
+    {kSb, kSb, aSubStart, kSub},
+    {kWill, kDont, aVerb, kOption},
+    {kIac, kIac, aDeliverIac, kData},
+};
+// Any byte is the option of the verb.
+constexpr Transition kOptionState[] = {
+    {0x00, 0xFF, aNegotiate, kData},
+};
+// Inside a subnegotiation every byte counts towards the bound.
+constexpr Transition kSubState[] = {
+    {0x00, kIac - 1, aSubByte, kSub},
+    {kIac, kIac, aDrop, kSubIac},
+};
+// IAC SE ends it, IAC IAC (and IAC SB) is a byte inside it, a verb starts a negotiation, any
+// other command ends it too.
+constexpr Transition kSubIacState[] = {
+    {0x00, kSb - 1, aDrop, kData},
+    {kSb, kSb, aSubByte, kSub},
+    {kWill, kDont, aVerb, kOption},
+    {kIac, kIac, aSubByte, kSub},
+};
+
+struct State {
+  const Transition* transitions;
+  size_t count;
+};
+template <size_t N>
+constexpr State StateOf(const Transition (&t)[N]) { return {t, N}; }
+
+// By Phase.
+constexpr State kStates[kPhaseCount] = {
+    StateOf(kDataState),   StateOf(kAfterCrState), StateOf(kAfterIacState),
+    StateOf(kOptionState), StateOf(kSubState),     StateOf(kSubIacState),
+};
+
+// Whether every state's ranges run from 00h to FFh in order, without gap or overlap.
+constexpr bool StatesCoverEveryByte() {
+  for (const State& st : kStates) {
+    int next = 0;
+    for (size_t i = 0; i < st.count; ++i) {
+      if (st.transitions[i].first != next || st.transitions[i].last < st.transitions[i].first)
+        return false;
+      next = st.transitions[i].last + 1;
+    }
+    if (next != 256) return false;
+  }
+  return true;
+}
+static_assert(StatesCoverEveryByte(), "a telnet state leaves a byte without a transition");
+
+// The transition of the state that takes b.
+const Transition& TransitionFor(Phase phase, uint8_t b) {
+  const State& st = kStates[phase];
+  size_t i = 0;
+  while (i + 1 < st.count && b > st.transitions[i].last) ++i;
+  return st.transitions[i];
+}
 
 bool LocalAgreed(uint8_t opt) { return opt == kOptEcho || opt == kOptSga || opt == kOptBinary; }
 bool RemoteAgreed(uint8_t opt) { return opt == kOptSga || opt == kOptBinary; }
@@ -124,10 +170,10 @@ void AskOn(TelnetSide& side, uint8_t verb, uint8_t opt, std::string& out) {
 
 }  // namespace
 
-// Runs one byte through the transition table.
+// Runs one byte through the state machine.
 int TelnetReceive(TelnetState& s, uint8_t b, std::string& replies) {
   Phase phase = s.phase < kPhaseCount ? Phase(s.phase) : kData;
-  const Step& step = kTable[phase][ClassOf(b)];
+  const Transition& step = TransitionFor(phase, b);
   s.phase = step.next;
   switch (step.action) {
     case aDeliver: return b;

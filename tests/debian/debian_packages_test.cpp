@@ -490,6 +490,9 @@ void ExpectInstalledExamplesNameThePackage() {
   EXPECT_NE(man.find(launch + "DOOR32.SYS"), std::string::npos);
   for (const std::string& text : {inetd, service})
     EXPECT_EQ(text.find("/opt/raptoets"), std::string::npos) << text;
+  // The drop file the examples name goes as it is, CR LF and all.
+  EXPECT_EQ(InstalledText(launch + "DOOR32.SYS"),
+            ReadAll(testenv::SourceDir() + "/doc/launch/DOOR32.SYS"));
 }
 
 // The doors' log in the shared directory, written by a door user, is rotated by the package's
