@@ -6,7 +6,6 @@
 #include "oneliners/oneliners.h"
 
 #include <cerrno>
-#include <cstring>
 #include <string_view>
 
 #include <bixo/door/console/door_files.h>
@@ -20,6 +19,7 @@
 #include <bixo/door/session/door_lifecycle.h>
 #include <bixo/door/session/door_log.h>
 #include <bixo/door/texts/file_display.h>
+#include <bixo/platform/files.h>
 #include "oneliners/wall.h"
 #include "oneliners/wall_league.h"
 #include "oneliners/wall_texts.h"
@@ -39,9 +39,13 @@ constexpr uint8_t kNameCol = kDateWidth + 2, kTextCol = kNameCol + kNameWidth + 
 constexpr uint8_t kQuestionRow = 20, kFieldRow = 21, kFieldCol = 3;
 constexpr uint8_t kEsc = 27, kEnter = 13;
 
-// The wall's newest entries as they are on disk now (none when there is no file yet).
+// The wall's newest entries as they are on disk now (none when there is no file yet). A wall
+// that is there but cannot be read (a link planted in a shared directory) is named in the log.
 std::vector<WallEntry> LoadWall() {
   auto file = DoorReadFileTail(WallPath(), kFileMax);
+  if (!file && errno != ENOENT)
+    bixo::door::session::WriteLog("Oneliners: cannot read the wall " + WallPath() + ": " +
+                                  bixo::platform::FailureReason(WallPath(), errno));
   return file ? ReadWall(*file) : std::vector<WallEntry>{};
 }
 
@@ -169,7 +173,8 @@ bool LeaveLine(const std::string& name, const std::string& text, std::string& me
     bixo::door::session::WriteLog(lock.busy ? "Oneliners: the wall's lock " + WallLockPath() +
                                             " stayed taken; a line was not saved"
                                       : "Oneliners: cannot lock the wall with " + WallLockPath() +
-                                            ": " + std::strerror(lock.error) +
+                                            ": " +
+                                            bixo::platform::FailureReason(WallLockPath(), lock.error) +
                                             "; a line was not saved");
     return false;
   }
@@ -183,7 +188,8 @@ bool LeaveLine(const std::string& name, const std::string& text, std::string& me
   if (!saved) {
     message = Texts().notWritten;
     bixo::door::session::WriteLog("Oneliners: cannot write the wall " + WallPath() + ": " +
-                            (busy ? std::string("another program holds it") : std::strerror(err)) +
+                            (busy ? std::string("another program holds it")
+                                  : bixo::platform::FailureReason(WallPath(), err)) +
                             "; a line was not saved");
   }
   return saved;

@@ -280,7 +280,7 @@ bool ReplaceFile(std::string_view path, std::string_view bytes, uint32_t waitMs)
   if (old >= 0) {
     if (fstat(old, &oldSt) != 0) return fail(errno);
     if (!S_ISREG(oldSt.st_mode)) return fail(S_ISDIR(oldSt.st_mode) ? EISDIR : EINVAL);
-    if (sharing.shared && !FitForShared(old, sharing)) return fail(EPERM);
+    if (sharing.shared && !FitForShared(old, sharing, true)) return fail(EPERM);
     mode = oldSt.st_mode & 07777;
     // The permission bits decide for root too: a sysop's read-only table stays as it is.
     if ((mode & 0222) == 0 || access(target.c_str(), W_OK) != 0) return fail(EACCES);
@@ -355,7 +355,7 @@ bool FileExists(std::string_view path) {
 std::string FailureReason(std::string_view path, int err) {
   std::string mapped = MapPath(path);
   if (mapped.empty()) return std::strerror(err);
-  if (std::string refused = SharedRefusal(mapped); !refused.empty()) return refused;
+  if (std::string refused = SharedRefusal(mapped, err); !refused.empty()) return refused;
   struct stat st;
   const bool denied = err == EACCES || err == EPERM || err == EROFS;
   const bool there = stat(mapped.c_str(), &st) == 0;

@@ -115,7 +115,7 @@ bool AppendWholeLine(std::string_view path, std::string_view line) {
     ShareNewFile(fd, sharing);
   } else if (errno == EEXIST) {
     fd = open(mapped.c_str(), flags);
-    if (fd >= 0 && sharing.shared && !FitForShared(fd, sharing) && IsRegularFile(fd)) {
+    if (fd >= 0 && sharing.shared && !FitForShared(fd, sharing, true) && IsRegularFile(fd)) {
       close(fd);
       errno = EPERM;
       return false;
@@ -133,9 +133,10 @@ bool AppendWholeLine(std::string_view path, std::string_view line) {
   std::string text;
   char last = '\n';
   if (before > 0 && pread(fd, &last, 1, before - 1) != 1) last = '\n';
-  if (last != '\n') text = "\n";
-  text.append(line);
-  if (text.back() != '\n') text += '\n';
+  text.reserve(line.size() + 2);
+  if (last != '\n') text.push_back('\n');
+  text.append(line.data(), line.size());
+  if (text.empty() || text.back() != '\n') text.push_back('\n');
   bool ok = WriteEvery(fd, text);
   int err = errno;
   if (!ok && ftruncate(fd, before) != 0) {

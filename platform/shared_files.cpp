@@ -58,11 +58,11 @@ DirSharing SharingOf(const std::string& path) {
   return d;
 }
 
-// One name, and an owner of the house.
-bool FitForShared(int fd, const DirSharing& dir) {
+// One name, and for writing an owner of the house.
+bool FitForShared(int fd, const DirSharing& dir, bool writing) {
   struct stat st;
   if (fstat(fd, &st) != 0) return false;
-  if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || !OwnerFits(st, dir)) {
+  if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || (writing && !OwnerFits(st, dir))) {
     errno = EPERM;
     return false;
   }
@@ -102,7 +102,7 @@ int OpenInDir(const std::string& mapped, int flags) {
       if (create && errno == ENOENT) continue;
       return -1;
     }
-    if (!FitForShared(fd, dir)) {
+    if (!FitForShared(fd, dir, (flags & O_ACCMODE) != O_RDONLY)) {
       struct stat st;
       // A FIFO, device or directory is the caller's to tell apart; a plain file that does not
       // fit is refused here.
@@ -125,10 +125,10 @@ std::string OwnerAndMode(const struct stat& st) {
 }
 
 // What the checks of OpenInDir and ReplaceFile refuse, said for the sysop.
-std::string SharedRefusal(const std::string& mapped) {
+std::string SharedRefusal(const std::string& mapped, int err) {
   const DirSharing dir = SharingOf(mapped);
   struct stat st;
-  if (!dir.shared || lstat(mapped.c_str(), &st) != 0) return {};
+  if (!dir.shared || (err != ELOOP && err != EPERM) || lstat(mapped.c_str(), &st) != 0) return {};
   if (S_ISLNK(st.st_mode))
     return "it is a symbolic link, which is not followed in a directory that others may write";
   if (!S_ISREG(st.st_mode)) return {};

@@ -25,24 +25,25 @@ std::string DirOf(const std::string& path);
 // The rules of the directory that holds path (not shared when it cannot be looked at).
 DirSharing SharingOf(const std::string& path);
 
-// Whether an opened file may be used in a shared directory: one name only, and owned by this
-// process's user, by root, or by a member's file of the directory's group; false with errno
-// EPERM otherwise.
-bool FitForShared(int fd, const DirSharing& dir);
+// Whether an opened file may be used in a shared directory: one name only, and, to be written,
+// owned by this process's user, by root, or a member's file of the directory's group (reading
+// a stranger's file there shows nothing of the door user's); false with errno EPERM otherwise.
+bool FitForShared(int fd, const DirSharing& dir, bool writing);
 // The mode and group a file made in dir gets: group read and write in a shared directory, and
 // the directory's group where it is not already the file's (best effort: a group this user is
 // not in stays as it was).
 void ShareNewFile(int fd, const DirSharing& dir);
 
 // Opens mapped with open(2) flags (O_CREAT allowed). In a shared directory no link is
-// followed, an existing file must be FitForShared and a new one is made with ShareNewFile;
+// followed, an existing file must be FitForShared (for writing unless O_RDONLY) and a new one
+// is made with ShareNewFile;
 // elsewhere it is a plain open with mode 0666 under the umask. -1 with errno set.
 int OpenInDir(const std::string& mapped, int flags);
 
 // "owned by alice:games, mode 0644", for the log.
 std::string OwnerAndMode(const struct stat& st);
-// Why the entry at mapped is refused in a shared directory ("it is a symbolic link ..."), or
-// empty when it is not refused.
-std::string SharedRefusal(const std::string& mapped);
+// Why the entry at mapped was refused in a shared directory with err (ELOOP or EPERM: "it is a
+// symbolic link ..."), or empty when that was not the refusal.
+std::string SharedRefusal(const std::string& mapped, int err);
 
 }  // namespace bixo::platform

@@ -160,12 +160,15 @@ BIXO_STATE(dropStart);
 
 // bixo.log where the door's user can write: the door's data directory (the one that holds its
 // shared files, which the sysop made writable), else beside the program; empty when neither
-// takes it. Trying is making the file, which the session's first line needs anyway.
-std::string WritableLogFile() {
+// takes it. Trying is making the file, which the session's first line needs anyway. A log
+// that is there but refused (a link planted in a shared directory) is told in refused.
+std::string WritableLogFile(std::string& refused) {
   for (const std::string& dir : {Lib.DataDir, Lib.ProgramDir}) {
     if (dir.empty()) continue;
     std::string file = core::WithSlash(dir) + "bixo.log";
     if (platform::AppendToFile(platform::MapPath(file), "")) return file;
+    if (refused.empty() && (errno == ELOOP || errno == EPERM))
+      refused = file + ": " + platform::FailureReason(file, errno);
   }
   return {};
 }
@@ -174,10 +177,16 @@ std::string WritableLogFile() {
 // bixo.log where the door can write, else the sysop's terminal only.
 void UseOwnLog() {
   std::string log = platform::GetEnv("BIXO_LOG");
-  if (log.empty()) log = WritableLogFile();
+  std::string refused;
+  if (log.empty()) log = WritableLogFile(refused);
   if (log.empty()) SetLogToSysopOnly();
   else SetOwnLogFile(log);
   NoticeLogReady();
+  if (!refused.empty()) {
+    const std::string text = "The log " + refused + "; it is not written";
+    WriteLog(text);  // below the last screen and on standard error when no file takes the log
+    if (!log.empty()) NoticeWithoutScreen(text, true);
+  }
 }
 
 void DetectDropFile() {

@@ -283,6 +283,53 @@ bool Has(const std::vector<std::string>& v, const std::string& s) {
   return std::find(v.begin(), v.end(), s) != v.end();
 }
 
+// The door user's own files that links will point at, which only it may read: one per name,
+// in a home directory of its own. The path of each.
+std::function<std::string(const std::string&)> MakeSecrets(const Layout& layout,
+                                                            const std::vector<std::string>& names) {
+  const std::string home = layout.tmp.path + "home/";
+  fs::create_directory(home);
+  const User door = UserOf(kFirst);
+  if (chown(home.c_str(), door.uid, door.gid) != 0) ADD_FAILURE() << "chown " << home;
+  chmod(home.c_str(), 0700);
+  auto secretOf = [home](const std::string& name) { return home + "secret-" + name; };
+  for (const auto& name : names) {
+    std::ofstream(secretOf(name)) << "geheim:" << name << "\n";
+    if (chown(secretOf(name).c_str(), door.uid, door.gid) != 0) ADD_FAILURE() << "chown";
+    chmod(secretOf(name).c_str(), 0600);
+  }
+  return secretOf;
+}
+
+// The attacker, a member of the group, plants a link under each name to its secret.
+bool PlantLinks(const Layout& layout, const std::vector<std::string>& names,
+                const std::function<std::string(const std::string&)>& secretOf) {
+  const User attacker = UserOf(kAttacker);
+  pid_t planter = fork();
+  if (planter == 0) {
+    gid_t groups[] = {attacker.gid};
+    if (setgroups(1, groups) != 0 || setgid(attacker.gid) != 0 || setuid(attacker.uid) != 0)
+      _exit(1);
+    for (const auto& name : names)
+      if (symlink(secretOf(name).c_str(), (layout.data + name).c_str()) != 0) _exit(2);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(planter, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Each secret as it was made.
+void ExpectSecretsUntouched(const std::vector<std::string>& names,
+                            const std::function<std::string(const std::string&)>& secretOf) {
+  for (const auto& name : names) {
+    EXPECT_EQ(ReadAll(secretOf(name)), "geheim:" + name + "\n") << name;
+    struct stat st;
+    ASSERT_EQ(stat(secretOf(name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << name;
+  }
+}
+
 class SharedDataDir : public ::testing::TestWithParam<mode_t> {
  protected:
   void SetUp() override {
@@ -341,34 +388,11 @@ TEST_P(SharedDataDir, TwoDoorUsersSaveScoresAndWallLinesAndAnUnwritableTableIsNa
 
 TEST_P(SharedDataDir, LinksPlantedByAnotherMemberAreRefusedAndNamed) {
   Layout layout(GetParam());
-  // The door user's own files that the links point at, which only it may read.
-  const std::string home = layout.tmp.path + "home/";
-  fs::create_directory(home);
-  const User door = UserOf(kFirst);
-  ASSERT_EQ(chown(home.c_str(), door.uid, door.gid), 0);
-  chmod(home.c_str(), 0700);
   const std::vector<std::string> names = {"raptoets.lck", "raptoets.sco", "oneliners.lck",
                                           "oneliners.dat"};
-  auto secretOf = [&](const std::string& name) { return home + "secret-" + name; };
-  for (const auto& name : names) {
-    std::ofstream(secretOf(name)) << "geheim:" << name << "\n";
-    ASSERT_EQ(chown(secretOf(name).c_str(), door.uid, door.gid), 0);
-    chmod(secretOf(name).c_str(), 0600);
-  }
+  const auto secretOf = MakeSecrets(layout, names);
   // The attacker, a member of the group, plants one link per shared name.
-  const User attacker = UserOf(kAttacker);
-  pid_t planter = fork();
-  if (planter == 0) {
-    gid_t groups[] = {attacker.gid};
-    if (setgroups(1, groups) != 0 || setgid(attacker.gid) != 0 || setuid(attacker.uid) != 0)
-      _exit(1);
-    for (const auto& name : names)
-      if (symlink(secretOf(name).c_str(), (layout.data + name).c_str()) != 0) _exit(2);
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(planter, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ASSERT_TRUE(PlantLinks(layout, names, secretOf));
 
   // Each session meets the first link on its way and is refused there; the link then goes (the
   // sysop's clean-up) so that the next one meets the next link.
@@ -406,12 +430,26 @@ TEST_P(SharedDataDir, LinksPlantedByAnotherMemberAreRefusedAndNamed) {
         << layout.Log();
     EXPECT_FALSE(s.saw("geheim")) << s.Screen();
   }
-  for (const auto& name : names) {
-    EXPECT_EQ(ReadAll(secretOf(name)), "geheim:" + name + "\n") << name;
-    struct stat st;
-    ASSERT_EQ(stat(secretOf(name).c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0600u) << name;
-  }
+  ExpectSecretsUntouched(names, secretOf);
+}
+
+// A link in the log's place: no file takes the log, so standard error names it.
+TEST_P(SharedDataDir, ALinkInPlaceOfTheLogIsRefusedAndNamedOnStandardError) {
+  Layout layout(GetParam());
+  const std::vector<std::string> names = {"bixo.log"};
+  const auto secretOf = MakeSecrets(layout, names);
+  ASSERT_TRUE(PlantLinks(layout, names, secretOf));
+  UserSession s(layout, "oneliners", kFirst, "Anna Eerste");
+  ASSERT_TRUE(s.WaitFor([&] { return s.Shows("Leave a line? (Y/N)"); })) << s.Screen();
+  s.Type("n");
+  ASSERT_TRUE(s.WaitFor([&] { return s.Shows("Press any key to go back to the BBS."); }));
+  s.Type(" ");
+  ASSERT_TRUE(s.WaitExit());
+  EXPECT_EQ(s.exitCode(), 0);
+  EXPECT_NE(s.Stderr().find("The log " + layout.data + "bixo.log: it is a symbolic link"),
+            std::string::npos)
+      << s.Stderr();
+  ExpectSecretsUntouched(names, secretOf);
 }
 
 // 2775 as the package made it before; 3775 with the sticky bit, as it makes it now.

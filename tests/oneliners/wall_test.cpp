@@ -154,7 +154,8 @@ TEST_F(LeaveLineTest, AWallThatCannotBeWrittenIsReported) {
   std::string message;
   EXPECT_FALSE(LeaveLine("Ann", "first", message));
   EXPECT_EQ(message, "De muur kon niet worden beschreven; je regel is niet bewaard.");
-  EXPECT_NE(Log().find("Oneliners: cannot write the wall " + WallPath() + ": Is a directory"),
+  EXPECT_NE(Log().find("Oneliners: cannot write the wall " + WallPath() +
+                       ": it is a directory, not a plain file"),
             std::string::npos)
       << Log();
 }

@@ -169,11 +169,13 @@ TEST_F(SharedDir, AFileOfAStrangerIsRefusedAndNamedWithItsOwner) {
   const std::string name = dir + "oneliners.dat";
   std::ofstream(name) << "planted\r\n";
   ASSERT_EQ(chown(name.c_str(), kStranger, kStranger), 0);
-  EXPECT_FALSE(bixo::platform::ReadFileBytes(name, 100).has_value());
+  EXPECT_FALSE(bixo::platform::AppendToFile(name, "x"));
   EXPECT_FALSE(bixo::platform::ReplaceFile(name, "x"));
   const std::string why = bixo::platform::FailureReason(name, errno);
   EXPECT_NE(why.find("owned by " + std::to_string(kStranger)), std::string::npos) << why;
   EXPECT_EQ(Read(name), "planted\r\n");
+  // Reading it shows nothing of the door user's: that may be done.
+  EXPECT_TRUE(bixo::platform::ReadFileBytes(name, 100).has_value());
   // A member's file of the directory's group is one of the house.
   ASSERT_EQ(chown(name.c_str(), kStranger, kDoorGroup), 0);
   EXPECT_TRUE(bixo::platform::ReplaceFile(name, "x"));
