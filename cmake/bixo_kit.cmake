@@ -39,7 +39,7 @@ target_link_libraries(bixo_kit INTERFACE OpenSSL::Crypto)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/bixo DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
         COMPONENT bixo-dev)
 # The door author's guide goes with the kit.
-install(FILES ${PROJECT_SOURCE_DIR}/doc/writing-doors.md
+install(FILES ${PROJECT_SOURCE_DIR}/doc/writing-doors.md ${PROJECT_SOURCE_DIR}/doc/interbbs.md
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/bixo COMPONENT bixo-dev)
 install(TARGETS bixo_kit EXPORT BIXOTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         COMPONENT bixo-dev)

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include <bixo/door/interbbs/mail_exchange.h>
-#include <bixo/door/interbbs/packet_key.h>
+#include "door/interbbs/mail_exchange.h"
+#include "door/interbbs/packet_key.h"
 #include <bixo/door/session/door_log.h>
 #include <bixo/platform/clock.h>
 #include <bixo/platform/files.h>

@@ -1,7 +1,7 @@
 // The outbound and inbound of the board's mailer. The file is written whole before its name
 // goes into the flow file and is never touched again; the flow file is only appended to, with
 // the busy flag held, so the mailer never sees half of either.
-#include <bixo/door/interbbs/mail_exchange.h>
+#include "door/interbbs/mail_exchange.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 // The keyed checksum from OpenSSL's libcrypto: HMAC with SHA-256, compared with CRYPTO_memcmp
 // so the time taken says nothing of how much of a forged checksum was right.
-#include <bixo/door/interbbs/packet_key.h>
+#include "door/interbbs/packet_key.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>

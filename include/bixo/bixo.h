@@ -30,7 +30,5 @@
 #include <bixo/door/session/door_log.h>
 #include <bixo/door/interbbs/exchange.h>
 #include <bixo/door/interbbs/ftn_address.h>
-#include <bixo/door/interbbs/mail_exchange.h>
 #include <bixo/door/interbbs/packet.h>
-#include <bixo/door/interbbs/packet_key.h>
 #include <bixo/door/interbbs/setting.h>

@@ -27,7 +27,7 @@
 #include "game/league.h"
 #include "game/league_file.h"
 #include "game/league_inbound.h"
-#include <bixo/door/interbbs/packet_key.h>
+#include "door/interbbs/packet_key.h"
 #include "game/league_screen.h"
 #include "game/league_setting.h"
 #include "game/league_state.h"

@@ -1,8 +1,8 @@
 #pragma once
 // A door's packets between the boards of its league: sent to every destination through the
-// board's mailer (mail_exchange.h), taken in from the secure inbound with every check. Each
-// line the exchange logs starts with the kind's logPrefix; names from other boards are made
-// harmless before they are logged, kept or shown, and keys are never logged.
+// board's mailer, taken in from the secure inbound with every check. Each line the exchange
+// logs starts with the kind's logPrefix; names from other boards are made harmless before they
+// are logged, kept or shown, and keys are never logged.
 //
 // A packet is taken only when it reads as one of the door's kind, is of the setting's league,
 // comes from a member or the hub (never this board's own address), carries (in a league with

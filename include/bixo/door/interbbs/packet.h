@@ -50,7 +50,7 @@ struct Packet {
 
 enum class PacketParse { Ok, TooLarge, NotAPacket, OtherVersion, BadChecksum, Damaged };
 
-// The packet's bytes, its checksum line included (not its keyed checksum: packet_key.h).
+// The packet's bytes, its checksum line included (SendPacket adds the keyed checksum).
 std::string WritePacket(const PacketKind& kind, const Packet& p);
 // Reads a packet of kind; out is filled only when the result is Ok.
 PacketParse ParsePacket(const PacketKind& kind, std::string_view bytes, Packet& out);

@@ -17,7 +17,7 @@
 //   inbound DIR       the mailer's secure inbound (a full path)
 //
 // KEY is the secret this board shares with that one (16 to 128 printable characters, no
-// blank), which signs every packet between them (packet_key.h). Keys are all or nothing: with
+// blank), which signs every packet between them (an HMAC-SHA256 line at its end). Keys are all or nothing: with
 // one, every board that packets come from straight (every member; with a hub, the hub; on the
 // hub, every member) has one and a packet without its good checksum is refused; a key on a line
 // whose key is never used (a member's behind a hub, the hub's own line) is a fault too.

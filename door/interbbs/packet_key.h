@@ -8,7 +8,6 @@
 // With a hub every board shares a key with the hub alone; the hub checks a member's file with
 // that member's key and signs it again, unchanged otherwise, for each member it passes it to.
 // Keys are secrets: nothing here logs or shows one.
-#include <bixo/version.h>
 #include <string>
 #include <string_view>
 

@@ -10,7 +10,6 @@
 // made is removed; neither the flag nor the flow file is followed through a link. A packet
 // whose flow line could not be appended whole is removed again: it is announced whole or not
 // at all.
-#include <bixo/version.h>
 #include <string>
 #include <string_view>
 #include <vector>
