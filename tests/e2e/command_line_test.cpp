@@ -18,11 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/read_file.h"
 #include "tests/e2e/door_rig.h"
 #include "tests/support/temp_dir.h"
 
 namespace e2e {
 namespace {
+
+using testenv::ReadFile;
 
 namespace fs = std::filesystem;
 
@@ -30,11 +33,6 @@ struct Ran {
   int code = -1;
   std::string out, err;
 };
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
 
 // Runs program with args in dir, no BBS settings in its environment, standard input empty.
 Ran RunProgram(const std::string& dir, const std::string& program,

@@ -1,6 +1,7 @@
 // The end-to-end rig: temporary trees, a program copy, and a caller on a socketpair with the
 // door in a console pty, both screens kept by libvterm.
 #include "tests/e2e/door_rig.h"
+#include "tests/support/read_file.h"
 
 #include <errno.h>
 #include <poll.h>
@@ -28,10 +29,7 @@ uint64_t NowMs() {
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
+using testenv::ReadFile;
 
 }  // namespace
 
@@ -50,7 +48,7 @@ DoorInstall::DoorInstall(std::string_view words, std::string_view door) {
 bool DoorInstall::ScoreFileExists() const { return fs::exists(progDir + "raptoets.sco"); }
 
 std::vector<ScoreEntry> DoorInstall::Scores() const {
-  std::string b = ReadAll(progDir + "raptoets.sco");
+  std::string b = ReadFile(progDir + "raptoets.sco");
   std::vector<ScoreEntry> out;
   if (b.size() < 440) return out;
   for (int i = 0; i < 10; ++i) {
@@ -65,7 +63,7 @@ std::vector<ScoreEntry> DoorInstall::Scores() const {
   return out;
 }
 
-std::string DoorInstall::Log() const { return ReadAll(tools::LogPath(root)); }
+std::string DoorInstall::Log() const { return ReadFile(tools::LogPath(root)); }
 
 RemoteSession::RemoteSession(const DoorInstall& inst, const tools::CallerSetup& who,
                              const std::string& charset,

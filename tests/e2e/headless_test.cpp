@@ -21,6 +21,7 @@
 #include <vector>
 
 #include <bixo/platform/cp437.h>
+#include "tests/support/read_file.h"
 #include "tests/e2e/door_rig.h"
 #include "tests/support/loopback.h"
 #include "tools/lib/standin_nodes.h"
@@ -29,15 +30,12 @@
 namespace e2e {
 namespace {
 
+using testenv::ReadFile;
+
 namespace fs = std::filesystem;
 
 constexpr const char* kOnlyAb = "ab\r\nab\r\nab\r\nab\r\nab\r\n";
 const std::string kBlock = bixo::platform::Cp437ToUtf8(0xDC) + bixo::platform::Cp437ToUtf8(0xDB);
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
 
 std::string Fixture(const std::string& name) {
   return ReadFile(testenv::SourceDir() + "/tests/door/session/fixtures/enigma/" + name);

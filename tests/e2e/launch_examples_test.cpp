@@ -23,12 +23,16 @@
 #include <sstream>
 
 #include <bixo/platform/cp437.h>
+#include "tests/support/read_file.h"
 #include "tests/e2e/door_rig.h"
 #include "tests/support/loopback.h"
+#include "tests/support/pty_screen.h"
 #include "tests/support/tree_paths.h"
 
 namespace e2e {
 namespace {
+
+using testenv::ReadFile;
 
 namespace fs = std::filesystem;
 using testenv::SourceDir;
@@ -40,11 +44,6 @@ constexpr const char* kShippedDropFile = "/etc/raptoets/DOOR32.SYS";
 
 const std::string kHalf = bixo::platform::Cp437ToUtf8(0xDC), kFull = bixo::platform::Cp437ToUtf8(0xDB);
 const std::string kBlock = kHalf + kFull + kFull + kFull + kFull + kFull + kHalf + " " + kHalf;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
 
 std::vector<std::string> Words(const std::string& line) {
   std::istringstream in(line);
@@ -163,45 +162,21 @@ bool WordShown(const VtermTerminal& t) {
 
 void LaunchExample::PlayThroughTelnet(Launcher& launcher) {
   ASSERT_EQ(access("/usr/bin/telnet", X_OK), 0) << "no /usr/bin/telnet";
-  tools::ConsolePty pty;
-  ASSERT_TRUE(tools::OpenConsolePty(pty));
   tools::DoorLaunch client;
   client.program = "/usr/bin/telnet";
   client.args = {"127.0.0.1", std::to_string(port)};
   client.env = {{"TERM", "xterm"}, {"LANG", "C.UTF-8"}};
-  pid_t pid = tools::SpawnDoor(client, pty);
-  ASSERT_GT(pid, 0);
-  VtermTerminal screen;
-  bool ended = false, doubled = false;
-  auto pump = [&](int ms) {
-    pollfd p{pty.master, POLLIN, 0};
-    if (poll(&p, 1, ms) > 0) {
-      char buf[8192];
-      ssize_t got = read(pty.master, buf, sizeof buf);
-      if (got > 0) screen.Feed(std::string_view(buf, size_t(got)));
-    }
-    if (!screen.replies.empty()) {
-      ssize_t ignored = write(pty.master, screen.replies.data(), screen.replies.size());
-      (void)ignored;
-      screen.replies.clear();
-    }
+  testsupport::PtyScreen telnet;
+  ASSERT_TRUE(telnet.Start(client));
+  const VtermTerminal& screen = telnet.screen;
+  bool doubled = false;
+  telnet.also = [&] {
     doubled = doubled || screen.Contains("11. Start spel");
-    int st;
-    if (!ended && waitpid(pid, &st, WNOHANG) == pid) ended = true;
     launcher.Pump(0);
   };
-  auto waitFor = [&](const std::function<bool()>& cond, int ms) {
-    const uint64_t until = NowMs() + uint64_t(ms);
-    while (!cond()) {
-      if (NowMs() >= until) return false;
-      pump(20);
-    }
-    return true;
-  };
-  auto type = [&](std::string_view keys) {
-    ssize_t ignored = write(pty.master, keys.data(), keys.size());
-    (void)ignored;
-  };
+  auto waitFor = [&](const std::function<bool()>& cond, int ms) { return telnet.WaitFor(cond, ms); };
+  auto type = [&](std::string_view keys) { telnet.Type(keys); };
+  const tools::ConsolePty& pty = telnet.pty;
   auto menu = [&] { return screen.RowContains(20, "1. Start spel"); };
   auto banner = [&] { return screen.RowContains(9, kBlock); };
 
@@ -225,10 +200,8 @@ void LaunchExample::PlayThroughTelnet(Launcher& launcher) {
   ASSERT_TRUE(waitFor([&] { return !banner() && menu(); }, 20000)) << screen.Text(0, 24);
   EXPECT_FALSE(doubled) << "a key shown twice";
   type("4");
-  EXPECT_TRUE(waitFor([&] { return ended; }, 15000)) << "telnet still connected:\n"
-                                                    << screen.Text(0, 24);
-  if (!ended) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
-  tools::CloseConsolePty(pty);
+  EXPECT_TRUE(waitFor([&] { return telnet.ended; }, 15000)) << "telnet still connected:\n"
+                                                           << screen.Text(0, 24);
   auto scores = install.Scores();
   ASSERT_FALSE(scores.empty());
   EXPECT_EQ(scores[0].name, "Telnet Gast");

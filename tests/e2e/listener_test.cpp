@@ -25,6 +25,7 @@
 #include <bixo/platform/cp437.h>
 #include "tests/e2e/door_rig.h"
 #include "tests/support/loopback.h"
+#include "tests/support/pty_screen.h"
 #include "tools/lib/standin_dropfiles.h"
 
 namespace e2e {
@@ -174,44 +175,16 @@ TEST(Listener, SystemTelnetClientPlaysAGameAndQuits) {
   ASSERT_GT(bbs.port(), 0) << bbs.output();
 
   // The telnet client runs in a terminal of its own: a pty read by libvterm.
-  tools::ConsolePty pty;
-  ASSERT_TRUE(tools::OpenConsolePty(pty));
   tools::DoorLaunch launch;
   launch.program = "/usr/bin/telnet";
   launch.args = {"127.0.0.1", std::to_string(bbs.port())};
   launch.env = {{"TERM", "xterm"}, {"LANG", "C.UTF-8"}};
-  pid_t pid = tools::SpawnDoor(launch, pty);
-  ASSERT_GT(pid, 0);
-  VtermTerminal screen;
-  bool ended = false;
-  auto pump = [&](int ms) {
-    pollfd p{pty.master, POLLIN, 0};
-    if (poll(&p, 1, ms) > 0) {
-      char buf[8192];
-      ssize_t got = read(pty.master, buf, sizeof buf);
-      if (got > 0) screen.Feed(std::string_view(buf, size_t(got)));
-    }
-    if (!screen.replies.empty()) {
-      ssize_t ignored = write(pty.master, screen.replies.data(), screen.replies.size());
-      (void)ignored;
-      screen.replies.clear();
-    }
-    int st;
-    if (!ended && waitpid(pid, &st, WNOHANG) == pid) ended = true;
-    bbs.Pump(0);
-  };
-  auto waitFor = [&](const std::function<bool()>& cond, int ms) {
-    const uint64_t until = NowMs() + uint64_t(ms);
-    while (!cond()) {
-      if (NowMs() >= until) return false;
-      pump(20);
-    }
-    return true;
-  };
-  auto type = [&](std::string_view keys) {
-    ssize_t ignored = write(pty.master, keys.data(), keys.size());
-    (void)ignored;
-  };
+  testsupport::PtyScreen telnet;
+  ASSERT_TRUE(telnet.Start(launch));
+  telnet.also = [&] { bbs.Pump(0); };
+  const VtermTerminal& screen = telnet.screen;
+  auto waitFor = [&](const std::function<bool()>& cond, int ms) { return telnet.WaitFor(cond, ms); };
+  auto type = [&](std::string_view keys) { telnet.Type(keys); };
   auto shows = [&](const char* text) { return [&screen, text] { return screen.Contains(text); }; };
 
   ASSERT_TRUE(waitFor(shows("What is your name?"), 10000)) << screen.Text(0, 24);
@@ -228,12 +201,11 @@ TEST(Listener, SystemTelnetClientPlaysAGameAndQuits) {
       << screen.Text(0, 24);
   ASSERT_TRUE(waitFor([&] { return !screen.Contains("Naam "); }, 10000));
   type("4");
-  EXPECT_TRUE(waitFor([&] { return ended; }, 15000)) << "telnet still connected:\n" << screen.Text(0, 24);
+  EXPECT_TRUE(waitFor([&] { return telnet.ended; }, 15000)) << "telnet still connected:\n"
+                                                           << screen.Text(0, 24);
   EXPECT_TRUE(bbs.WaitFor([&] { return bbs.Count("node 1: exit code") == 1; }, 10000)) << bbs.output();
   EXPECT_NE(bbs.output().find("node 1: Tel Net connected"), std::string::npos) << bbs.output();
   EXPECT_NE(bbs.output().find("node 1: exit code 0"), std::string::npos) << bbs.output();
-  if (!ended) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
-  tools::CloseConsolePty(pty);
   auto scores = install.Scores();
   ASSERT_FALSE(scores.empty());
   EXPECT_EQ(scores[0].name, "Tel Net");

@@ -12,20 +12,18 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/read_file.h"
 #include "tests/e2e/door_rig.h"
 
 namespace e2e {
 namespace {
 
+using testenv::ReadFile;
+
 constexpr const char* kTitle = "O N E L I N E R S";
 constexpr const char* kQuestion = "Een regel achterlaten? (J/N)";
 constexpr const char* kGoodbye = "Druk op een toets om terug te gaan naar de BBS.";
 constexpr int kWait = 20000;
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
 
 tools::CallerSetup Who(const std::string& name, int node = 1) {
   tools::CallerSetup c;
@@ -75,7 +73,7 @@ TEST(Oneliners, TheSecondCallerSeesTheFirstCallersLine) {
   int bobRow = RowOf(bob.callerScreen, "And one from Bob");
   EXPECT_EQ(annRow, 2) << bob.callerScreen.Text(0, 24);
   EXPECT_EQ(bobRow, 3) << bob.callerScreen.Text(0, 24);
-  std::string wall = ReadAll(install.progDir + "oneliners.dat");
+  std::string wall = ReadFile(install.progDir + "oneliners.dat");
   EXPECT_NE(wall.find("\tAnn Example\tFirst line, from Ann\r\n"), std::string::npos) << wall;
   EXPECT_NE(wall.find("\tBob Example\tAnd one from Bob\r\n"), std::string::npos) << wall;
   EXPECT_EQ(std::count(wall.begin(), wall.end(), '\n'), 2);
@@ -142,7 +140,7 @@ TEST(Oneliners, AWallOfAnySizeShowsAndKeepsItsNewestLines) {
   std::string expected;
   for (int i = kLines - 198; i <= kLines; ++i)
     expected += "12-01-26\tOld " + std::to_string(i) + "\tLine number " + std::to_string(i) + "\r\n";
-  std::string wall = ReadAll(install.progDir + "oneliners.dat");
+  std::string wall = ReadFile(install.progDir + "oneliners.dat");
   ASSERT_EQ(std::count(wall.begin(), wall.end(), '\n'), 200) << wall.substr(0, 200);
   EXPECT_EQ(wall.substr(0, expected.size()), expected);
   EXPECT_NE(wall.find("\tAnn Example\tThe newest\r\n", expected.size()), std::string::npos)
@@ -208,7 +206,7 @@ TEST(Oneliners, ControlCodesFromOneCallerNeverActOnTheNext) {
     RemoteSession eve(install, Who("Eve Example"));
     LeaveALine(eve, "Hi \x1b[2J`4red `0\x06" "A bye\r");
   }
-  std::string wall = ReadAll(install.progDir + "oneliners.dat");
+  std::string wall = ReadFile(install.progDir + "oneliners.dat");
   EXPECT_NE(wall.find("\tEve Example\tHi 4red 0A bye\r\n"), std::string::npos) << wall;
   // Written by hand (or by anything else) straight into the file.
   std::ofstream(install.progDir + "oneliners.dat", std::ios::binary | std::ios::app)
@@ -284,7 +282,7 @@ TEST(Oneliners, TwentyCallersAtOnceAllKeepTheirLinesWhole) {
     EXPECT_EQ(stage[size_t(i)], 3) << "caller " << i + 1 << ":\n" << s.callerScreen.Text(0, 24);
     EXPECT_EQ(s.exitCode(), 0) << "caller " << i + 1;
   }
-  std::string wall = ReadAll(install.progDir + "oneliners.dat");
+  std::string wall = ReadFile(install.progDir + "oneliners.dat");
   std::set<std::string> lines;
   size_t start = 0;
   while (start < wall.size()) {

@@ -29,11 +29,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/read_file.h"
 #include "tests/e2e/door_rig.h"
 #include "tools/lib/standin_dropfiles.h"
 
 namespace e2e {
 namespace {
+
+using testenv::ReadFile;
 
 namespace fs = std::filesystem;
 
@@ -44,13 +47,6 @@ constexpr const char* kAttacker = "bixoplant";
 constexpr const char* kEmptyWords = "\r\n\r\n\r\n\r\n";  // every game ends at once, with 0 points
 constexpr const char* kNotSaved = "Je score kon niet worden bewaard.";
 constexpr int kWait = 20000;
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 // The test's group and users, made once per machine (several test processes may ask at once,
 // so under a lock); false when they cannot be had.
@@ -123,7 +119,7 @@ struct Layout {
     if (chown(data.c_str(), 0, getgrnam(kGroup)->gr_gid) != 0) ADD_FAILURE() << "chown";
     chmod(data.c_str(), dataMode);  // chown clears the setgid bit
   }
-  std::string Log() const { return ReadAll(data + "bixo.log"); }
+  std::string Log() const { return ReadFile(data + "bixo.log"); }
 };
 
 // One caller of a door run as a door user: a socket handed over by DOOR32.SYS, standard output
@@ -191,7 +187,7 @@ class UserSession {
   }
   bool WaitExit() { return WaitFor([&] { return exited_; }); }
   int exitCode() const { return exitCode_; }
-  std::string Stderr() const { return ReadAll(node_ + "stderr"); }
+  std::string Stderr() const { return ReadFile(node_ + "stderr"); }
   bool Shows(std::string_view text) const { return callerScreen.Contains(text); }
   std::string Screen() const { return callerScreen.Text(0, 24) + "\nstderr:\n" + Stderr(); }
 
@@ -323,7 +319,7 @@ bool PlantLinks(const Layout& layout, const std::vector<std::string>& names,
 void ExpectSecretsUntouched(const std::vector<std::string>& names,
                             const std::function<std::string(const std::string&)>& secretOf) {
   for (const auto& name : names) {
-    EXPECT_EQ(ReadAll(secretOf(name)), "geheim:" + name + "\n") << name;
+    EXPECT_EQ(ReadFile(secretOf(name)), "geheim:" + name + "\n") << name;
     struct stat st;
     ASSERT_EQ(stat(secretOf(name).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u) << name;
@@ -356,11 +352,11 @@ TEST_P(SharedDataDir, TwoDoorUsersSaveScoresAndWallLinesAndAnUnwritableTableIsNa
     EXPECT_TRUE(b.Shows("Eerste regel")) << b.Screen();
   }
   const std::string table = layout.data + "raptoets.sco";
-  std::vector<std::string> names = NamesIn(ReadAll(table));
+  std::vector<std::string> names = NamesIn(ReadFile(table));
   std::string listed;
   for (const auto& n : names) listed += "[" + n + "] ";
   EXPECT_TRUE(Has(names, "Anna Eerste") && Has(names, "Bert Tweede")) << listed;
-  const std::string wall = ReadAll(layout.data + "oneliners.dat");
+  const std::string wall = ReadFile(layout.data + "oneliners.dat");
   EXPECT_NE(wall.find("Eerste regel"), std::string::npos) << wall;
   EXPECT_NE(wall.find("Tweede regel"), std::string::npos) << wall;
   // Everything the doors made there is the group's to write, though each user's umask is 022.
@@ -375,11 +371,11 @@ TEST_P(SharedDataDir, TwoDoorUsersSaveScoresAndWallLinesAndAnUnwritableTableIsNa
   // The sysop looks at the table as root with umask 022 and leaves it root's, 0644.
   ASSERT_EQ(chown(table.c_str(), 0, 0), 0);
   ASSERT_EQ(chmod(table.c_str(), 0644), 0);
-  const std::string before = ReadAll(table);
+  const std::string before = ReadFile(table);
   UserSession c(layout, "raptoets", kSecond, "Cor Derde");
   EXPECT_EQ(PlayAGame(c), 101) << c.Screen();
   EXPECT_TRUE(c.saw(kNotSaved)) << c.Screen();
-  EXPECT_EQ(ReadAll(table), before);
+  EXPECT_EQ(ReadFile(table), before);
   const std::string named = "Cannot write the score table " + table +
                             ": Permission denied (owned by root:root, mode 0644)";
   EXPECT_NE(layout.Log().find(named), std::string::npos) << layout.Log();

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/read_file.h"
 #include "tests/e2e/telnet_door.h"
 #include "tests/support/case_names.h"
 #include "tests/support/loopback.h"
@@ -21,14 +22,11 @@
 namespace e2e {
 namespace {
 
+using testenv::ReadFile;
+
 constexpr const char* kQuestion = "Een regel achterlaten? (J/N)";
 constexpr const char* kGoodbye = "Druk op een toets";
 constexpr int kWait = 20000;
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
 
 struct KeysCase {
   const char* name;
@@ -79,7 +77,7 @@ TEST_P(TelnetKeys, TheLineEditorTakesThemAsThePcKeys) {
   tmuxtest::SendKeys(term, " ");
   ASSERT_TRUE(door.RoundsUntil("", false, kWait, [&] { return door.exited(); }));
   EXPECT_EQ(door.exitCode(), 0);
-  const std::string wall = ReadAll(install.progDir + "oneliners.dat");
+  const std::string wall = ReadFile(install.progDir + "oneliners.dat");
   if (c.line.empty()) {
     EXPECT_EQ(wall, "") << "nothing was to be saved";
   } else {

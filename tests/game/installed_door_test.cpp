@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/read_file.h"
 #include "tests/support/loopback.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
@@ -22,14 +23,9 @@
 namespace gametest {
 namespace {
 
-namespace fs = std::filesystem;
+using testenv::ReadFile;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+namespace fs = std::filesystem;
 
 // A local DOOR32.SYS (comm type 0) for a caller of that name; or comm type 2 on handle 0.
 std::string LocalDoor32(const std::string& name, bool remote = false) {

@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/read_file.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tree_paths.h"
 #include "tests/support/vterm_terminal.h"
@@ -33,14 +34,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+using testenv::ReadFile;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+namespace fs = std::filesystem;
 
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 

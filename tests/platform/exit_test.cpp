@@ -369,17 +369,13 @@ TEST(EndInChild, CrashInsideTheChainStillLeaves) {
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/read_file.h"
 #include "tests/platform/probe_program.h"
 #include "tests/support/tmux_session.h"
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testenv::ReadFile;
 
 int CountOf(const std::string& text, const std::string& what) {
   int n = 0;

@@ -12,21 +12,17 @@
 #include <bixo/door/core/ra_records.h>
 #include <bixo/platform/files.h>
 #include "platform/screen.h"
+#include "tests/support/read_file.h"
 #include "tests/door/session/door_fixture.h"
 #include "tests/platform/probe_program.h"
 
 namespace sessiontest {
 namespace {
 
+using testenv::ReadFile;
+
 using bixo::door::core::ExitInfo;
 using bixo::door::core::RaConfig;
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 TEST_F(DoorFixture, CommandCodeRunsTheProgramThroughTheShell) {
   bbs.layout.userName = "Eve; $(touch PWNED) `id`";
@@ -50,7 +46,7 @@ TEST_F(DoorFixture, CommandCodeRunsTheProgramThroughTheShell) {
   bixo::door::console::Write("\r");
   const std::string clean = bixo::platform::ScreenText();
   EXPECT_EQ(testenv::RunUntilHalt([&] { bixo::door::console::Write("\x18" + probe + " x *F|"); }), -1);
-  const std::string got = ReadAll(report);
+  const std::string got = ReadFile(report);
   EXPECT_NE(got.find("arg 1 x\n"), std::string::npos) << got;
   EXPECT_NE(got.find("arg 2 Eve;\n"), std::string::npos) << got;   // *F: the first name
   EXPECT_FALSE(bbs.Exists("PWNED"));
