@@ -1,8 +1,9 @@
-// Savers in the same second through the stand-in: 250 RapToets games that end together and 100
-// callers leaving a wall line at once. Prints, for each, the doors that did not end with exit
-// code 0, whether the table holds the ten best of all (the wall: every line), any "Cannot
-// lock" in the log, and the longest save as the callers saw it, lock wait included. Prints
-// figures; never fails.
+// Savers in the same second through the stand-in: 50, 250 and 500 RapToets games that end
+// together (ten of them with scores of their own above the rest) and 100 callers leaving a wall
+// line at once. Prints, for each, the doors that did not end with exit code 0, whether the table
+// holds the ten best of all (the wall: every line), the saves counted against the games, any
+// "Cannot lock" in the log, how far apart the saves began and the longest save as the callers
+// saw it, lock wait included, with what that is a save. Prints figures; never fails.
 #include <limits.h>
 #include <unistd.h>
 
@@ -38,14 +39,22 @@ void Report(const char* what, const testsupport::StormResult& r) {
 
 int main() {
   const std::string build = BuildDir();
-  testsupport::StormResult games = testsupport::ScoreStorm(build, 250);
-  Report("score table, games ending together", games);
-  bool best = games.table.size() == 10;
-  for (size_t i = 0; best && i < 10; ++i)
-    best = games.table[i].score == games.tenBest[i].score &&
-           games.scoreOf.count(games.table[i].name) &&
-           games.scoreOf[games.table[i].name] == games.table[i].score;
-  std::printf("  the table is the ten best of all: %s\n", best ? "yes" : "NO");
+  // The save chain: the saves of games that end together wait for each other's lock, so the
+  // longest save grows with the number of games; per save is that longest over the games.
+  for (int games : {50, 250, 500}) {
+    testsupport::StormResult r = testsupport::ScoreStorm(build, games);
+    Report("score table, games ending together", r);
+    bool best = r.table.size() == 10;
+    for (size_t i = 0; best && i < 10; ++i)
+      best = r.table[i].score == r.tenBest[i].score && r.scoreOf.count(r.table[i].name) &&
+             r.scoreOf[r.table[i].name] == r.table[i].score;
+    std::printf("  the table is the ten best of all (ten distinct scores): %s\n", best ? "yes" : "NO");
+    std::printf("  saves counted (replacements of the table): %d of %d games%s\n", r.saves, games,
+                r.saves == games ? "" : "  NOT ONE EACH");
+    if (r.longestSaveMs >= 0)
+      std::printf("  save chain: %.0f ms for %d games, %.2f ms a save\n", r.longestSaveMs, games,
+                  r.longestSaveMs / games);
+  }
 
   testsupport::StormResult wall = testsupport::WallStorm(build, 100);
   Report("oneliners wall, lines left at once", wall);

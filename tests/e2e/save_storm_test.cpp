@@ -24,8 +24,10 @@ TEST(SaveStorm, AHundredGamesEndingTogetherAllReachTheTable) {
   ExpectAllEnded(r);
   RecordProperty("LongestSaveMs", int(r.longestSaveMs));
   RecordProperty("StartSpreadMs", int(r.startSpreadMs));
-  // The ten best of all: the same scores (the order of equal ones is the order of saving),
-  // each under a caller who made it, nobody twice.
+  // Every game saved once: as many replacements of the table as games, none lost, none twice.
+  EXPECT_EQ(r.saves, r.callers);
+  // The ten best of all (ten scores that one caller each made): the same scores, each under
+  // the caller who made it, nobody twice.
   ASSERT_EQ(r.table.size(), 10u);
   std::set<std::string> names;
   for (size_t i = 0; i < 10; ++i) {

@@ -4,12 +4,16 @@
 // included) runs from the end of the game-over banner's 2.5 s (45 ticks) to the menu's return.
 #include "tests/support/save_storms.h"
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include <bixo/platform/cp437.h>
+#include "tests/support/read_file.h"
 #include "tests/support/temp_dir.h"
 #include "tools/lib/standin_nodes.h"
 
@@ -17,16 +21,14 @@ namespace testsupport {
 
 namespace {
 
+using testenv::ReadFile;
+
 namespace fs = std::filesystem;
 
 constexpr double kBannerMs = 45 * 54.9254;  // DoorDelay(2500): 45 ticks of the PC timer
-constexpr int kMostKeys = 4;                // keys typed ahead: 0 to 4, 10 points each
+constexpr int kLeaders = 10;                // callers with a score of their own each
+constexpr int kMostKeys = 4 + kLeaders;     // keys typed ahead: up to 14, 10 points each
 constexpr double kKeyMs = 20 * 54.9254;     // a key's ten bonus points, 100 ms (2 ticks) apart
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
 
 // A door directory with a copy of the program (and a word list), and a BBS tree beside it.
 struct Setup {
@@ -46,9 +48,9 @@ struct Setup {
   }
   // The BBS's log and every log in the door's directory.
   std::string Logs() const {
-    std::string all = ReadAll(tools::LogPath(root));
+    std::string all = ReadFile(tools::LogPath(root));
     for (auto& e : fs::directory_iterator(progDir))
-      if (e.path().extension() == ".log") all += ReadAll(e.path().string());
+      if (e.path().extension() == ".log") all += ReadFile(e.path().string());
     return all;
   }
 };
@@ -63,6 +65,45 @@ bool StartCrowd(Crowd& crowd, const std::string& build, const Setup& s, int call
   return r.failure.empty();
 }
 
+// The keys caller i types ahead: the first ten 14 down to 5 (140 to 50 points, each score one
+// caller's), the others 0 to 4, below all of them. The table must then be exactly those ten,
+// so a save lost among them shows.
+int KeysOf(size_t i) { return i < size_t(kLeaders) ? kMostKeys - int(i) : int(i % 5); }
+
+// Counts the score table's replacements (each save renames a new table onto it) while it
+// lives; -1 when inotify cannot be had.
+struct SaveCounter {
+  int fd = -1;
+  int saves = 0;
+  explicit SaveCounter(const std::string& dir) {
+    fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    // Both halves of each rename: two replacements in a row then never queue two identical
+    // events, which the kernel may merge into one while they wait unread.
+    if (fd >= 0 && inotify_add_watch(fd, dir.c_str(), IN_MOVED_FROM | IN_MOVED_TO) < 0) {
+      close(fd);
+      fd = -1;
+    }
+  }
+  ~SaveCounter() {
+    if (fd >= 0) close(fd);
+  }
+  // Takes the events that came so far.
+  void Take() {
+    alignas(inotify_event) char buf[8192];
+    for (ssize_t got; fd >= 0 && (got = read(fd, buf, sizeof buf)) > 0;)
+      for (char* p = buf; p < buf + got;) {
+        const auto* ev = reinterpret_cast<const inotify_event*>(p);
+        if ((ev->mask & IN_MOVED_TO) && ev->len > 0 && std::string(ev->name) == "raptoets.sco")
+          ++saves;
+        p += sizeof(inotify_event) + ev->len;
+      }
+  }
+  int Count() {
+    Take();
+    return fd >= 0 ? saves : -1;
+  }
+};
+
 }  // namespace
 
 StormResult ScoreStorm(const std::string& build, int doors) {
@@ -73,6 +114,8 @@ StormResult ScoreStorm(const std::string& build, int doors) {
   for (int i = 0; i < 8; ++i) words += "\r\n";
   words += "x\r\n";
   Setup s(build, "raptoets", words);
+  // The table is there from the start, empty, so that each save is one replacement of it.
+  std::ofstream(s.progDir + "raptoets.sco", std::ios::binary) << std::string(440, '\0');
   Crowd crowd;
   if (!StartCrowd(crowd, build, s, doors, r)) return r;
   if (!crowd.WaitAll("Start spel", 120000)) {
@@ -80,8 +123,9 @@ StormResult ScoreStorm(const std::string& build, int doors) {
     return r;
   }
   crowd.MarkAll();
-  // Caller i types "1" and i % 5 keys; the ones with fewer keys start later by the time a key
-  // takes, so every game ends in the same second.
+  SaveCounter counter(s.progDir);
+  // Caller i types "1" and KeysOf(i) keys; the ones with fewer keys start later by the time a
+  // key takes, so every game ends in the same second.
   std::vector<int> keys(static_cast<size_t>(doors));
   std::vector<double> bannerAt(size_t(doors), -1), menuAt(size_t(doors), -1);
   std::vector<size_t> bannerPos(size_t(doors), std::string::npos);
@@ -94,13 +138,14 @@ StormResult ScoreStorm(const std::string& build, int doors) {
   while (done < size_t(doors) && double(SteadyMs()) < until) {
     double now = double(SteadyMs());
     for (size_t i = 0; i < size_t(doors); ++i) {
-      keys[i] = int(i % (kMostKeys + 1));
+      keys[i] = KeysOf(i);
       if (!sent[i] && now >= t0 + (kMostKeys - keys[i]) * kKeyMs) {
         crowd.Send(i, "1" + std::string(size_t(keys[i]), 'x'));
         sent[i] = true;
       }
     }
     crowd.Pump(5);
+    counter.Take();
     now = double(SteadyMs());
     for (size_t i = 0; i < size_t(doors); ++i) {
       CrowdCaller& c = crowd.callers[i];
@@ -126,6 +171,7 @@ StormResult ScoreStorm(const std::string& build, int doors) {
   if (last > 0) r.startSpreadMs = last - first;
   for (size_t i = 0; i < size_t(doors); ++i) crowd.Send(i, "4");
   if (!crowd.WaitAllExited(60000) && r.failure.empty()) r.failure = "not every door ended";
+  r.saves = counter.Count();  // every door has ended: whatever it saved is in
   r.exitCodes = crowd.exitCodes;
   std::vector<TableEntry> all;
   for (size_t i = 0; i < size_t(doors); ++i) {
@@ -182,7 +228,7 @@ StormResult WallStorm(const std::string& build, int callers) {
   if (!crowd.WaitAllExited(60000) && r.failure.empty()) r.failure = "not every door ended";
   r.exitCodes = crowd.exitCodes;
   crowd.Stop();
-  r.wall = ReadAll(s.progDir + "oneliners.dat");
+  r.wall = ReadFile(s.progDir + "oneliners.dat");
   for (const std::string& line : r.lines)
     if (r.wall.find("\t" + line + "\r\n") == std::string::npos) r.missing.push_back(line);
   r.log = s.Logs();

@@ -26,10 +26,13 @@ struct StormResult {
   // From the callers' side: the longest save (its lock wait included) and when the saves
   // began, first to last.
   double longestSaveMs = -1, startSpreadMs = -1;
+  // Score storm: the score table's replacements while the games ended (-1: not counted).
+  int saves = -1;
 };
 
 // doors RapToets callers whose games end together, each scoring 10 points per key it typed
-// ahead (0 to 4 keys), on a word list of empty words. build: where bbs_standin and raptoets are.
+// ahead (the first ten 14 down to 5 keys, the others 0 to 4), on a word list of empty words.
+// build: where bbs_standin and raptoets are.
 StormResult ScoreStorm(const std::string& build, int doors);
 // callers oneliners callers who leave a line at the same moment.
 StormResult WallStorm(const std::string& build, int callers);
