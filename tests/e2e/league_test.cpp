@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <netinet/in.h>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "door/interbbs/mail_exchange.h"
 #include "game/league_file.h"
 #include "tests/e2e/door_rig.h"
 
@@ -392,6 +394,64 @@ TEST(League, AWallLineLeftOnBoardAShowsOnBoardBsWallOnce) {
   EXPECT_EQ(count(file, "@Board A\tAnna Alfa\tHello from board A\r\n"), 1u) << file;
   EXPECT_NE(b.door.Log().find("Oneliners: skipped oneliners-again.owl: sequence"), std::string::npos)
       << b.door.Log();
+}
+
+// An outbound that runs out of room while a league file is announced: the flow file is left as
+// it was, and once there is room again the file is announced on a line of its own; binkd then
+// reads the flow file without a fault, sends both files it names and the league file once.
+TEST(League, AFlowFileAfterAFullOutboundIsReadByBinkdAndTheFileSentOnce) {
+  const std::string binkd = Binkd();
+  if (binkd.empty()) GTEST_SKIP() << "binkd is not installed (tools/install-deps --tests installs it)";
+  Board a("2:280/1", "Board A"), b("2:280/2", "Board B");
+  a.MailerSetting({{b.address, b.port, "Geheim17"}});
+  b.MailerSetting({{a.address, a.port, "Geheim17"}});
+  // Mail of the board's own, already announced: enough of it that the league file fits below
+  // the limit and its line does not.
+  std::string before;
+  std::vector<std::string> mail;
+  for (int i = 1; i <= 4; ++i) {
+    mail.push_back("mail" + std::to_string(i) + ".pkt");
+    Write(a.ftn + "outbound/" + mail.back(), "a packet of netmail");
+    before += "^" + a.ftn + "outbound/" + mail.back() + "\n";
+  }
+  Write(a.ftn + "outbound/01180002.flo", before);
+  game::LeagueFile f{"Snelle Typers", {2, 280, 1, 0}, "Board A", 20261222120000, {{"Anna Alfa", 70, "2026-12-22"}}};
+  const std::string bytes = game::WriteLeagueFile(f);
+  const bixo::door::interbbs::FtnAddress to{2, 280, 2, 0};
+  {
+    struct rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto* handler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = before.size() + 10;
+    ASSERT_GT(small.rlim_cur, bytes.size());
+    setrlimit(RLIMIT_FSIZE, &small);
+    auto full = bixo::door::interbbs::SendToOutbound(a.ftn + "outbound", 2, to, "raptoets-a.rtl", bytes);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, handler);
+    ASSERT_EQ(full.result, bixo::door::interbbs::SendResult::CannotAnnounce) << full.reason;
+  }
+  EXPECT_EQ(Read(a.ftn + "outbound/01180002.flo"), before);
+  std::vector<std::string> left = mail;
+  left.insert(left.begin(), "01180002.flo");
+  EXPECT_EQ(Names(a.ftn + "outbound"), left);
+  ASSERT_EQ(bixo::door::interbbs::SendToOutbound(a.ftn + "outbound", 2, to, "raptoets-a.rtl", bytes).result,
+            bixo::door::interbbs::SendResult::Sent);
+
+  Mailer serverB;
+  ASSERT_TRUE(serverB.Start({binkd, "-s", b.ftn + "binkd.cfg"}));
+  ASSERT_TRUE(serverB.WaitToSay("listen on", 10000)) << serverB.said;
+  {
+    Mailer poll;
+    ASSERT_TRUE(poll.Start({binkd, "-p", "-P", b.address, a.ftn + "binkd.cfg"}));
+    EXPECT_EQ(poll.Finish(30000), 0) << poll.said;
+  }
+  EXPECT_FALSE(fs::exists(a.ftn + "outbound/01180002.flo")) << Read(a.ftn + "binkd.log");
+  std::vector<std::string> sent = mail;
+  sent.push_back("raptoets-a.rtl");
+  EXPECT_EQ(Names(b.ftn + "inbound"), sent) << Read(a.ftn + "binkd.log");
+  EXPECT_EQ(Read(b.ftn + "inbound/raptoets-a.rtl"), bytes);
+  EXPECT_EQ(Names(a.ftn + "outbound"), std::vector<std::string>{});
 }
 
 }  // namespace
