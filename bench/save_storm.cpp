@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr int kMostNodes = 255;  // bbs_standin --nodes 1 to 255
+
 std::string BuildDir() {
   char buf[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -42,6 +44,11 @@ int main() {
   // The save chain: the saves of games that end together wait for each other's lock, so the
   // longest save grows with the number of games; per save is that longest over the games.
   for (int games : {50, 250, 500}) {
+    if (games > kMostNodes) {
+      std::printf("score table, games ending together: %d callers\n  (not run: one stand-in "
+                  "serves at most %d nodes, as RemoteAccess numbers them)\n", games, kMostNodes);
+      continue;
+    }
     testsupport::StormResult r = testsupport::ScoreStorm(build, games);
     Report("score table, games ending together", r);
     bool best = r.table.size() == 10;
