@@ -300,29 +300,39 @@ class ShellKeysTest : public DoorShellTest {
   }
 };
 
+// The screen's rows 11 and 13 at the waits after the shell (the end text's few seconds).
+std::string shellTextRows;
+void NoteShellTexts() {
+  if (shellTextRows.empty() && bixo::platform::ScreenText(13, 13).find("The sysop is back.") !=
+                                   std::string::npos)
+    shellTextRows = bixo::platform::ScreenText(11, 11) + bixo::platform::ScreenText(13, 13);
+}
+
 // Alt-J runs the interpreter without arguments (with CONFIG.RA's shell option too, whose *M
-// gives nothing); the whole local screen, status line included, comes back as it was, with
-// the texts around the shell below the cursor, and RemoteMuted is as it was.
+// gives nothing); the texts around the shell stand below the cursor while the caller reads the
+// second, then the whole local screen, status line included, is as it was, and RemoteMuted is
+// as it was.
 TEST_F(ShellKeysTest, AltJRunsTheInterpreterAndRestoresTheScreen) {
   Boot();
   ASSERT_EQ(Start(), -1);
+  bixo::platform::AddFlushHook(NoteShellTexts);
   for (bool option : {false, true}) {
     bixo::door::core::RaConfig().SetFlag(bixo::door::core::raconfig::ShellOption, option);
     bixo::door::console::DoorClrScr();
     bixo::door::console::Write("line one\r\nline two");
     bixo::door::console::DoorGotoXY(1, 10);
-    const std::string above = bixo::platform::ScreenText(1, 9), status = bixo::platform::ScreenText(24, 25);
+    const std::string before = bixo::platform::ScreenText(1, 23), status = bixo::platform::ScreenText(24, 25);
     Lib.RemoteMuted = true;
+    shellTextRows.clear();
     ASSERT_EQ(Press(36), -1);
     auto lines = Report();
     EXPECT_EQ(Field(lines, "argc"), "1") << option;
     EXPECT_EQ(Field(lines, "arg 0"), probe);
-    EXPECT_EQ(bixo::platform::ScreenText(1, 9), above);
+    EXPECT_NE(shellTextRows.find("The sysop has gone to the DOS prompt"), std::string::npos)
+        << shellTextRows;
+    EXPECT_EQ(bixo::platform::ScreenText(1, 23), before);
     EXPECT_EQ(bixo::platform::ScreenText(24, 25), status);
-    EXPECT_NE(bixo::platform::ScreenText(11, 11).find("The sysop has gone to the DOS prompt"), std::string::npos)
-        << bixo::platform::ScreenText();
-    EXPECT_NE(bixo::platform::ScreenText(13, 13).find("The sysop is back."), std::string::npos)
-        << bixo::platform::ScreenText();
+    EXPECT_EQ(bixo::platform::WhereY(), 10);
     EXPECT_TRUE(Lib.RemoteMuted);
   }
 }
