@@ -20,6 +20,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/epoll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -599,6 +600,12 @@ void Scenario(const std::string& build, const std::string& work, int n, bool rem
 
 int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
+  // 250 doors and their floors: a console, a line and their ends each, more than 1024 at once.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
   setvbuf(stdout, nullptr, _IOLBF, 0);  // figures show as they come, also through a pipe
   const std::string build = BuildDir();
   if (access((build + "/bbs_standin").c_str(), X_OK) != 0 ||
