@@ -8,10 +8,11 @@
 #include <cstdio>
 
 #include <bixo/door/console/door_delay.h>
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include "door/session/library_hooks.h"
 #include <bixo/platform/clock.h>
 #include "platform/wait.h"
+#include "platform/clock_internal.h"
 
 namespace {
 
@@ -26,7 +27,6 @@ double CpuNs() {
 
 int main() {
   bixo::platform::UseRealClock();
-  bixo::door::console::DetectMultitasker();
   bixo::door::session::InstallLibraryHooks();
   // A started door in local mode whose time runs: the wait polls the keys and the session
   // guard as it would in a game, and nothing ends it early.

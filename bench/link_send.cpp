@@ -17,6 +17,7 @@
 
 #include "door/link/fossil.h"
 #include <bixo/platform/clock.h>
+#include "platform/clock_internal.h"
 
 namespace {
 

@@ -19,12 +19,14 @@
 
 #include <bixo/door/console/output_channel.h>
 #include <bixo/door/console/screen_control.h>
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include "door/link/fossil.h"
 #include "door/session/library_hooks.h"
 #include <bixo/platform/clock.h>
 #include "platform/screen.h"
+#include "platform/clock_internal.h"
+#include "door/console/output_channel_internal.h"
 
 namespace {
 

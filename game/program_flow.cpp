@@ -227,12 +227,12 @@ void ShowFarewell() {
 // The program: start the door, its language, lock the status line, title screen, menu.
 void RunRapToets() {
   // A drop-file session logs where the score table lives, the one directory made writable.
-  bixo::door::core::Lib.DataDir = ScoreDir();
+  bixo::door::core::SetDataDir(ScoreDir());
   bixo::door::session::DoorStart();
   SelectGameLanguage();
   StartLeague();
   bixo::door::sysop::DrawStatusLine(1);
-  bixo::door::core::Lib.StatusLineLocked = true;
+  bixo::door::core::LockStatusLine(true);
   ShowTitleScreen();
   gameState.Level = 1;
   gameState.Score = 0;

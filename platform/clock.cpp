@@ -6,6 +6,7 @@
 #include "platform/module_state.h"
 
 #include <ctime>
+#include "platform/clock_internal.h"
 
 namespace bixo::platform {
 

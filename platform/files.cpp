@@ -21,6 +21,7 @@
 
 #include "platform/file_faults.h"
 #include "platform/lock_wait.h"
+#include "platform/files_internal.h"
 #include "platform/module_state.h"
 #include "platform/shared_files.h"
 

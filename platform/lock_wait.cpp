@@ -17,6 +17,7 @@
 #include <bixo/platform/exit.h>
 #include "platform/module_state.h"
 #include "platform/wait.h"
+#include "platform/clock_internal.h"
 
 #ifndef sigev_notify_thread_id
 #define sigev_notify_thread_id _sigev_un._tid

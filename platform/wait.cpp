@@ -16,6 +16,7 @@
 #include <bixo/platform/exit.h>
 #include "platform/keyboard.h"
 #include "platform/module_state.h"
+#include "platform/clock_internal.h"
 
 namespace bixo::platform {
 

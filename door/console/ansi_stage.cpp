@@ -7,6 +7,7 @@
 #include <bixo/door/console/screen_control.h>
 #include "door/console/terminal_stages.h"
 #include "platform/screen.h"
+#include "door/console/screen_control_internal.h"
 
 namespace bixo::door::console {
 

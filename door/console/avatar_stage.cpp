@@ -9,6 +9,8 @@
 #include "door/console/terminal_stages.h"
 #include "door/link/fossil.h"
 #include "platform/screen.h"
+#include "door/console/output_channel_internal.h"
+#include "door/console/screen_control_internal.h"
 
 namespace bixo::door::console {
 

@@ -1,11 +1,11 @@
-// Waiting for the door. DelayState holds what the start-up check found: no DESQview on Linux,
-// so the text screen is the colour screen (platform::screen) and the time slice goes back to
-// Linux by blocking in platform::WaitForInputOrDue until input or the next thing is due; a
-// running DoorDelay tells the wait its end through a due hook.
+// Waiting for the door. The time slice goes back to Linux by blocking in
+// platform::WaitForInputOrDue until input or the next thing is due; a running DoorDelay
+// (DelayState) tells the wait its end through a due hook.
 #include <bixo/door/console/door_delay.h>
+#include "door/console/door_delay_internal.h"
 
 #include <bixo/door/console/key_input.h>
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/platform/clock.h>
 #include <bixo/platform/time_constants.h>
 #include "platform/wait.h"
@@ -17,15 +17,8 @@ DelayState delay;
 BIXO_STATE(delay);
 BIXO_TIMER(DelayDue, DelayDueMs);  // the end of a running DoorDelay
 
-// Back to the values before the start-up check.
+// No delay running.
 void ResetDelay() { delay = DelayState{}; }
-
-// Looks for DESQview: there is none here, so direct writes go to the colour screen.
-void DetectMultitasker() {
-  delay.MultitaskerPresent = false;
-  delay.MultitaskerVersion = 0;
-  delay.VideoSegment = 0xB800;
-}
 
 // Gives the processor back until the keyboard or the line has input or the next thing is due.
 void ReleaseTimeSlice() { platform::WaitForInputOrDue(); }

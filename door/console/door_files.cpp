@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include <bixo/door/console/key_input.h>
-#include <bixo/door/core/library_state.h>
+#include "door/console/key_input_internal.h"
+#include "door/core/library_state_internal.h"
 #include <bixo/platform/clock.h>
 #include <bixo/platform/files.h>
 

@@ -8,6 +8,7 @@
 #include <bixo/door/console/key_input.h>
 #include <bixo/door/console/output_channel.h>
 #include "platform/module_state.h"
+#include "door/console/output_channel_internal.h"
 
 namespace bixo::door::console {
 

@@ -4,6 +4,7 @@
 
 #include <bixo/door/console/output_channel.h>
 #include "platform/module_state.h"
+#include "door/console/output_channel_internal.h"
 
 namespace bixo::door::console {
 

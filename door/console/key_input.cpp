@@ -2,21 +2,22 @@
 // keys to their handlers, F1-F10 to the status line) and at most one remote byte or sequence,
 // and keeps the inactivity count. Reading prefers local keys but never splits the two bytes of
 // a remote extended key.
-#include <bixo/door/console/key_input.h>
+#include "door/console/key_input_internal.h"
 
 #include <string>
 
 #include "door/console/console_hooks.h"
-#include <bixo/door/console/door_delay.h>
+#include "door/console/door_delay_internal.h"
 #include <bixo/door/console/output_channel.h>
 #include "door/core/end_kind.h"
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include "door/link/fossil.h"
 #include <bixo/platform/exit.h>
 #include <bixo/platform/key_codes.h>
 #include "platform/keyboard.h"
 #include <bixo/platform/time_constants.h>
 #include "platform/module_state.h"
+#include "door/console/output_channel_internal.h"
 
 namespace bixo::door::console {
 

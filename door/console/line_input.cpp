@@ -9,18 +9,17 @@
 #include <bixo/door/console/key_input.h>
 #include <bixo/door/console/output_channel.h>
 #include <bixo/door/console/screen_control.h>
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/platform/key_codes.h>
 #include "platform/screen.h"
 #include "platform/module_state.h"
+#include "door/console/output_channel_internal.h"
 
 namespace bixo::door::console {
 
 LineInputState lineInput;
 BIXO_STATE(lineInput);
 
-// All three settings on.
-void ResetLineInput() { lineInput = LineInputState{}; }
 
 // The set of the bytes of members.
 KeySet Keys(std::string_view members) {

@@ -19,10 +19,12 @@
 #include <bixo/door/console/key_input.h>
 #include <bixo/door/console/output_channel.h>
 #include <bixo/door/console/screen_control.h>
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include <bixo/platform/files.h>
 #include <bixo/util/text_helpers.h>
+#include "door/console/output_channel_internal.h"
+#include "door/console/screen_control_internal.h"
 
 namespace bixo::door::console {
 

@@ -2,16 +2,17 @@
 // starts with the centring code, checks the stop keys, and takes each byte through the AVATAR
 // stage, the text-code expander, the line and the ANSI stage; then it polls the keys once.
 #include <bixo/door/console/output_channel.h>
+#include "door/console/output_channel_internal.h"
 
 #include <cctype>
 
 #include "door/console/console_hooks.h"
 #include "door/console/foreign_text.h"
-#include <bixo/door/console/door_delay.h>
-#include <bixo/door/console/key_input.h>
+#include "door/console/door_delay_internal.h"
+#include "door/console/key_input_internal.h"
 #include <bixo/door/console/screen_control.h>
 #include "door/console/terminal_stages.h"
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include "door/link/fossil.h"
 #include "platform/screen.h"
 #include "platform/module_state.h"
@@ -247,5 +248,10 @@ uint8_t WaitStopKey() {
   output.StopKeys.clear();
   return k;
 }
+
+// The door's two settings of the channel.
+void SetBacktickCodes(bool on) { output.BacktickCodes = on; }
+bool BacktickCodes() { return output.BacktickCodes; }
+void SetForeignText(bool on) { output.ForeignText = on; }
 
 }  // namespace bixo::door::console

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "door/console/console_hooks.h"
-#include <bixo/door/console/key_input.h>
+#include "door/console/key_input_internal.h"
 #include "door/link/fossil.h"
 #include <bixo/platform/files.h>
 #include <bixo/platform/key_codes.h>

@@ -9,6 +9,7 @@
 #include <bixo/door/console/screen_control.h>
 #include <bixo/door/core/ra_records.h>
 #include "platform/screen.h"
+#include "door/console/screen_control_internal.h"
 
 namespace bixo::door::console {
 

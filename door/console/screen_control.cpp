@@ -8,11 +8,13 @@
 
 #include <bixo/door/console/output_channel.h>
 #include "door/console/terminal_stages.h"
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include "door/link/fossil.h"
 #include "platform/screen.h"
 #include "platform/module_state.h"
+#include "door/console/output_channel_internal.h"
+#include "door/console/screen_control_internal.h"
 
 namespace bixo::door::console {
 

@@ -6,6 +6,7 @@
 #include <bixo/door/console/screen_control.h>
 #include "platform/screen.h"
 #include "platform/module_state.h"
+#include "door/console/screen_control_internal.h"
 
 namespace bixo::door::console {
 

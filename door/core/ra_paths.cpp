@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/util/text_helpers.h>
 
 namespace bixo::door::core {

@@ -8,8 +8,6 @@ namespace bixo::door::core {
 RaFilesState ra;
 BIXO_STATE(ra);
 
-// Zero records: the state before DoorStart.
-void ResetRaFiles() { ra = RaFilesState{}; }
 
 // The download-limit field for an exact speed of the table, else the one for other speeds.
 Field DownloadLimitField(uint16_t baud) {

@@ -13,7 +13,7 @@
 
 #include <cerrno>
 
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include "door/link/line.h"
 #include "door/link/link_hooks.h"

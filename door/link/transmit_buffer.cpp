@@ -14,13 +14,14 @@
 
 #include <cerrno>
 
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include "door/link/fossil.h"
 #include "door/link/line.h"
 #include "door/link/link_hooks.h"
 #include <bixo/platform/clock.h>
 #include <bixo/platform/exit.h>
 #include "platform/wait.h"
+#include "platform/clock_internal.h"
 
 namespace bixo::door::link {
 

@@ -2,7 +2,7 @@
 // BBS only when the setting asks for it.
 #include <bixo/door/session/door_language.h>
 
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include <bixo/platform/files.h>
 #include <bixo/util/text_helpers.h>

@@ -9,10 +9,10 @@
 #include <cerrno>
 
 #include <bixo/door/console/door_delay.h>
-#include <bixo/door/console/key_input.h>
+#include "door/console/key_input_internal.h"
 #include <bixo/door/console/output_channel.h>
 #include <bixo/door/console/screen_control.h>
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include "door/core/ra_paths.h"
 #include "door/link/fossil.h"
 #include "door/link/line.h"
@@ -37,6 +37,9 @@
 #include "platform/module_state.h"
 #include "platform/screen.h"
 #include <bixo/util/text_helpers.h>
+#include "door/session/door_log_internal.h"
+#include "door/console/output_channel_internal.h"
+#include "door/console/screen_control_internal.h"
 
 namespace bixo::door::session {
 
@@ -142,7 +145,6 @@ void InitDoorLibrary() {
 // The start of a door program: the modules below the library first, then the library.
 void InitDoorProgram() {
   platform::InstallEndOfProgram();
-  console::DetectMultitasker();
   InitDoorLibrary();
 }
 

@@ -8,8 +8,8 @@
 // redrawn afterwards, and the line goes to it as the BBS gave it to the door.
 #include "door/session/dos_shell.h"
 
-#include <bixo/door/console/key_input.h>
-#include <bixo/door/core/library_state.h>
+#include "door/console/key_input_internal.h"
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include "door/link/fossil.h"
 #include "door/session/door_lifecycle_internal.h"

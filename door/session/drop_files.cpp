@@ -11,7 +11,7 @@
 
 #include <cctype>
 
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include "door/core/ra_paths.h"
 #include <bixo/door/core/ra_records.h>
 #include "door/link/fossil.h"

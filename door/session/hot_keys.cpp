@@ -12,12 +12,12 @@
 #include <random>
 
 #include "door/console/direct_write.h"
-#include <bixo/door/console/door_delay.h>
-#include <bixo/door/console/key_input.h>
+#include "door/console/door_delay_internal.h"
+#include "door/console/key_input_internal.h"
 #include <bixo/door/console/output_channel.h>
 #include <bixo/door/console/screen_control.h>
 #include "door/core/end_kind.h"
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include "door/link/fossil.h"
 #include <bixo/door/session/door_log.h>

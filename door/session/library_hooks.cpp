@@ -13,7 +13,7 @@
 #include <bixo/door/console/output_channel.h>
 #include <bixo/door/console/screen_control.h>
 #include "door/console/terminal_stages.h"
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include "door/link/fossil.h"
 #include "door/link/line_failure.h"
@@ -34,6 +34,7 @@
 #include <bixo/platform/time_constants.h>
 #include "platform/wait.h"
 #include "platform/module_state.h"
+#include "door/texts/text_codes_internal.h"
 
 namespace bixo::door::session {
 

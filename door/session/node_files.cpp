@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include <bixo/door/core/clock_text.h>
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include "door/core/ra_paths.h"
 #include <bixo/platform/clock.h>
 #include <bixo/platform/exit.h>

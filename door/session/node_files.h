@@ -22,6 +22,6 @@ void WriteUserDoes(std::string_view text);
 void DeleteUserDoes();
 uint8_t ReadPageStat();
 void WritePageStat(uint8_t status);
-bool SysopAvailable();
+bool SysopAvailable();  // declared for doors in door_hooks.h
 
 }  // namespace bixo::door::session

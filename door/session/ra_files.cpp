@@ -9,7 +9,7 @@
 
 #include <bixo/door/console/output_channel.h>
 #include <bixo/door/core/clock_text.h>
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include "door/core/ra_paths.h"
 #include "door/session/node_files.h"
 #include "door/session/sysop_notice.h"

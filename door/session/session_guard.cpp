@@ -10,11 +10,11 @@
 #include "door/session/session_guard.h"
 
 #include "door/console/direct_write.h"
-#include <bixo/door/console/key_input.h>
+#include "door/console/key_input_internal.h"
 #include <bixo/door/console/output_channel.h>
 #include <bixo/door/core/clock_text.h>
 #include "door/core/end_kind.h"
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include "door/link/fossil.h"
 #include <bixo/door/session/door_log.h>

@@ -3,9 +3,9 @@
 // the carrier is lost or the time is used up, and keeps page 1 and 4 of the status line current.
 #include <cstdint>
 
-namespace bixo::door::session {
+#include <bixo/door/session/door_hooks.h>
 
-using TimeWarningHookType = void (*)(uint16_t minutesLeft);
+namespace bixo::door::session {
 
 struct GuardState {
   uint32_t LastTick = 0;

@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include <bixo/door/console/door_delay.h>
-#include <bixo/door/console/key_input.h>
+#include "door/console/key_input_internal.h"
 #include <bixo/door/console/output_channel.h>
 #include <bixo/door/console/screen_control.h>
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include "door/session/dos_shell.h"
 #include <bixo/door/sysop/status_line.h>

@@ -7,7 +7,7 @@
 
 #include <bixo/door/console/output_channel.h>
 #include "door/core/end_kind.h"
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include <bixo/door/session/door_log.h>
 #include <bixo/platform/cp437.h>

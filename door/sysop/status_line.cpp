@@ -9,12 +9,13 @@
 #include <bixo/door/core/clock_text.h>
 #include "door/sysop/sysop_hooks.h"
 
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include "door/texts/prompts.h"
 #include <bixo/platform/clock.h>
 #include "platform/screen.h"
 #include <bixo/util/text_helpers.h>
+#include "door/sysop/status_line_internal.h"
 
 namespace bixo::door::sysop {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include <bixo/door/console/key_input.h>
+#include "door/console/key_input_internal.h"
 #include <bixo/door/console/output_channel.h>
 #include "door/link/fossil.h"
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include "door/core/ra_paths.h"
 #include <bixo/door/core/ra_records.h>
 #include "door/texts/prompts.h"
@@ -19,6 +19,8 @@
 #include <bixo/door/console/door_delay.h>
 #include <bixo/util/text_helpers.h>
 #include "platform/module_state.h"
+#include "door/texts/file_display_internal.h"
+#include "door/console/output_channel_internal.h"
 
 namespace bixo::door::texts {
 

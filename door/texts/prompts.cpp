@@ -6,7 +6,7 @@
 // the next prompt's position (or the end of the file), trailing 00h/FFh bytes not included.
 #include "door/texts/prompts.h"
 
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include "door/core/ra_paths.h"
 #include <bixo/door/core/ra_records.h>
 #include "door/texts/shown_text.h"

@@ -1,6 +1,7 @@
 // The text-code expander: dispatch of one byte, the ^F and ^K tables with their field widths,
 // the control actions, the four collectors and the backtick codes.
 #include <bixo/door/texts/text_codes.h>
+#include "door/texts/text_codes_internal.h"
 
 #include <algorithm>
 
@@ -10,7 +11,7 @@
 #include <bixo/door/console/output_channel.h>
 #include <bixo/door/console/screen_control.h>
 #include <bixo/door/core/clock_text.h>
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include "door/core/ra_paths.h"
 #include <bixo/door/core/ra_records.h>
 #include "door/link/fossil.h"
@@ -23,6 +24,8 @@
 #include "platform/screen.h"
 #include <bixo/util/text_helpers.h>
 #include "platform/module_state.h"
+#include "door/texts/file_display_internal.h"
+#include "door/console/output_channel_internal.h"
 
 namespace bixo::door::texts {
 
@@ -416,5 +419,14 @@ std::string ExpandTextCode(uint8_t c) {
   }
   return ControlCharacter(k, c);
 }
+
+// The door's settings of the text codes.
+void SetRaTextCodes(bool on) { textCodes.RaTextCodes = on; }
+BacktickHookType SetBacktickHook(BacktickHookType hook) {
+  BacktickHookType before = textCodes.BacktickHook;
+  textCodes.BacktickHook = hook;
+  return before;
+}
+void SetCodeFileStopKeys(std::string keys) { textCodes.CodeFileStopKeys = std::move(keys); }
 
 }  // namespace bixo::door::texts

@@ -1,7 +1,7 @@
 // CONFIG.RA from the input (its system directory and log pinned to the tree): the door starts,
 // asks the paging hours, shows prompts and ends. Whatever the configuration says, the session
 // record goes back unchanged outside its fields and nothing is written outside the tree.
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include "door/session/node_files.h"
 #include "door/session/ra_files.h"

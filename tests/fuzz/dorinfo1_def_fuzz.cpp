@@ -1,6 +1,6 @@
 // DORINFO1.DEF from the input: its fourth line names the COM port. The port stays a digit's
 // worth, and the session record goes back unchanged outside its fields.
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include "door/session/node_files.h"
 #include "door/session/ra_files.h"

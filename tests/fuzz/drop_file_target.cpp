@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/test_env.h"

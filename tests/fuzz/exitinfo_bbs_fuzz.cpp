@@ -1,7 +1,7 @@
 // EXITINFO.BBS from the input (a local session): the door starts on it and hands it back.
 // The record written back equals the file byte for byte outside the fields a session changes,
 // and the door writes nothing but its log and node file.
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include "door/session/node_files.h"
 #include "door/session/ra_files.h"

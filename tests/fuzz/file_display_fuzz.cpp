@@ -9,13 +9,15 @@
 
 
 #include <bixo/door/console/output_channel.h>
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include <bixo/door/texts/file_display.h>
 #include "platform/keyboard.h"
 #include "platform/wait.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/test_env.h"
+#include "door/texts/file_display_internal.h"
+#include "door/console/output_channel_internal.h"
 
 using namespace bixo::door;
 

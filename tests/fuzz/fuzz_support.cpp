@@ -112,7 +112,7 @@ void CheckDescriptors(const std::vector<int>& before, bool ended) {
 
 // The console side (kept apart from the rest above only by its includes).
 #include <bixo/door/console/output_channel.h>
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include "door/link/fossil.h"
 #include "platform/screen.h"

@@ -1,7 +1,7 @@
 // LANGUAGE.RA from the input: the door starts (and picks the caller's language from it), then
 // each of the first records is selected in turn and its prompts read. Every prompt is a
 // LenString, and the session record goes back unchanged outside its fields.
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include "door/session/node_files.h"
 #include "door/session/ra_files.h"

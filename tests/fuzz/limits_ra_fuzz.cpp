@@ -4,7 +4,7 @@
 // fields a new level changes.
 #include <algorithm>
 
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include "door/session/node_files.h"
 #include "door/session/ra_files.h"

@@ -13,6 +13,7 @@
 #include "platform/screen.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/test_env.h"
+#include "door/console/output_channel_internal.h"
 
 using namespace bixo::door::console;
 

@@ -1,6 +1,6 @@
 // MODEM.RA from the input: the door starts on it and ends; the session record goes back
 // unchanged outside its fields.
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include "door/session/node_files.h"
 #include "door/session/ra_files.h"

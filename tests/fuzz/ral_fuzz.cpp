@@ -1,7 +1,7 @@
 // The caller's .RAL language file from the input: every prompt number the door can ask for
 // gives a LenString, whatever the index and the texts hold, and the session record goes back
 // unchanged outside its fields.
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include "door/session/node_files.h"
 #include "door/session/ra_files.h"

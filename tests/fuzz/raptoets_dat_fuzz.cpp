@@ -4,7 +4,7 @@
 // never changed.
 #include <filesystem>
 
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include "game/word_list.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/test_env.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include "game/score_file.h"
 #include "game/score_table.h"
 #include "tests/fuzz/fuzz_support.h"

@@ -4,9 +4,10 @@
 // then the burst's bytes, again and again. No byte is taken while the ring is full, every NUL
 // in the ring is followed by its code, nothing is invented beyond what an escape adds, and the
 // translation always moves on.
-#include <bixo/door/console/key_input.h>
+#include "door/console/key_input_internal.h"
 #include <bixo/platform/clock.h>
 #include "tests/fuzz/fuzz_support.h"
+#include "platform/clock_internal.h"
 
 using namespace bixo::door::console;
 

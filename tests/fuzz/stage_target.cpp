@@ -8,6 +8,8 @@
 #include "door/console/terminal_stages.h"
 #include <bixo/door/texts/text_codes.h>
 #include "platform/screen.h"
+#include "door/console/output_channel_internal.h"
+#include "door/texts/text_codes_internal.h"
 
 namespace fuzz {
 

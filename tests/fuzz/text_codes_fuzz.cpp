@@ -7,7 +7,7 @@
 // the screen stays whole.
 #include <algorithm>
 
-#include <bixo/door/console/key_input.h>
+#include "door/console/key_input_internal.h"
 #include <bixo/door/console/output_channel.h>
 #include <bixo/door/core/ra_records.h>
 #include <bixo/door/texts/file_display.h>
@@ -15,6 +15,9 @@
 #include <bixo/platform/clock.h>
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/test_env.h"
+#include "door/texts/file_display_internal.h"
+#include "door/console/output_channel_internal.h"
+#include "door/texts/text_codes_internal.h"
 
 using namespace bixo::door;
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include "game/game_play.h"
 #include "game/game_texts.h"

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include "door/session/door_lifecycle_internal.h"
 #include "game/game_files.h"
 #include "game/game_language.h"

@@ -15,6 +15,7 @@
 #include "game/program_flow.h"
 #include "tests/game/game_fixture.h"
 #include "tests/support/test_env.h"
+#include "door/session/door_log_internal.h"
 
 namespace gametest {
 namespace {

@@ -33,6 +33,8 @@
 #include "game/league_state.h"
 #include "game/score_table.h"
 #include "tests/game/game_fixture.h"
+#include "door/session/door_log_internal.h"
+#include "door/console/output_channel_internal.h"
 
 namespace gametest {
 namespace {

@@ -12,6 +12,7 @@
 #include <bixo/platform/clock.h>
 #include "tests/game/game_fixture.h"
 #include "tests/support/test_env.h"
+#include "platform/clock_internal.h"
 
 namespace gametest {
 namespace {

@@ -12,7 +12,7 @@
 #include <bixo/door/console/door_files.h>
 #include <bixo/door/console/screen_control.h>
 #include <bixo/door/console/output_channel.h>
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include "door/link/fossil.h"
 #include "game/score_file.h"
@@ -21,6 +21,7 @@
 #include <bixo/platform/files.h>
 #include "tests/game/game_fixture.h"
 #include "tests/support/test_env.h"
+#include "door/console/output_channel_internal.h"
 
 namespace gametest {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include "door/session/door_lifecycle_internal.h"
 #include "game/program_flow.h"
 #include "tests/game/game_fixture.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include <bixo/door/console/key_input.h>
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include "game/game_play.h"
 #include "game/game_texts.h"
 #include "game/league.h"

@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/clock_internal.h"
 #include "game/game_play.h"
 #include "game/word_list.h"
 #include <bixo/door/core/ra_records.h>
@@ -207,7 +208,7 @@ TEST(ShippedWordList, DutchWordsOneALineWithDosLineEnds) {
 
 #include <filesystem>
 
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include "game/game_files.h"
 #include "tests/support/temp_dir.h"
 

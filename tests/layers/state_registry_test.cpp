@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/platform/exit.h>
 #include "door/session/library_hooks.h"
 #include "platform/screen.h"

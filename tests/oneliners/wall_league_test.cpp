@@ -22,6 +22,7 @@
 #include "oneliners/wall_league.h"
 #include "tests/support/bbs_tree.h"
 #include "tests/support/test_env.h"
+#include "door/session/door_log_internal.h"
 
 namespace oneliners {
 namespace {

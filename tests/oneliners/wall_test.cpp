@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include <bixo/door/console/door_files.h>
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include "door/session/door_lifecycle_internal.h"
 #include "oneliners/oneliners.h"

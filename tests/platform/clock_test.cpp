@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include "platform/clock_internal.h"
 
 namespace {
 

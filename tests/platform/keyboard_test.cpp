@@ -1,5 +1,6 @@
 // The translation of terminal bytes into BIOS key codes, and the keyboard on a real
 // pseudo-terminal (raw mode, Ctrl-C as a byte, the ESC hold, modes restored).
+#include "platform/clock_internal.h"
 #include "platform/keyboard.h"
 
 #include <fcntl.h>

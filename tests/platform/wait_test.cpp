@@ -11,6 +11,7 @@
 #include <bixo/platform/clock.h>
 #include <bixo/platform/exit.h>
 #include "platform/signals.h"
+#include "platform/clock_internal.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include "tests/support/temp_dir.h"
 
 namespace testenv {

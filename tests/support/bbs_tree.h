@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tools/lib/bbs_files.h"
+#include "door/core/library_state_internal.h"
 
 namespace testenv {
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include "door/session/door_lifecycle_internal.h"
 #include "tests/support/test_env.h"
 

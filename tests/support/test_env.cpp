@@ -2,13 +2,16 @@
 #include "tests/support/test_env.h"
 
 #include <bixo/door/console/output_channel.h>
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include "door/link/fossil.h"
 #include "door/session/library_hooks.h"
 #include <bixo/platform/exit.h>
 #include "platform/exit_internal.h"
 #include <bixo/platform/files.h>
+#include "platform/clock_internal.h"
+#include "door/console/output_channel_internal.h"
+#include "platform/files_internal.h"
 
 namespace testenv {
 

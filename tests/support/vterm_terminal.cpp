@@ -13,6 +13,7 @@
 #include <bixo/door/console/screen_control.h>
 #include <bixo/platform/cp437.h>
 #include "platform/screen.h"
+#include "door/console/screen_control_internal.h"
 
 namespace testsupport {
 

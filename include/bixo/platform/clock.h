@@ -33,11 +33,4 @@ uint32_t NsIntoMs();
 // Exact on the fake clock too, whose waits may jump there.
 int64_t MsUntilTicksAfter(uint32_t from, uint32_t ticks);
 
-// Tests: from now on the clock stands at start and moves only by AdvanceFakeClock and waits.
-void UseFakeClock(const DateTime& start);
-void AdvanceFakeClock(uint32_t ticks);  // to the start of the tick that far ahead; crosses midnight
-void AdvanceFakeClockMs(uint64_t ms);    // by milliseconds (fake SleepMs)
-void UseRealClock();     // the system's clock again
-bool FakeClockActive();  // whether a fake clock is in use
-
 }  // namespace bixo::platform

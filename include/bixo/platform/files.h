@@ -11,7 +11,10 @@
 // is followed (ELOOP), a file with a second name or a stranger's file is not used (EPERM; its
 // owner must be this user, root, or the file's group the directory's), and every file made is
 // given group read and write and the directory's group, whatever the umask.
-#include <bixo/version.h>
+#if !defined(__cplusplus) || (__cplusplus < 202002L && !defined(BIXO_OLD_STANDARD_SEEN))
+#define BIXO_OLD_STANDARD_SEEN
+#error "BIXO's headers need C++20: compile the door with -std=c++20 (pkg-config --cflags bixo gives it)"
+#endif
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -78,8 +81,6 @@ std::string CurrentDir();               // as the system gives it
 bool ChangeDir(std::string_view path);  // false when it cannot be entered
 std::string ProgramPath();              // full path of the program file
 std::vector<std::string> ProgramArguments();  // the command line after the program's name
-// Tests: ProgramArguments gives these instead of the process's own.
-void SetProgramArguments(std::vector<std::string> args);
 // An environment variable, name matched as DOS did (upper case first, then as given).
 std::string GetEnv(std::string_view name);
 

@@ -10,7 +10,7 @@
 #include <bixo/door/console/output_channel.h>
 #include <bixo/door/console/screen_control.h>
 #include "door/console/terminal_stages.h"
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include "door/link/fossil.h"
 #include "platform/keyboard.h"

@@ -1,15 +1,16 @@
 // DoorDelay: tick rounding, the plain sleep before the door starts, the midnight wrap.
-#include <bixo/door/console/door_delay.h>
+#include "door/console/door_delay_internal.h"
 
 #include <gtest/gtest.h>
 
 #include <bixo/door/console/key_input.h>
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/platform/clock.h>
 #include "platform/keyboard.h"
 #include <bixo/platform/time_constants.h>
 #include "platform/wait.h"
 #include "tests/support/test_env.h"
+#include "platform/clock_internal.h"
 
 namespace {
 
@@ -19,16 +20,6 @@ TEST(DelayTicks, RoundsToTheNearestTickIn16Bits) {
       {65508, 1191}, {65509, 0}, {65535, 0},  // the sum wraps in 16 bits
   };
   for (auto& c : cases) EXPECT_EQ(bixo::door::console::DelayTicks(c.ms), c.ticks) << c.ms;
-}
-
-TEST(Multitasker, NoneOnLinuxColourScreen) {
-  testenv::ResetDoor();
-  bixo::door::console::delay.VideoSegment = 0xB000;
-  bixo::door::console::delay.MultitaskerPresent = true;
-  bixo::door::console::DetectMultitasker();
-  EXPECT_FALSE(bixo::door::console::delay.MultitaskerPresent);
-  EXPECT_EQ(bixo::door::console::delay.MultitaskerVersion, 0);
-  EXPECT_EQ(bixo::door::console::delay.VideoSegment, 0xB800);
 }
 
 class DoorDelayTest : public ::testing::Test {

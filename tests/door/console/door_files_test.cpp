@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include <bixo/door/console/door_files.h>
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_env.h"
 

@@ -13,6 +13,7 @@
 #include "tests/support/remote_caller.h"
 #include "tests/support/test_env.h"
 #include "tests/support/visible.h"
+#include "door/console/output_channel_internal.h"
 
 namespace {
 

@@ -6,6 +6,10 @@
 #include "platform/wait.h"
 #include "tests/support/bbs_tree.h"
 #include "tests/support/case_names.h"
+#include "door/console/key_input_internal.h"
+#include "door/core/library_state_internal.h"
+#include "platform/clock_internal.h"
+#include "door/console/output_channel_internal.h"
 
 using namespace consoletest;
 using namespace bixo::door::console;

@@ -8,6 +8,7 @@
 #include "console_fixture.h"
 #include <bixo/door/console/line_input.h>
 #include "tests/support/vterm_terminal.h"
+#include "door/console/output_channel_internal.h"
 
 using namespace consoletest;
 using namespace bixo::door::console;

@@ -4,6 +4,8 @@
 
 #include "console_fixture.h"
 #include "tests/support/case_names.h"
+#include "door/console/key_input_internal.h"
+#include "door/console/output_channel_internal.h"
 
 using namespace consoletest;
 using namespace bixo::door::console;

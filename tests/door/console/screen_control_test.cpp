@@ -14,6 +14,8 @@
 #include "tests/support/case_names.h"
 #include "tests/support/temp_dir.h"
 #include <bixo/util/text_helpers.h>
+#include "door/core/library_state_internal.h"
+#include "door/console/screen_control_internal.h"
 
 using namespace consoletest;
 using namespace bixo::door::console;

@@ -13,6 +13,8 @@
 #include <bixo/door/console/line_input.h>
 #include "platform/wait.h"
 #include "tests/support/vterm_terminal.h"
+#include "door/console/key_input_internal.h"
+#include "door/core/library_state_internal.h"
 
 using namespace consoletest;
 using namespace bixo::door::console;

@@ -9,6 +9,8 @@
 
 #include "console_fixture.h"
 #include <bixo/platform/clock.h>
+#include "door/console/key_input_internal.h"
+#include "door/console/output_channel_internal.h"
 
 using namespace consoletest;
 using namespace bixo::door::console;

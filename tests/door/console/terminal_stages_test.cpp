@@ -2,6 +2,7 @@
 // the caller receives for the AVATAR commands.
 #include "console_fixture.h"
 #include "tests/support/case_names.h"
+#include "door/console/screen_control_internal.h"
 
 using namespace consoletest;
 using namespace bixo::door::console;

@@ -1,7 +1,7 @@
 // BIXO_CHARSET=utf8 lines: glyphs out, UTF-8 back in, AVATAR parameters left alone.
 #include <cstdlib>
 
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include "door/link/charset.h"
 #include "door/link/fossil.h"
 #include <bixo/platform/cp437.h>

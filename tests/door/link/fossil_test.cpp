@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include "door/link/fossil.h"
 #include "door/link/line.h"
@@ -20,6 +20,7 @@
 #include "platform/wait.h"
 #include "tests/door/link/line_fixture.h"
 #include "tests/support/test_env.h"
+#include "platform/clock_internal.h"
 
 namespace bixo::door::link {
 namespace {

@@ -7,6 +7,7 @@
 #include "door/session/door_arguments.h"
 #include <bixo/platform/files.h>
 #include "tests/support/test_env.h"
+#include "platform/files_internal.h"
 
 namespace {
 

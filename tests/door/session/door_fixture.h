@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include "door/session/door_lifecycle_internal.h"
 #include <bixo/platform/exit.h>

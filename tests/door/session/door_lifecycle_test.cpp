@@ -7,7 +7,7 @@
 #include <functional>
 #include <regex>
 
-#include <bixo/door/console/key_input.h>
+#include "door/console/key_input_internal.h"
 #include <bixo/door/console/output_channel.h>
 #include <bixo/door/console/screen_control.h>
 #include <bixo/door/core/ra_records.h>
@@ -24,6 +24,7 @@
 #include "tests/door/session/door_fixture.h"
 #include "tests/support/case_names.h"
 #include "tests/support/remote_caller.h"
+#include "door/core/library_state_internal.h"
 
 namespace sessiontest {
 namespace {

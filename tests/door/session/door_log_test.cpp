@@ -3,6 +3,7 @@
 
 #include <bixo/door/session/door_log.h>
 #include "tests/door/session/door_fixture.h"
+#include "door/core/library_state_internal.h"
 
 namespace sessiontest {
 namespace {

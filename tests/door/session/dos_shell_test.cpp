@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include <bixo/door/console/key_input.h>
+#include "door/console/key_input_internal.h"
 #include <bixo/door/console/output_channel.h>
 #include <bixo/door/console/screen_control.h>
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include "door/link/fossil.h"
 #include "door/session/session_guard.h"
@@ -28,6 +28,7 @@
 #include "tests/platform/probe_program.h"
 #include "tests/support/case_names.h"
 #include "tests/support/remote_caller.h"
+#include "platform/clock_internal.h"
 
 namespace sessiontest {
 namespace {

@@ -20,6 +20,8 @@
 #include <bixo/door/session/door_log.h>
 #include <bixo/platform/files.h>
 #include "tests/door/session/door_fixture.h"
+#include "door/core/library_state_internal.h"
+#include "platform/files_internal.h"
 
 namespace sessiontest {
 namespace {

@@ -17,6 +17,8 @@
 #include <bixo/platform/files.h>
 #include "tests/door/session/door_fixture.h"
 #include "tests/support/tree_paths.h"
+#include "door/core/library_state_internal.h"
+#include "platform/files_internal.h"
 
 namespace sessiontest {
 namespace {

@@ -5,13 +5,14 @@
 #include <string>
 
 #include <bixo/door/console/output_channel.h>
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include "door/session/session_guard.h"
 #include <bixo/platform/clock.h>
 #include "platform/screen.h"
 #include <bixo/platform/time_constants.h>
 #include "tests/support/test_env.h"
+#include "platform/clock_internal.h"
 
 namespace {
 

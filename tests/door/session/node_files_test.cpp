@@ -6,6 +6,7 @@
 #include "door/session/node_files.h"
 #include "tests/door/session/door_fixture.h"
 #include "tools/lib/bbs_files.h"
+#include "door/core/library_state_internal.h"
 
 namespace sessiontest {
 namespace {

@@ -11,6 +11,7 @@
 #include "tests/door/session/door_fixture.h"
 #include "tests/support/case_names.h"
 #include "tools/lib/bbs_files.h"
+#include "door/core/library_state_internal.h"
 
 namespace sessiontest {
 namespace {

@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
-#include <bixo/door/console/door_delay.h>
-#include <bixo/door/console/key_input.h>
-#include <bixo/door/core/library_state.h>
+#include "door/console/door_delay_internal.h"
+#include "door/console/key_input_internal.h"
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include "door/session/hot_keys.h"
 #include "door/session/session_guard.h"

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include <bixo/door/console/door_delay.h>
-#include <bixo/door/console/key_input.h>
-#include <bixo/door/core/library_state.h>
+#include "door/console/door_delay_internal.h"
+#include "door/console/key_input_internal.h"
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include "door/session/door_lifecycle_internal.h"
 #include "door/session/session_guard.h"
@@ -18,6 +18,7 @@
 #include "tests/support/bbs_tree.h"
 #include "tests/support/remote_caller.h"
 #include "tests/support/test_env.h"
+#include "platform/clock_internal.h"
 
 namespace {
 

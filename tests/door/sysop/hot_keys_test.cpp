@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include <bixo/door/console/key_input.h>
-#include <bixo/door/core/library_state.h>
+#include "door/console/key_input_internal.h"
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include <bixo/door/session/door_lifecycle.h>
 #include "door/session/session_guard.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include <bixo/door/sysop/status_line.h>
 #include "platform/screen.h"

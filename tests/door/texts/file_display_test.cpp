@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include <bixo/door/console/key_input.h>
+#include "door/console/key_input_internal.h"
 #include <bixo/door/console/output_channel.h>
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include "door/texts/prompts.h"
 #include "platform/keyboard.h"
@@ -23,6 +23,9 @@
 #include "tests/support/remote_caller.h"
 #include "tests/support/vterm_terminal.h"
 #include "tools/lib/bbs_files.h"
+#include "door/texts/file_display_internal.h"
+#include "door/console/output_channel_internal.h"
+#include "door/console/screen_control_internal.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <bixo/door/console/output_channel.h>
 #include <bixo/door/console/screen_control.h>
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include "door/link/fossil.h"
 #include <bixo/door/texts/file_display.h>
@@ -19,6 +19,7 @@
 #include "tests/support/bbs_tree.h"
 #include "tests/support/remote_caller.h"
 #include "tests/support/test_env.h"
+#include "door/texts/file_display_internal.h"
 
 namespace {
 

@@ -25,6 +25,8 @@
 #include "tools/lib/bbs_files.h"
 #include "door/console/key_input_internal.h"
 #include "door/core/library_state_internal.h"
+#include "door/session/door_log_internal.h"
+#include "door/console/screen_control_internal.h"
 
 namespace {
 

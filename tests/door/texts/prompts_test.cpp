@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <iterator>
 
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include "platform/screen.h"
 #include "tests/support/bbs_tree.h"

@@ -14,7 +14,7 @@
 #include <bixo/door/console/key_input.h>
 #include <bixo/door/console/output_channel.h>
 #include <bixo/door/console/screen_control.h>
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include "door/texts/prompts.h"
 #include "door/texts/texts_hooks.h"
@@ -25,6 +25,9 @@
 #include "tests/support/bbs_tree.h"
 #include "tests/support/case_names.h"
 #include "tools/lib/bbs_files.h"
+#include "door/console/output_channel_internal.h"
+#include "door/texts/text_codes_internal.h"
+#include "door/console/screen_control_internal.h"
 
 namespace {
 

@@ -45,7 +45,6 @@ struct LineInputState {
 };
 
 extern LineInputState lineInput;    // the settings every DoorLineInput reads
-void ResetLineInput();   // the three settings back on
 
 // Edits text in a field of maxLen (1..255) columns at the cursor, the empty part shown in
 // fill; returns the exit code with the cursor inside the field. With BacktickCodes on the

@@ -11,24 +11,6 @@
 
 namespace bixo::door::console {
 
-// What the screen control knows of the caller's terminal.
-struct ScreenControlState {
-  uint8_t RemoteAttr = 7;     // what the caller's terminal is known to have
-  // DoorClrScr clears the caller's screen too; false: only when the caller wants it cleared.
-  bool AlwaysClear = true;
-  // Node messages are being shown: a clear inside one only clears.
-  bool showingNodeMessages = false;
-  // The hash of a message file that could not be deleted and has been shown once; 0: none.
-  size_t shownUndeletable = 0;
-};
-
-extern ScreenControlState screenControl;  // what the caller's terminal shows now
-// Back to the state before DoorStart (tests).
-void ResetScreenControlState();
-
-// The ANSI colour number of each PC colour 0..7.
-constexpr uint8_t AnsiColorMap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 // The text colour, one of the 16 PC colours (0 black, 1 blue, 2 green, 3 cyan, 4 red,
 // 5 magenta, 6 brown, 7 light grey, 8 dark grey, ... 14 yellow, 15 white); 16 and above blink.
 void DoorTextColor(uint8_t c);

@@ -1,56 +1,41 @@
 #pragma once
-// The door library's shared flags and values, set at initialisation and by DoorStart and read
-// everywhere. One struct so tests can reset the whole state between cases.
-#include <bixo/version.h>
+// What a door reads of the library's state, and the three things it sets. Every directory is a
+// Linux path that ends in '/' (empty: none), so a file name appended to it is a path that
+// opens: RaSystemDir() + "CONFIG.RA".
+#if !defined(__cplusplus) || (__cplusplus < 202002L && !defined(BIXO_OLD_STANDARD_SEEN))
+#define BIXO_OLD_STANDARD_SEEN
+#error "BIXO's headers need C++20: compile the door with -std=c++20 (pkg-config --cflags bixo gives it)"
+#endif
 #include <cstdint>
 #include <string>
 
 namespace bixo::door::core {
 
-// Door32Sys, DoorSys, DorInfo: a BBS without CONFIG.RA that left one of today's drop files
-// (DorInfo: a DORINFO1.DEF named on the command line).
-enum class BbsKindType { None, RemoteAccess, Door32Sys, DoorSys, DorInfo };
+// Whether the session is local: nobody on a line, the sysop plays.
+bool LocalSession();
+// Whether the caller's terminal takes ANSI codes.
+bool CallerHasAnsi();
+// Whether the caller's terminal takes AVATAR codes.
+bool CallerHasAvatar();
+// This node's number (1 when the BBS named none).
+uint8_t NodeNumber();
+// The program file's directory.
+const std::string& ProgramDir();
+// The directory the door was started in.
+const std::string& StartDir();
+// The RemoteAccess system directory (CONFIG.RA's, else RA's); empty for a drop-file BBS.
+const std::string& RaSystemDir();
+// Whether DoorStart has taken the session over.
+bool DoorStarted();
 
-// The library's state; a door reads it, and sets StatusLineLocked, TimeFrozen and DataDir.
-// Every directory in it is a Linux path that ends in '/' (empty: none), so a file name
-// appended to it is a path that opens: Lib.RaSystemDir + "CONFIG.RA".
-struct LibraryState {
-  std::string OptionString;       // "bixoopt", upper-cased
-  std::string ProgramDir;         // the program file's directory
-  std::string StartDirRaw;        // current directory at start, as the system gave it
-  std::string StartDir;           // the same with its '/'
-  std::string RaSystemDir;        // RemoteAccess system directory (CONFIG.RA's, else RA's), or empty
-  // The door's data directory (its DoorDataDir), set by the door before DoorStart: a
-  // drop-file session keeps its log there. Empty: none.
-  std::string DataDir;
-  std::string ExitInfoPath;       // where EXITINFO.BBS is read and written back
-  uint8_t ComPort = 0;            // the caller's COM port (DORINFO1.DEF), 0: local
-  uint8_t NodeNumber = 1;         // this node's number
-  bool TimeFrozen = false;        // the caller's minutes do not run down (while the door ends)
-  bool DoorStarted = false;       // DoorStart has run
-  bool StatusLineLocked = false;  // a door sets it: the sysop's keys leave the status line alone
-  BbsKindType BbsKind = BbsKindType::None;  // what kind of BBS started the door
-  bool ConfigLoaded = false;      // CONFIG.RA was read
-  bool ExitInfoLoaded = false;    // EXITINFO.BBS was read
-  bool ExitInfoWritten = false;   // EXITINFO.BBS has been written back
-  bool LocalMode = false;         // a local session: nobody on a line, the sysop plays
-  bool AnsiMode = true;           // the caller's terminal takes ANSI codes
-  bool AvatarMode = false;        // the caller's terminal takes AVATAR codes
-  bool RemoteMuted = false;       // nothing is sent to the caller or read from the line
-  std::string ShellBeginText;     // shown to the caller when the sysop steps out to a shell
-  std::string ShellEndText;       // shown when the sysop is back
-  // Why a run-time error ends the door (LogEndCause), for the sysop's screen at the end.
-  std::string EndCause;
-  // InitDoorLibrary takes over the sysop's terminal (display and keyboard) when set; the test
-  // reset clears it so test programs never grab the terminal they run in.
-  bool UseTerminal = true;
-  // The end-of-program procedure installed before DoorExitHandler; put back first at the end.
-  void (*PreviousExitProc)() = nullptr;
-};
-
-extern LibraryState Lib;            // the library's state
-
-// Back to the values before library initialisation (tests); also clears UseTerminal.
-void ResetLibraryState();
+// The door's data directory (its DoorDataDir), set before DoorStart: a drop-file session keeps
+// its log there. Empty: none.
+void SetDataDir(std::string dir);
+// The door's data directory as set.
+const std::string& DataDir();
+// On: the sysop's keys leave the status line alone (a door that draws rows 24 and 25 itself).
+void LockStatusLine(bool locked);
+// On: the caller's minutes do not run down (a part of the door that costs no time).
+void FreezeTime(bool frozen);
 
 }  // namespace bixo::door::core

@@ -429,8 +429,6 @@ struct RaFilesState {
 };
 
 extern RaFilesState ra;             // the records of this session
-// Every record cleared (tests).
-void ResetRaFiles();
 // The session's records: ExitInfo() is the caller's (name, time left, graphics), to read.
 inline ExitInfoRecord& ExitInfo() { return ra.ExitInfo; }
 inline RaConfigRecord& RaConfig() { return ra.RaConfig; }

@@ -10,7 +10,10 @@
 // ahead of the local clock (so no packet can shut out a board's later ones), and one above the
 // newest taken from its board. The hub passes each packet it takes, signed again for each, to
 // the other members.
-#include <bixo/version.h>
+#if !defined(__cplusplus) || (__cplusplus < 202002L && !defined(BIXO_OLD_STANDARD_SEEN))
+#define BIXO_OLD_STANDARD_SEEN
+#error "BIXO's headers need C++20: compile the door with -std=c++20 (pkg-config --cflags bixo gives it)"
+#endif
 #include <cstdint>
 #include <string>
 #include <string_view>

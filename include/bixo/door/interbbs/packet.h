@@ -14,7 +14,10 @@
 // file names, so two doors sharing one setting never read each other's packets. Nothing in a
 // packet is a path, a command or a code; names are bytes (code page 437) that the reader of a
 // packet makes harmless before they are kept or shown.
-#include <bixo/version.h>
+#if !defined(__cplusplus) || (__cplusplus < 202002L && !defined(BIXO_OLD_STANDARD_SEEN))
+#define BIXO_OLD_STANDARD_SEEN
+#error "BIXO's headers need C++20: compile the door with -std=c++20 (pkg-config --cflags bixo gives it)"
+#endif
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -24,7 +24,10 @@
 //
 // Nothing else is accepted: a setting with a fault is not used at all. A key is never shown in
 // a fault's message.
-#include <bixo/version.h>
+#if !defined(__cplusplus) || (__cplusplus < 202002L && !defined(BIXO_OLD_STANDARD_SEEN))
+#define BIXO_OLD_STANDARD_SEEN
+#error "BIXO's headers need C++20: compile the door with -std=c++20 (pkg-config --cflags bixo gives it)"
+#endif
 #include <cstddef>
 #include <optional>
 #include <string>

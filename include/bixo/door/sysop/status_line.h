@@ -18,8 +18,6 @@ constexpr const char* PageStateNames[2] = {"OFF", "ON"};
 void DrawStatusLine(uint8_t page);
 // The caller's age in whole years from the session record's birth date; 0 for a malformed date.
 uint8_t CallerAge();
-// The two lines of a page as built (tests), before padding to 80.
-void BuildStatusPage(int page, std::string& line1, std::string& line2);
 // The status line's colours from CONFIG.RA, as a PC attribute.
 uint8_t StatusAttr();
 // The colours of its highlighted parts, blinking.

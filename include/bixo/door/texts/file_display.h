@@ -8,9 +8,6 @@
 // keys; nesting ends at kMaxDisplayDepth, so a file that shows itself cannot go on for ever,
 // and one outermost display opens at most kMaxNestedDisplays files inside it, so a file that
 // shows itself several times does not branch into thousands of displays.
-//
-// Data model: FileDisplayActive is on while a display runs; FileDisplayPaging is the running
-// display's paging flag, which nested displays take over; depth counts the displays open now.
 #if !defined(__cplusplus) || (__cplusplus < 202002L && !defined(BIXO_OLD_STANDARD_SEEN))
 #define BIXO_OLD_STANDARD_SEEN
 #error "BIXO's headers need C++20: compile the door with -std=c++20 (pkg-config --cflags bixo gives it)"
@@ -29,18 +26,6 @@ constexpr uint8_t kShowStopped = 2;   // stopped at the more prompt
 constexpr int kMaxDisplayDepth = 8;      // displays open inside each other at most
 constexpr int kMaxNestedDisplays = 64;   // files one outermost display opens at most
 constexpr size_t kDisplayChunk = 128;    // bytes read and written at a time
-
-// The displays running now.
-struct FileDisplayState {
-  bool FileDisplayActive = false;
-  bool FileDisplayPaging = false;
-  int depth = 0;
-  int nestedShown = 0;     // files the outermost display has opened inside it
-};
-
-extern FileDisplayState fileDisplay;  // the displays running now
-// Back to no display running (tests).
-void ResetFileDisplay();
 
 // Shows a text file, with paging at the caller's screen length when asked, stopped by one of
 // stopKeys. A name whose last part has no extension is shown in the caller's variant (.RIP,
