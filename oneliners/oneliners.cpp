@@ -21,8 +21,8 @@
 #include <bixo/door/texts/file_display.h>
 #include <bixo/platform/files.h>
 #include "oneliners/wall.h"
-#include "oneliners/wall_texts.h"
 #include "oneliners/wall_league.h"
+#include "oneliners/wall_texts.h"
 #include <bixo/util/text_helpers.h>
 
 namespace oneliners {
@@ -44,7 +44,7 @@ constexpr uint8_t kEsc = 27, kEnter = 13;
 std::vector<WallEntry> LoadWall() {
   auto file = DoorReadFileTail(WallPath(), kFileMax);
   if (!file && errno != ENOENT)
-    bixo::door::session::WriteLog("Oneliners: cannot read the wall " + WallPath() + ": " +
+    bixo::door::session::LogFileProblem("Oneliners: cannot read the wall " + WallPath() + ": " +
                                   bixo::platform::FailureReason(WallPath(), errno));
   return file ? ReadWall(*file) : std::vector<WallEntry>{};
 }
@@ -170,7 +170,7 @@ bool LeaveLine(const std::string& name, const std::string& text, std::string& me
   DoorFileLock lock;
   if (!DoorLockFile(WallLockPath(), lock)) {
     message = lock.busy ? Texts().busy : Texts().notWritten;
-    bixo::door::session::WriteLog(lock.busy ? "Oneliners: the wall's lock " + WallLockPath() +
+    bixo::door::session::LogFileProblem(lock.busy ? "Oneliners: the wall's lock " + WallLockPath() +
                                             " stayed taken; a line was not saved"
                                       : "Oneliners: cannot lock the wall with " + WallLockPath() +
                                             ": " +
@@ -187,7 +187,7 @@ bool LeaveLine(const std::string& name, const std::string& text, std::string& me
   DoorUnlockFile(lock);
   if (!saved) {
     message = Texts().notWritten;
-    bixo::door::session::WriteLog("Oneliners: cannot write the wall " + WallPath() + ": " +
+    bixo::door::session::LogFileProblem("Oneliners: cannot write the wall " + WallPath() + ": " +
                             (busy ? std::string("another program holds it")
                                   : bixo::platform::FailureReason(WallPath(), err)) +
                             "; a line was not saved");
@@ -198,7 +198,7 @@ bool LeaveLine(const std::string& name, const std::string& text, std::string& me
 // The door from start to end; the library's exit handler hands the caller back.
 void RunOneliners() {
   // A drop-file session logs beside the wall, in the directory the sysop made writable.
-  bixo::door::core::SetDataDir(DoorDataDir(kPackage, kWallFile));
+  bixo::door::core::Lib.DataDir = DoorDataDir(kPackage, kWallFile);
   bixo::door::session::DoorStart();
   SelectWallLanguage();
   StartWallLeague();

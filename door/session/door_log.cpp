@@ -4,7 +4,7 @@
 #include <bixo/door/session/door_log.h>
 
 #include <bixo/door/core/clock_text.h>
-#include "door/core/library_state_internal.h"
+#include <bixo/door/core/library_state.h>
 #include <bixo/door/core/ra_records.h>
 #include "door/session/sysop_notice.h"
 #include "door/texts/prompts.h"
@@ -12,7 +12,6 @@
 #include <bixo/platform/files.h>
 #include <bixo/util/text_helpers.h>
 #include "platform/module_state.h"
-#include "door/session/door_log_internal.h"
 
 namespace bixo::door::session {
 
@@ -69,6 +68,12 @@ int WriteLog(std::string_view text) {
 void LogEndCause(std::string_view text) {
   WriteLog(text);
   core::Lib.EndCause = std::string(text);
+}
+
+// The log; past a missing screen too (a log of the sysop's terminal only has done that itself).
+void LogFileProblem(std::string_view text) {
+  WriteLog(text);
+  if (!doorLog.sysopOnly) NoticeWithoutScreen(text, true);
 }
 
 }  // namespace bixo::door::session

@@ -420,10 +420,10 @@ TEST_P(SharedDataDir, LinksPlantedByAnotherMemberAreRefusedAndNamed) {
     UserSession s(layout, "oneliners", kFirst, "Anna Eerste");
     EXPECT_EQ(LeaveALine(s, "Hallo"), 0) << s.Screen();
     EXPECT_TRUE(s.saw("your line was not saved")) << s.Screen();
-    EXPECT_NE(layout.Log().find("cannot write the wall " + layout.data +
-                                "oneliners.dat: it is a symbolic link"),
-              std::string::npos)
-        << layout.Log();
+    const std::string named = "cannot write the wall " + layout.data +
+                              "oneliners.dat: it is a symbolic link";
+    EXPECT_NE(layout.Log().find(named), std::string::npos) << layout.Log();
+    EXPECT_NE(s.Stderr().find(named), std::string::npos) << s.Stderr();
     EXPECT_FALSE(s.saw("geheim")) << s.Screen();
   }
   ExpectSecretsUntouched(names, secretOf);
