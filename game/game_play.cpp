@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include <bixo/platform/door_state.h>
 #include <bixo/door/console/door_delay.h>
 #include <bixo/door/console/key_input.h>
 #include <bixo/door/console/output_channel.h>
@@ -22,6 +23,7 @@ namespace game {
 using namespace bixo::door::console;
 
 GameState gameState;
+BIXO_DOOR_STATE(gameState);
 
 namespace {
 

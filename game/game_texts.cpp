@@ -1,10 +1,12 @@
 // The two tables of the game's texts. The Dutch one is the game as it always was, byte for
 // byte; the English one says the same in as many characters wherever a column depends on it.
 #include "game/game_texts.h"
+#include <bixo/platform/door_state.h>
 
 namespace game {
 
 LanguageState gameLanguage;
+BIXO_DOOR_STATE(gameLanguage);
 
 namespace {
 

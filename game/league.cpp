@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <bixo/platform/door_state.h>
 #include <bixo/door/console/door_files.h>
 #include <bixo/door/interbbs/exchange.h>
 #include <bixo/door/session/door_log.h>
@@ -21,6 +22,7 @@
 namespace game {
 
 LeagueModule league;
+BIXO_DOOR_STATE(league);
 
 namespace {
 

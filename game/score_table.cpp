@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include <bixo/platform/door_state.h>
 #include <bixo/door/console/door_delay.h>
 #include <bixo/door/console/output_channel.h>
 #include <bixo/door/console/screen_control.h>
@@ -20,6 +21,7 @@ namespace game {
 using namespace bixo::door::console;
 
 ScoreTableState scoreTable;
+BIXO_DOOR_STATE_RESET(scoreTable, ResetScoreTable);
 
 namespace {
 

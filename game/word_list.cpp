@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include <bixo/platform/door_state.h>
 #include <bixo/door/core/library_state.h>
 #include <bixo/door/session/door_log.h>
 #include "game/game_files.h"
@@ -114,6 +115,7 @@ struct WordListState {
   int32_t reportedLines = 0;       // the count of lines of the last list too long for the draw
 };
 WordListState wordList;
+BIXO_DOOR_STATE(wordList);
 
 }  // namespace
 

@@ -2,6 +2,10 @@
 // initialises (the head is constant-initialised, so it is there before any entry joins).
 #include "platform/module_state.h"
 
+#include <new>
+
+#include <bixo/platform/door_state.h>
+
 namespace bixo::platform {
 
 namespace {
@@ -20,6 +24,13 @@ ModuleState::ModuleState(const char* n, const void* a, size_t s, void (*r)())
 void ResetModuleStates() {
   for (const ModuleState* m = head; m; m = m->next)
     if (m->reset) m->reset();
+}
+
+// A door's state joins the same list; its entry lives inside the DoorState, so the list
+// holds nothing the program did not declare.
+DoorState::DoorState(const char* n, const void* a, size_t s, void (*r)()) {
+  static_assert(sizeof(ModuleState) <= sizeof(entry) && alignof(ModuleState) <= alignof(void*));
+  new (entry) ModuleState(n, a, s, r);
 }
 
 const ModuleState* FirstModuleState() { return head; }

@@ -5,6 +5,7 @@
 
 #include <bixo/platform/clock.h>
 #include <bixo/platform/cp437.h>
+#include <bixo/platform/door_state.h>
 #include <bixo/platform/exit.h>
 #include <bixo/platform/files.h>
 #include <bixo/platform/key_codes.h>

@@ -29,11 +29,7 @@ void RunOnWait() {
 }  // namespace
 
 void GameTest::SetUp() {
-  testenv::ResetDoor();
-  game::ResetGameState();
-  game::ResetScoreTable();
-  game::ResetGameLanguage();
-  game::ResetWordList();
+  testenv::ResetDoor();  // the game's own state too: it is on the library's list
   onWait = nullptr;
   WatchWaits();
   dir = testenv::MakeTempDir("raptoets-game-");
@@ -51,8 +47,7 @@ void GameTest::WatchWaits() { bixo::platform::AddFlushHook(&RunOnWait); }
 
 void GameTest::TearDown() {
   onWait = nullptr;
-  game::ResetGameLanguage();
-  game::ResetScoreTable();
+  testenv::ResetDoor();  // lets the score table's lock go with the rest
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 }

@@ -1,6 +1,7 @@
 // Every module's state is on the one list (platform/module_state.h), and the library's reset
 // goes through it. The first test reads this program's own symbol table, in which every object
-// of every layer is linked: each variable of bixo::platform:: or bixo::door:: must lie in a state on the
+// of every layer is linked, and every object of the game: each variable of bixo::platform::,
+// bixo::door:: or game:: must lie in a state on the
 // list (or be one of the list's entries, or a timer of the wait's table); the read-only ones (constant tables, also those the
 // loader fills in) are left out.
 #include "platform/module_state.h"
@@ -72,7 +73,9 @@ std::vector<Variable> LibraryVariables(const ProgramImage& image) {
     if (!name.empty() && name[0] == ' ') name.erase(0, 1);
     if (!name.empty() && name.back() == '\n') name.pop_back();
     if (type.size() != 1 || std::string("bBdDuVv").find(type[0]) == std::string::npos) continue;
-    if (name.rfind("bixo::platform::", 0) != 0 && name.rfind("bixo::door::", 0) != 0) continue;
+    if (name.rfind("bixo::platform::", 0) != 0 && name.rfind("bixo::door::", 0) != 0 &&
+        name.rfind("game::", 0) != 0)
+      continue;
     if (name.find("guard variable") != std::string::npos) continue;  // the compiler's, for statics
     out.push_back({image.base + std::stoull(address, nullptr, 16), name});
   }
