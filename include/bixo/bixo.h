@@ -27,6 +27,7 @@
 #include <bixo/door/texts/text_codes.h>
 #include <bixo/door/sysop/status_line.h>
 #include <bixo/door/session/door_language.h>
+#include <bixo/door/session/bbs_nodes.h>
 #include <bixo/door/session/door_hooks.h>
 #include <bixo/door/session/door_lifecycle.h>
 #include <bixo/door/session/door_log.h>
