@@ -30,6 +30,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/tree_paths.h"
 #include "tests/support/vterm_terminal.h"
+#include "tools/lib/bbs_files.h"
 #include "tools/lib/standin_process.h"
 
 namespace {
@@ -331,6 +332,158 @@ TEST(Kit, TheKitAsksForCxx20AndRefusesABixo1Request) {
     const std::string said = ReadFile(log);
     EXPECT_NE(said.find("requested version \"" + request + "\""), std::string::npos) << said;
     EXPECT_NE(said.find("version: " BIXO_VERSION), std::string::npos) << said;
+  }
+}
+
+// A local RemoteAccess session in a BBS tree: the door's console is a pty, which shows the
+// sysop's screen and takes the sysop's keys (the caller is the sysop).
+struct LocalCall {
+  tools::ConsolePty pty;
+  pid_t pid = -1;
+  testsupport::VtermTerminal screen;
+
+  bool Start(const std::string& program, const std::string& tree) {
+    screen.cp437 = false;
+    if (!tools::OpenConsolePty(pty)) return false;
+    tools::DoorLaunch launch;
+    launch.program = program;
+    launch.dir = tree;
+    launch.unset = {"BIXOOPT", "bixoopt", "BIXO_DROPFILE", "BIXO_CONSOLE", "BIXO_COM1",
+                    "BIXO_DATA_DIR", "BIXO_CHARSET"};
+    launch.env = {{"TERM", "xterm-256color"}, {"RA", tree}};
+    pid = tools::SpawnDoor(launch, pty);
+    return pid > 0;
+  }
+  bool WaitFor(const std::function<bool()>& cond, int ms) {
+    const int64_t end = NowMs() + ms;
+    char buf[8192];
+    while (!cond()) {
+      int64_t left = end - NowMs();
+      if (left <= 0) return false;
+      pollfd fd = {pty.master, POLLIN, 0};
+      if (poll(&fd, 1, int(left)) <= 0) continue;
+      ssize_t got = read(pty.master, buf, sizeof buf);
+      if (got <= 0) return cond();
+      screen.Feed(std::string_view(buf, size_t(got)));
+    }
+    return true;
+  }
+  bool Shows(const std::string& text) const { return screen.Dump().find(text) != std::string::npos; }
+  void Type(const std::string& keys) { (void)!write(pty.master, keys.data(), keys.size()); }
+  int ExitCode(int ms) {
+    int status = 0;
+    const int64_t end = NowMs() + ms;
+    while (NowMs() < end) {
+      if (tools::WaitForExit(pid, 50, &status)) {
+        pid = -1;
+        return tools::ExitCodeOf(status);
+      }
+      WaitFor([] { return false; }, 50);
+    }
+    return -1;
+  }
+  ~LocalCall() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      int st;
+      waitpid(pid, &st, 0);
+    }
+    tools::CloseConsolePty(pty);
+  }
+};
+
+// The compilers to build the examples with: the build's, and clang++ where it is installed.
+std::vector<std::string> Compilers() {
+  std::vector<std::string> out = {BIXO_CXX};
+  if (std::system("command -v clang++ >/dev/null 2>&1") == 0) out.push_back("clang++");
+  return out;
+}
+
+// Builds examples/NAME from the installed kit with CMake and with pkg-config, for each
+// compiler; the programs built.
+std::vector<std::string> BuildExample(const testenv::TempDir& tmp, const std::string& libdir,
+                                      const std::string& name) {
+  std::vector<std::string> programs;
+  const std::string example = testenv::SourceDir() + "/examples/" + name;
+  const std::string prefix = tmp.path + "prefix";
+  int n = 0;
+  for (const std::string& cxx : Compilers()) {
+    const std::string byCmake = tmp.path + name + "-cmake-" + std::to_string(n);
+    EXPECT_TRUE(RunLogged("cmake -S " + Quoted(example) + " -B " + Quoted(byCmake) + " -G Ninja" +
+                              " -DCMAKE_CXX_COMPILER=" + Quoted(cxx) + " -DCMAKE_PREFIX_PATH=" +
+                              Quoted(prefix) + " && cmake --build " + Quoted(byCmake),
+                          byCmake + ".log"))
+        << ReadFile(byCmake + ".log");
+    programs.push_back(byCmake + "/" + name);
+    const std::string byPc = tmp.path + name + "-pc-" + std::to_string(n);
+    fs::create_directories(byPc);
+    EXPECT_TRUE(RunLogged(cxx + " -Wall -Wextra -Werror " + Quoted(example + "/main.cpp") +
+                              " -o " + Quoted(byPc + "/" + name) + " $(PKG_CONFIG_PATH=" +
+                              Quoted(libdir + "/pkgconfig") + " pkg-config --cflags --libs bixo)",
+                          byPc + ".log"))
+        << ReadFile(byPc + ".log");
+    programs.push_back(byPc + "/" + name);
+    ++n;
+  }
+  return programs;
+}
+
+// The small game, built every way, played from a DOOR32.SYS: the colour menu, a word typed in
+// the field, the sysop's Alt-B bonus, the shared top list with the caller on it, and the end.
+TEST(Kit, TheTypingRaceExampleBuildsEveryWayAndPlays) {
+  testenv::TempDir tmp("bixo-kit-");
+  const std::string libdir = InstallKit(tmp);
+  for (const std::string& program : BuildExample(tmp, libdir, "typing-race")) {
+    SCOPED_TRACE(program);
+    Door32Call call;
+    const std::string dir = fs::path(program).parent_path();
+    ASSERT_TRUE(call.Start(program, dir + "/node1", "Race Caller", "\r\n"));
+    ASSERT_TRUE(call.WaitFor([&] { return call.Shows("Choice: "); }, 10000)) << call.screen.Dump();
+    EXPECT_TRUE(call.Shows("1. Play"));
+    const std::string alt_b = "\x1b" "b";  // Alt-B on the sysop's keyboard
+    ASSERT_EQ(write(call.pty.master, alt_b.data(), alt_b.size()), ssize_t(alt_b.size()));
+    call.WaitFor([] { return false; }, 300);
+    call.Type("1");
+    ASSERT_TRUE(call.WaitFor([&] { return call.Shows("Type: toetsenbord"); }, 10000));
+    call.Type("toetsenbord\r");
+    ASSERT_TRUE(call.WaitFor([&] { return call.Shows("Score: 31"); }, 10000)) << call.screen.Dump();
+    call.Type("2");
+    ASSERT_TRUE(call.WaitFor([&] { return call.Shows("31 Race Caller"); }, 10000))
+        << call.screen.Dump();
+    call.Type("3");
+    EXPECT_EQ(call.ExitCode(10000), 0) << call.screen.Dump();
+    EXPECT_EQ(ReadFile(dir + "/typing-race.top"), "31 Race Caller\n");
+  }
+}
+
+// The utility door, built every way, in a multi-line RemoteAccess tree: the display file
+// beside it, the callers of USERON.BBS by line, and a message left in line 2's NODE2.RA.
+TEST(Kit, TheWhoDoorExampleBuildsEveryWayAndPlays) {
+  testenv::TempDir tmp("bixo-kit-");
+  const std::string libdir = InstallKit(tmp);
+  int n = 0;
+  for (const std::string& program : BuildExample(tmp, libdir, "who-door")) {
+    SCOPED_TRACE(program);
+    const std::string tree = tmp.path + "bbs" + std::to_string(n++) + "/";
+    fs::create_directories(tree);
+    tools::BbsLayout layout = tools::DemoLayout(tree);
+    layout.multiLine = true;
+    layout.usersOn = {{"Sysop Demo", "Sysop", "Demo City", 1}, {"Anna Smit", "Anna", "Utrecht", 2}};
+    ASSERT_TRUE(tools::WriteBbsTree(tree, layout));
+    std::ofstream(fs::path(program).parent_path() / "WHO.ASC") << "Welcome to the who door\r\n";
+    LocalCall call;
+    ASSERT_TRUE(call.Start(program, tree));
+    ASSERT_TRUE(call.WaitFor([&] { return call.Shows("Message for line"); }, 10000))
+        << call.screen.Dump();
+    EXPECT_TRUE(call.Shows("Welcome to the who door"));
+    EXPECT_TRUE(call.Shows("line 1: Sysop Demo (Demo City)"));
+    EXPECT_TRUE(call.Shows("line 2: Anna Smit (Utrecht)"));
+    call.Type("2");
+    ASSERT_TRUE(call.WaitFor([&] { return call.Shows("Text: "); }, 10000));
+    call.Type("tot zo\r");
+    ASSERT_TRUE(call.WaitFor([&] { return call.Shows("Sent."); }, 10000)) << call.screen.Dump();
+    EXPECT_EQ(call.ExitCode(10000), 0) << call.screen.Dump();
+    EXPECT_EQ(ReadFile(tree + "NODE2.RA"), "Message from Sysop Demo: tot zo\r\n");
   }
 }
 
