@@ -1,5 +1,6 @@
 // Savers in the same second through the stand-in: 50, 250 and 500 RapToets games that end
-// together (ten of them with scores of their own above the rest) and 100 callers leaving a wall
+// together (ten of them with scores of their own above the rest; the 500 on two BBSes of 250
+// nodes, a stand-in's most, that run one door installation) and 100 callers leaving a wall
 // line at once. Prints, for each, the doors that did not end with exit code 0, whether the table
 // holds the ten best of all (the wall: every line), the saves counted against the games, any
 // "Cannot lock" in the log, how far apart the saves began and the longest save as the callers
@@ -14,8 +15,6 @@
 #include "tests/support/save_storms.h"
 
 namespace {
-
-constexpr int kMostNodes = 255;  // bbs_standin --nodes 1 to 255
 
 std::string BuildDir() {
   char buf[PATH_MAX];
@@ -44,11 +43,6 @@ int main() {
   // The save chain: the saves of games that end together wait for each other's lock, so the
   // longest save grows with the number of games; per save is that longest over the games.
   for (int games : {50, 250, 500}) {
-    if (games > kMostNodes) {
-      std::printf("score table, games ending together: %d callers\n  (not run: one stand-in "
-                  "serves at most %d nodes, as RemoteAccess numbers them)\n", games, kMostNodes);
-      continue;
-    }
     testsupport::StormResult r = testsupport::ScoreStorm(build, games);
     Report("score table, games ending together", r);
     bool best = r.table.size() == 10;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include <bixo/platform/cp437.h>
 #include "tests/support/read_file.h"
@@ -65,6 +66,67 @@ bool StartCrowd(Crowd& crowd, const std::string& build, const Setup& s, int call
   return r.failure.empty();
 }
 
+// More games than one stand-in has nodes for: BBSes side by side, each with its own tree and
+// stand-in, all running the one door installation (one score table), as BBSes on one machine
+// that share a door package do. Caller i is caller i % per of board i / per.
+constexpr int kNodesPerBoard = 250;
+struct Boards {
+  std::vector<std::unique_ptr<Crowd>> crowds;
+  std::vector<std::string> roots;
+  size_t per = kNodesPerBoard;
+  CrowdCaller& At(size_t i) { return crowds[i / per]->callers[i % per]; }
+  void Send(size_t i, std::string_view keys) { crowds[i / per]->Send(i % per, keys); }
+  void Pump(int ms) {
+    for (auto& c : crowds) c->Pump(ms);
+  }
+  void MarkAll() {
+    for (auto& c : crowds) c->MarkAll();
+  }
+  bool WaitAll(std::string_view marker, int ms) {
+    for (auto& c : crowds)
+      if (!c->WaitAll(marker, ms)) return false;
+    return true;
+  }
+  bool WaitAllExited(int ms) {
+    for (auto& c : crowds)
+      if (!c->WaitAllExited(ms)) return false;
+    return true;
+  }
+  std::string NameOf(size_t i) {
+    const Crowd& c = *crowds[i / per];
+    return c.NameOf(c.callers[i % per].node);
+  }
+  // Each board's exit codes, beyond the first under 1000 * board + node.
+  std::map<int, int> ExitCodes() const {
+    std::map<int, int> all;
+    for (size_t k = 0; k < crowds.size(); ++k)
+      for (const auto& [node, code] : crowds[k]->exitCodes) all[int(k) * 1000 + node] = code;
+    return all;
+  }
+  void Stop() {
+    for (auto& c : crowds) c->Stop();
+  }
+};
+
+// Starts as many boards as the games need, each with its callers connected.
+bool StartBoards(Boards& b, const std::string& build, const Setup& s, int games, StormResult& r) {
+  r.callers = games;
+  if (!s.failure.empty()) r.failure = s.failure;
+  for (int k = 0; r.failure.empty() && k * kNodesPerBoard < games; ++k) {
+    const int n = std::min(kNodesPerBoard, games - k * kNodesPerBoard);
+    const std::string root = k == 0 ? s.root : s.root + "-" + std::to_string(k + 1);
+    // Names of their own on every board: "Saver 2" is on the first only.
+    const std::string name = k == 0 ? "Saver" : std::string("Saver ") + char('A' + k);
+    b.crowds.push_back(std::make_unique<Crowd>());
+    b.roots.push_back(root);
+    if (k > 0 && !tools::LayOutSystem(root)) r.failure = "cannot lay out a BBS in " + root;
+    else if (!b.crowds.back()->Start(build + "/bbs_standin", root, s.program, n, name))
+      r.failure = "the stand-in did not start";
+    else if (!b.crowds.back()->Connect(n)) r.failure = "not every caller could connect";
+  }
+  return r.failure.empty();
+}
+
 // The keys caller i types ahead: the first ten 14 down to 5 (140 to 50 points, each score one
 // caller's), the others 0 to 4, below all of them. The table must then be exactly those ten,
 // so a save lost among them shows.
@@ -116,8 +178,8 @@ StormResult ScoreStorm(const std::string& build, int doors) {
   Setup s(build, "raptoets", words);
   // The table is there from the start, empty, so that each save is one replacement of it.
   std::ofstream(s.progDir + "raptoets.sco", std::ios::binary) << std::string(440, '\0');
-  Crowd crowd;
-  if (!StartCrowd(crowd, build, s, doors, r)) return r;
+  Boards crowd;
+  if (!StartBoards(crowd, build, s, doors, r)) return r;
   if (!crowd.WaitAll("Start spel", 120000)) {
     r.failure = "not every caller reached the menu";
     return r;
@@ -148,7 +210,7 @@ StormResult ScoreStorm(const std::string& build, int doors) {
     counter.Take();
     now = double(SteadyMs());
     for (size_t i = 0; i < size_t(doors); ++i) {
-      CrowdCaller& c = crowd.callers[i];
+      CrowdCaller& c = crowd.At(i);
       if (bannerAt[i] < 0 && (bannerPos[i] = c.seen.find(banner, c.mark)) != std::string::npos)
         bannerAt[i] = now;
       if (bannerAt[i] >= 0 && menuAt[i] < 0 &&
@@ -172,10 +234,10 @@ StormResult ScoreStorm(const std::string& build, int doors) {
   for (size_t i = 0; i < size_t(doors); ++i) crowd.Send(i, "4");
   if (!crowd.WaitAllExited(60000) && r.failure.empty()) r.failure = "not every door ended";
   r.saves = counter.Count();  // every door has ended: whatever it saved is in
-  r.exitCodes = crowd.exitCodes;
+  r.exitCodes = crowd.ExitCodes();
   std::vector<TableEntry> all;
   for (size_t i = 0; i < size_t(doors); ++i) {
-    std::string name = crowd.NameOf(crowd.callers[i].node);
+    std::string name = crowd.NameOf(i);
     r.scoreOf[name] = 10 * keys[i];
     all.push_back({name, 10 * keys[i]});
   }
@@ -186,6 +248,7 @@ StormResult ScoreStorm(const std::string& build, int doors) {
   r.table = ReadScoreTable(s.progDir + "raptoets.sco");
   crowd.Stop();
   r.log = s.Logs();
+  for (size_t k = 1; k < crowd.roots.size(); ++k) r.log += ReadFile(tools::LogPath(crowd.roots[k]));
   return r;
 }
 

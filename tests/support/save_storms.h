@@ -14,7 +14,8 @@ namespace testsupport {
 struct StormResult {
   std::string failure;            // what kept the storm from its saves; empty when it ran
   int callers = 0;
-  std::map<int, int> exitCodes;   // node -> the door's exit code
+  std::map<int, int> exitCodes;   // node -> the door's exit code (1000 * board + node beyond
+                                  // the first board of a score storm above 250 games)
   std::string log;                // the BBS's log and any log beside the door
   // Score storm: the table afterwards and the ten best of every caller's score.
   std::vector<TableEntry> table, tenBest;
@@ -32,7 +33,8 @@ struct StormResult {
 
 // doors RapToets callers whose games end together, each scoring 10 points per key it typed
 // ahead (the first ten 14 down to 5 keys, the others 0 to 4), on a word list of empty words.
-// build: where bbs_standin and raptoets are.
+// Above 250 games a second BBS (a stand-in and tree of its own) and more run the same door
+// installation beside the first. build: where bbs_standin and raptoets are.
 StormResult ScoreStorm(const std::string& build, int doors);
 // callers oneliners callers who leave a line at the same moment.
 StormResult WallStorm(const std::string& build, int callers);
