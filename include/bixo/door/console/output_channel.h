@@ -25,17 +25,41 @@ bool BacktickCodes();
 void SetForeignText(bool on);
 
 // Writes text (code page 437, "\r\n" for a new line) to the caller and the sysop's screen
-// alike, through DoorOutput (or the local writer before it is installed).
+// alike, through DoorOutput (or the local writer before it is installed). Every byte is drawn as
+// its code page 437 glyph on both screens but these, which act:
+//   07h BEL    the caller's bell (the sysop's in a local session)
+//   08h BS     the cursor one column left; 0Ah LF the next row (scrolling at the last);
+//              0Dh CR column 1
+//   1Bh ESC    begins an ANSI sequence (colours, cursor moves, clears) that acts on both screens
+//   AVATAR     0Ch ^L clears the screen; 19h ^Y c n draws c n times; 16h ^V and a second byte
+//              01h-0Eh or 19h is a command (^V^A colour, ^V^B blink, ^V^C-^V^F cursor moves,
+//              ^V^G clear to the end of the row, ^V^H row and column, ^V^I insert mode,
+//              ^V^J/^V^K scroll an area, ^V^L clear an area, ^V^M fill one, ^V^N delete a
+//              character, ^V^Y repeat a pattern)
+//   RemoteAccess text codes, while SetRaTextCodes is on (the default): 01h ^A waits for Enter,
+//              06h ^F and 0Bh ^K and a letter are the caller's and the system's fields, 0Ch ^L
+//              clears, 17h ^W waits a second, 18h ^X runs a command line (where CONFIG.RA allows
+//              it), 1Ah ^Z is dropped
+//   backtick codes, while BacktickCodes is on (the default): `A<n>: colour attribute, `F<n>:
+//              text colour, `B<n>: background, `H: `L: bright and dim, `E: clear to the end of
+//              the row, `S: clear the screen, `X<n>: `Y<n>: `G<x>,<y>: cursor moves (+n and -n
+//              relative), `D<c>,<n>: a character n times, `P<n>: a palette colour, `C: at the
+//              start centres the line, `U...: runs the door's backtick hook
+// So the arrow glyphs of 18h-1Bh, the face of 01h and the others above never show through
+// Write: WriteStoredText draws every byte as its glyph on the sysop's screen and sends none that
+// acts to the caller.
 void Write(std::string_view s);
 // Writes one character as Write does.
 void WriteChar(uint8_t c);
 void WriteNum(int32_t n);        // decimal, no leading blanks or zeros
 // Writes s and a new line (CR LF).
 void WriteLn(std::string_view s = {});
-// Writes text that one caller left for others to see (a name in the top 10): its printable
-// bytes as Write does, but no byte of it acts as a code. A control byte (below 32, and 127)
-// shows on the local screen as its PC glyph and reaches the caller as "?", so both screens keep
-// the same columns and the caller's terminal never takes it as a command.
+// The glyph-safe write, for text that one caller left for others to see (a name in the top
+// 10) or any text whose bytes must not act: no byte of it is a code, whatever the settings. Every
+// byte shows as its code page 437 glyph on the local screen; the caller gets the printable ones
+// (20h-7Eh, 80h-FFh, as glyphs in UTF-8 for a UTF-8 caller) and "?" for a control byte (below
+// 32, and 127), which no terminal draws alike, so both screens keep the same columns and the
+// caller's terminal never takes it as a command.
 void WriteStoredText(std::string_view s);
 // Arms the stop keys for the output from here on (empty: none); what the caller has not yet
 // received of the output so far is sent first.
