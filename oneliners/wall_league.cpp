@@ -6,6 +6,7 @@
 
 #include <bixo/door/console/door_files.h>
 #include <bixo/door/session/door_log.h>
+#include <bixo/platform/door_state.h>
 #include <bixo/platform/files.h>
 #include <bixo/util/text_helpers.h>
 #include "oneliners/oneliners.h"
@@ -17,6 +18,7 @@ namespace ib = bixo::door::interbbs;
 using namespace bixo::door::console;
 
 WallLeague wallLeague;
+BIXO_DOOR_STATE(wallLeague);
 
 namespace {
 
