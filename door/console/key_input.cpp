@@ -27,6 +27,36 @@ BIXO_STATE(keys);
 // Both rings empty, no hot keys, no remote sequence open.
 void ResetKeyInput() { keys = KeyInputState{}; }
 
+// Rings emptied, the table cleared, hot keys on.
+void StartKeyInput() {
+  keys.LocalKeyRing = KeyRing{};
+  keys.RemoteKeyRing = KeyRing{};
+  ClearHotKeys();
+}
+
+// The table emptied and switched on.
+void ClearHotKeys() {
+  for (auto& handler : keys.HotKeyTable) handler = nullptr;
+  keys.HotKeysEnabled = true;
+}
+
+// One entry of the table replaced.
+HotKeyHandler PutHotKey(uint8_t code, HotKeyHandler handler) {
+  if (code >= kHotKeyCount) return nullptr;
+  HotKeyHandler before = keys.HotKeyTable[code];
+  keys.HotKeyTable[code] = handler;
+  return before;
+}
+
+void SetHotKeysEnabled(bool on) { keys.HotKeysEnabled = on; }
+
+// The inactivity hook replaced.
+InactivityHookType PutInactivityHook(InactivityHookType hook) {
+  InactivityHookType before = keys.InactivityHook;
+  keys.InactivityHook = hook;
+  return before;
+}
+
 namespace {
 
 using core::Lib;

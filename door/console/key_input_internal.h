@@ -54,6 +54,17 @@ extern KeyInputState keys;          // the one key input of the program
 
 // Back to no keys waiting, the table cleared, hot keys enabled.
 void ResetKeyInput();
+// The key input as a program starts it: both rings empty, no hot key, hot keys enabled (the
+// rest, the idle count and the hooks, as it was).
+void StartKeyInput();
+// No hot key in the table, hot keys enabled.
+void ClearHotKeys();
+// Puts handler on key code (below kHotKeyCount); the one it replaces, null out of range.
+HotKeyHandler PutHotKey(uint8_t code, HotKeyHandler handler);
+// The sysop's hot keys on (they run their handlers) or off (they reach the door as keys).
+void SetHotKeysEnabled(bool on);
+// Puts hook in place of the inactivity decision; the one it replaces.
+InactivityHookType PutInactivityHook(InactivityHookType hook);
 
 // Puts keys at the end of a ring as if typed (a door's own type-ahead, tests).
 void PushKeys(KeyRing& ring, std::string_view s);

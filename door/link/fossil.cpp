@@ -261,6 +261,9 @@ bool LineUsesStdio() {
 }
 
 // No port, nothing queued, no line open; modes of a terminal line put back.
+// Bytes go to the line itself, not to a hook.
+void StartLink() { fossil.SendCharHook = nullptr; }
+
 void ResetLink() {
   if (line.open) {
     line.tx.clear();

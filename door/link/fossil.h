@@ -34,6 +34,8 @@ constexpr uint16_t kStatusDataReady = 0x0100;
 constexpr uint16_t kStatusTxEmpty = 0x4000;
 constexpr uint16_t kStatusCarrier = 0x0080;
 
+// The line as a program starts it: no send hook.
+void StartLink();
 void SetComPort(uint16_t port);
 void FossilInit();                   // ends the program with its message when the line won't open
 void FossilDeinit();

@@ -1,6 +1,6 @@
-// The door's way to its hooks and the sysop's hot keys: each call puts one value into the
-// state of the module that owns it (the guard's warning hook, key input's inactivity hook and
-// hot-key table) and gives back the one it replaces.
+// The door's way to its hooks and the sysop's hot keys: each call goes to the module that owns
+// the value (the guard's warning hook here; key input's inactivity hook and hot-key table
+// through its own functions) and gives back the one it replaces.
 #include <bixo/door/session/door_hooks.h>
 
 #include "door/console/key_input_internal.h"
@@ -17,20 +17,15 @@ TimeWarningHookType SetTimeWarningHook(TimeWarningHookType hook) {
 
 // The inactivity hook replaced.
 console::InactivityHookType SetInactivityHook(console::InactivityHookType hook) {
-  console::InactivityHookType before = console::keys.InactivityHook;
-  console::keys.InactivityHook = hook;
-  return before;
+  return console::PutInactivityHook(hook);
 }
 
 // One entry of the hot-key table replaced; scan codes past the table change nothing.
 console::HotKeyHandler SetHotKey(uint8_t scanCode, console::HotKeyHandler handler) {
-  if (scanCode >= console::kHotKeyCount) return nullptr;
-  console::HotKeyHandler before = console::keys.HotKeyTable[scanCode];
-  console::keys.HotKeyTable[scanCode] = handler;
-  return before;
+  return console::PutHotKey(scanCode, handler);
 }
 
 // The hot keys on or off as a whole.
-void EnableHotKeys(bool on) { console::keys.HotKeysEnabled = on; }
+void EnableHotKeys(bool on) { console::SetHotKeysEnabled(on); }
 
 }  // namespace bixo::door::session

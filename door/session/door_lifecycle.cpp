@@ -125,17 +125,15 @@ void InitDoorLibrary() {
     Lib.PreviousExitProc = platform::exitState.ExitProc;
     platform::exitState.ExitProc = DoorExitHandler;
   }
-  console::keys.LocalKeyRing = console::KeyRing{};
-  console::keys.RemoteKeyRing = console::KeyRing{};
   Lib.ProgramDir = DirectoryOf(platform::ProgramPath());
   Lib.StartDirRaw = platform::CurrentDir();
   Lib.StartDir = core::WithSlash(Lib.StartDirRaw);
-  for (auto& handler : console::keys.HotKeyTable) handler = nullptr;
+  // Each module starts its own state; the sysop's keys go in through key input's table.
+  console::StartKeyInput();
   InstallSysopKeys();
   InstallShellKeys();
-  console::keys.HotKeysEnabled = true;
-  guard.InactivityCounting = true;
-  link::fossil.SendCharHook = nullptr;
+  StartGuard();
+  link::StartLink();
   Lib.TimeFrozen = false;
   Lib.ComPort = 0;
   Lib.NodeNumber = 1;

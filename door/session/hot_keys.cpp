@@ -98,9 +98,8 @@ bool IsNoiseExcluded(uint32_t r) {
 
 // Enters the sysop's keys into an emptied hot-key table and allows dispatch.
 void InstallSysopKeys() {
-  for (auto& slot : console::keys.HotKeyTable) slot = nullptr;
-  console::keys.HotKeysEnabled = true;
-  for (const SysopKey& k : SysopKeyTable) console::keys.HotKeyTable[k.code] = k.handler;
+  console::ClearHotKeys();
+  for (const SysopKey& k : SysopKeyTable) console::PutHotKey(k.code, k.handler);
 }
 
 // Alt-Q: back to the BBS at once; the caller stays on line.

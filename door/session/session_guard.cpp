@@ -78,6 +78,9 @@ BIXO_TIMER(GuardDue, GuardDueMs);  // the next minute, the idle hook, midnight
 // Puts the guard back to its start: clock not started, no minutes counted, no hooks.
 void ResetGuardState() { guard = GuardState{}; }
 
+// Inactivity counted from the start.
+void StartGuard() { guard.InactivityCounting = true; }
+
 // Counts the ticks since the previous call into the idle and minute counters; the first call
 // only starts the clock, and the interval that passes midnight is not counted.
 void UpdateTicks() {

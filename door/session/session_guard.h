@@ -19,6 +19,8 @@ struct GuardState {
 
 extern GuardState guard;
 void ResetGuardState();
+// The guard as a program starts it: the idle minutes counted.
+void StartGuard();
 
 void UpdateTicks();
 void CheckSession();

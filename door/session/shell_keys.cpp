@@ -116,9 +116,8 @@ void RunFunctionKey(int n) {
 
 // Enters Alt-J and Alt-F1 .. Alt-F10 into the hot-key table.
 void InstallShellKeys() {
-  console::keys.HotKeyTable[platform::kScanAltJ] = DosShellKey;
-  for (int i = 0; i < 10; ++i)
-    console::keys.HotKeyTable[platform::kScanAltF1 + i] = kFunctionKeys[i];
+  console::PutHotKey(platform::kScanAltJ, DosShellKey);
+  for (int i = 0; i < 10; ++i) console::PutHotKey(uint8_t(platform::kScanAltF1 + i), kFunctionKeys[i]);
 }
 
 }  // namespace bixo::door::session
