@@ -21,8 +21,8 @@
 #include <bixo/door/texts/file_display.h>
 #include <bixo/platform/files.h>
 #include "oneliners/wall.h"
-#include "oneliners/wall_league.h"
 #include "oneliners/wall_texts.h"
+#include "oneliners/wall_league.h"
 #include <bixo/util/text_helpers.h>
 
 namespace oneliners {
@@ -198,7 +198,7 @@ bool LeaveLine(const std::string& name, const std::string& text, std::string& me
 // The door from start to end; the library's exit handler hands the caller back.
 void RunOneliners() {
   // A drop-file session logs beside the wall, in the directory the sysop made writable.
-  bixo::door::core::Lib.DataDir = DoorDataDir(kPackage, kWallFile);
+  bixo::door::core::SetDataDir(DoorDataDir(kPackage, kWallFile));
   bixo::door::session::DoorStart();
   SelectWallLanguage();
   StartWallLeague();

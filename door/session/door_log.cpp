@@ -4,7 +4,7 @@
 #include <bixo/door/session/door_log.h>
 
 #include <bixo/door/core/clock_text.h>
-#include <bixo/door/core/library_state.h>
+#include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
 #include "door/session/sysop_notice.h"
 #include "door/texts/prompts.h"
@@ -12,6 +12,7 @@
 #include <bixo/platform/files.h>
 #include <bixo/util/text_helpers.h>
 #include "platform/module_state.h"
+#include "door/session/door_log_internal.h"
 
 namespace bixo::door::session {
 

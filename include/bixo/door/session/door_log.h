@@ -12,13 +12,6 @@ namespace bixo::door::session {
 // Appends one line; 0 when written and closed without error. Errors are swallowed.
 int WriteLog(std::string_view text);
 
-// Sends the log to a file of the door's own instead of CONFIG.RA's (a session from a drop
-// file: BIXO_LOG, else bixo.log in the door's data directory or beside the program), taken as
-// it is written but for "*N"; empty goes back to CONFIG.RA's.
-void SetOwnLogFile(std::string path);
-// No file can take the log (a drop-file session whose directories are all read-only): its
-// lines go to the sysop's terminal only, below the door's last screen when the door ends.
-void SetLogToSysopOnly();
 // Why the door is about to end with a run-time error (a file and the system's reason): written
 // to the log now, before the run-time error's own line, and shown on the sysop's screen at the
 // end, where it stays above the run-time error's line.
