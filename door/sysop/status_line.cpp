@@ -13,6 +13,7 @@
 #include <bixo/door/core/ra_records.h>
 #include "door/texts/prompts.h"
 #include <bixo/platform/clock.h>
+#include "platform/module_state.h"
 #include "platform/screen.h"
 #include <bixo/util/text_helpers.h>
 #include "door/sysop/status_line_internal.h"
@@ -208,6 +209,13 @@ uint8_t HighlightAttr() {
   return uint8_t(uint8_t(c.HighlightFg() + c.HighlightBg() * 16) | 0x80);
 }
 
+// The door's own two lines for page 8, the page the status line leaves free.
+struct DoorStatusText {
+  std::string line1, line2;
+};
+DoorStatusText doorText;
+BIXO_STATE(doorText);
+
 // Builds the two lines of a page from the session record (page 10 and unknown pages: empty).
 void BuildStatusPage(int page, std::string& line1, std::string& line2) {
   line1.clear();
@@ -223,9 +231,9 @@ void BuildStatusPage(int page, std::string& line1, std::string& line2) {
       line2 = Centred(kAboutLine2);
       break;
     case 7: BuildPageSeven(line1, line2); break;
-    case 8:
-      line1 = "   ";
-      line2 = "   ";
+    case 8:  // a blank bar, or the door's own text
+      line1 = doorText.line1.empty() ? "   " : doorText.line1;
+      line2 = doorText.line2.empty() ? "   " : doorText.line2;
       break;
     case 9:
       line1 = kHelpLine1;
@@ -283,6 +291,13 @@ uint8_t CallerAge() {
   int age = (cy > birth.year ? cy : cy + 100) - birth.year - 1;
   if (today.month > birth.month || (today.month == birth.month && today.day >= birth.day)) ++age;
   return uint8_t(age);
+}
+
+// Page 8 gets the door's lines, each cut to the row; shown at once when page 8 is on screen.
+void SetDoorStatusText(std::string_view line1, std::string_view line2) {
+  doorText.line1 = std::string(line1.substr(0, platform::kScreenCols));
+  doorText.line2 = std::string(line2.substr(0, platform::kScreenCols));
+  if (core::ExitInfo().StatusLinePage() == 8) DrawStatusLine(18);
 }
 
 }  // namespace bixo::door::sysop
