@@ -10,26 +10,8 @@
 
 namespace bixo::platform {
 
-namespace {
-
-struct ClockState {
-  bool fake = false;
-  DateTime startDay;     // the fake clock's first day (its time fields unused)
-  int64_t startDays = 0; // that day as days since 1970-01-01
-  uint64_t ms = 0;       // fake: milliseconds since the start day's midnight
-};
-
 ClockState clockState;
 BIXO_STATE(clockState);  // the real clock
-
-// The local time of the last second RealNow broke down: a cache of the real clock, right
-// whatever else runs, so it belongs to the process.
-struct RealTimeCache {
-  time_t secs = -1;
-  tm local{};
-};
-RealTimeCache realTime;
-BIXO_PROCESS_STATE(realTime);
 
 // Days since 1970-01-01 of a proleptic Gregorian date.
 int64_t DaysFromCivil(int64_t y, int m, int d) {
@@ -40,6 +22,25 @@ int64_t DaysFromCivil(int64_t y, int m, int d) {
   int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   return era * 146097 + doe - 719468;
 }
+
+// The tick of a time of day in milliseconds (always below kTicksPerDay).
+uint32_t TickOfMs(uint64_t msOfDay) {
+  return static_cast<uint32_t>(msOfDay * kTicksPerDay / kMsPerDay);
+}
+
+// The first millisecond of the day at which the tick count reaches tick.
+uint64_t MsOfTick(uint64_t tick) { return (tick * kMsPerDay + kTicksPerDay - 1) / kTicksPerDay; }
+
+namespace {
+
+// The local time of the last second RealNow broke down: a cache of the real clock, right
+// whatever else runs, so it belongs to the process.
+struct RealTimeCache {
+  time_t secs = -1;
+  tm local{};
+};
+RealTimeCache realTime;
+BIXO_PROCESS_STATE(realTime);
 
 // The date of a count of days since 1970-01-01.
 void CivilFromDays(int64_t z, int& y, int& m, int& d) {
@@ -53,14 +54,6 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
   m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
   y = static_cast<int>(yoe + era * 400 + (m <= 2));
 }
-
-// The tick of a time of day in milliseconds (always below kTicksPerDay).
-uint32_t TickOfMs(uint64_t msOfDay) {
-  return static_cast<uint32_t>(msOfDay * kTicksPerDay / kMsPerDay);
-}
-
-// The first millisecond of the day at which the tick count reaches tick.
-uint64_t MsOfTick(uint64_t tick) { return (tick * kMsPerDay + kTicksPerDay - 1) / kTicksPerDay; }
 
 // The real local time: broken down, plus the milliseconds since local midnight.
 DateTime RealNow(uint64_t* msOfDay) {
@@ -162,15 +155,6 @@ int64_t MsUntilTicksAfter(uint32_t from, uint32_t ticks) {
   return static_cast<int64_t>(MsOfTick(target) - msOfDay);
 }
 
-// Installs the fake clock standing at start.
-void UseFakeClock(const DateTime& start) {
-  clockState.fake = true;
-  clockState.startDay = start;
-  clockState.startDays = DaysFromCivil(start.year, start.month, start.day);
-  clockState.ms = (static_cast<uint64_t>(start.hour) * 3600 + start.minute * 60 + start.second) * 1000 +
-                  static_cast<uint64_t>(start.hundredths) * 10;
-}
-
 // Moves the fake clock to the start of the tick that lies ticks ahead (across midnight too).
 void AdvanceFakeClock(uint32_t ticks) {
   if (!clockState.fake || ticks == 0) return;
@@ -184,9 +168,6 @@ void AdvanceFakeClock(uint32_t ticks) {
 void AdvanceFakeClockMs(uint64_t ms) {
   if (clockState.fake) clockState.ms += ms;
 }
-
-// Back to the system clock.
-void UseRealClock() { clockState.fake = false; }
 
 // Whether the fake clock is installed.
 bool FakeClockActive() { return clockState.fake; }

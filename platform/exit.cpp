@@ -26,15 +26,6 @@ namespace bixo::platform {
 ExitState exitState;
 BIXO_STATE_RESET(exitState, ResetEndOfProgram);
 
-namespace {
-
-struct EndState {
-  TerminateHook hook = nullptr;
-  bool atexitRegistered = false;
-  bool inAtexit = false;
-  uintptr_t programBase = 0;  // load address of the program file, so locations are stable
-  std::vector<std::string> reports;  // lines for below the last screen
-};
 EndState endState;
 // Only the test hook and the lines for below the screen are the session's: atexit is
 // registered once, the program's place in memory and whether atexit runs are the process's.
@@ -42,6 +33,8 @@ BIXO_STATE_RESET(endState, [] {
   endState.hook = nullptr;
   endState.reports.clear();
 });
+
+namespace {
 
 // How long the exit chain of a crash end may take. It may wait up to 30 s for the caller's line
 // to drain before it writes the session record back, so the watchdog leaves it twice that.
@@ -212,10 +205,7 @@ void CheckPendingSignals() {
 // Kept until the end: shown once the terminal is back, above a run-time error's line.
 void ReportBelowScreen(std::string line) { endState.reports.push_back(std::move(line)); }
 
-std::vector<std::string> ReportsBelowScreen() { return endState.reports; }
 
-// Replaces leaving the process after the chain (tests); nullptr restores the default.
-void SetTerminateHook(TerminateHook hook) { endState.hook = hook; }
 
 // Arms the chain again: no procedures, no code, no pending signal, default leaving.
 void ResetEndOfProgram() {

@@ -26,6 +26,17 @@ std::vector<std::string> ReportsBelowScreen();
 // hook may throw to get back to the test; ResetEndOfProgram arms the chain again.
 using TerminateHook = void (*)(int code);
 void SetTerminateHook(TerminateHook hook);
+
+// The end's own state: the test hook, whether atexit is registered and running, the program's
+// place in memory, the lines for below the screen.
+struct EndState {
+  TerminateHook hook = nullptr;
+  bool atexitRegistered = false;
+  bool inAtexit = false;
+  uintptr_t programBase = 0;  // load address of the program file, so locations are stable
+  std::vector<std::string> reports;  // lines for below the last screen
+};
+extern EndState endState;
 // Arms the chain again after an end (tests).
 void ResetEndOfProgram();
 

@@ -415,19 +415,8 @@ std::string ProgramPath() {
   return std::string(buf, static_cast<size_t>(n));
 }
 
-namespace {
-struct ArgumentsState {
-  bool set = false;
-  std::vector<std::string> args;
-};
 ArgumentsState arguments;
 BIXO_STATE(arguments);
-}  // namespace
-
-void SetProgramArguments(std::vector<std::string> args) {
-  arguments.set = true;
-  arguments.args = std::move(args);
-}
 
 // The arguments from /proc/self/cmdline, as DOS's command tail gave them to any module.
 std::vector<std::string> ProgramArguments() {

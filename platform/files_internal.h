@@ -10,4 +10,11 @@ namespace bixo::platform {
 // Tests: ProgramArguments gives these instead of the process's own.
 void SetProgramArguments(std::vector<std::string> args);
 
+// The arguments a test set, when it did.
+struct ArgumentsState {
+  bool set = false;
+  std::vector<std::string> args;
+};
+extern ArgumentsState arguments;
+
 }  // namespace bixo::platform

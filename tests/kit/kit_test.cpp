@@ -298,6 +298,19 @@ int main() {
   EXPECT_EQ(left, std::vector<std::string>{"DOOR32.SYS"}) << "nothing written beside it";
 }
 
+// The installed archive holds the library a door runs, and none of the tests' hooks into it:
+// no fake clock to set, no hook in place of the program's end, no command line of a test's.
+TEST(Kit, TheInstalledLibraryHasNoTestOnlySymbol) {
+  testenv::TempDir tmp("bixo-kit-");
+  const std::string libdir = InstallKit(tmp);
+  ASSERT_TRUE(RunLogged("nm -C --defined-only " + Quoted(libdir + "/libbixo.a"), tmp.path + "nm.log"));
+  const std::string symbols = ReadFile(tmp.path + "nm.log");
+  ASSERT_NE(symbols.find("bixo::door::session::DoorStart()"), std::string::npos) << "nm read it";
+  for (const char* name : {"UseFakeClock", "UseRealClock", "SetTerminateHook", "SetProgramArguments",
+                           "ReportsBelowScreen"})
+    EXPECT_EQ(symbols.find(std::string("bixo::platform::") + name + "("), std::string::npos) << name;
+}
+
 // The kit's promises about versions and standards: pkg-config asks for C++20, an older
 // standard stops at the headers' #error with the reason, and a BIXO 1 request is refused
 // with CMake's message, since BIXO 2 renamed everything.
