@@ -111,6 +111,11 @@ void HookWorkWhileDraining() {
   if (linkHooks && linkHooks->WorkWhileDraining) linkHooks->WorkWhileDraining();
 }
 
+// Runs the ReportHangUpCause hook, if there is one.
+void HookReportHangUpCause(std::string_view why) {
+  if (linkHooks && linkHooks->ReportHangUpCause) linkHooks->ReportHangUpCause(why);
+}
+
 // Chooses the port that the next FossilInit opens.
 void SetComPort(uint16_t port) { fossil.FossilPort = port; }
 

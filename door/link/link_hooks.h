@@ -16,6 +16,9 @@ struct LinkHooks {
   // A drain waits for the caller to read what was sent: does the door's own work once (as
   // WaitToSend does), unless that work is what drains. Missing: nothing.
   void (*WorkWhileDraining)() = nullptr;
+  // The link hangs up on its own (a caller who floods telnet requests and reads nothing): says
+  // why, for the log, before the session finds the carrier gone. Missing: nothing.
+  void (*ReportHangUpCause)(std::string_view why) = nullptr;
 };
 
 // Installs the hooks (nullptr: none). The table is not copied,
@@ -24,5 +27,6 @@ void SetLinkHooks(const LinkHooks* hooks);
 // The call through the installed hook; false when none is installed.
 bool HookWaitToSend(int fd);
 void HookWorkWhileDraining();
+void HookReportHangUpCause(std::string_view why);
 
 }  // namespace bixo::door::link

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "door/core/library_state_internal.h"
 #include "door/link/fossil.h"
@@ -149,8 +150,13 @@ void QueueRaw(std::string_view bytes) {
 void QueueReplies(std::string_view replies, uint32_t requests) {
   LineState& l = line;
   if (l.sending || l.stalled) {
+    const bool first = l.heldRequests <= kMaxHeldRequests;  // the cause is told once
     l.heldRequests += requests;
     if (l.heldRequests > kMaxHeldRequests) {
+      if (first)
+        HookReportHangUpCause("The caller sent more than " + std::to_string(kMaxHeldRequests) +
+                              " telnet option requests and read none of the answers: hung up "
+                              "as a dead line");
       HangUp();
       return;
     }

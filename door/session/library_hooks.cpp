@@ -68,7 +68,7 @@ void WaitToSend(int fd) {
 // A drain waits for the caller: the door's work goes on meanwhile.
 void WorkWhileDraining() { PollKeysOnce(); }
 
-constexpr link::LinkHooks kLinkHooks{ReportDriverFailure, WaitToSend, WorkWhileDraining};
+constexpr link::LinkHooks kLinkHooks{ReportDriverFailure, WaitToSend, WorkWhileDraining, Log};
 constexpr console::ConsoleHooks kConsoleHooks{ExpandTextCode, TextCodeExpansion, RunSessionGuard,
                                               ShowStatusLine, Log};
 constexpr texts::TextsHooks kTextsHooks{Log, RunCommandLine};

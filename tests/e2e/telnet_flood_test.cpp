@@ -76,7 +76,17 @@ TEST_P(TelnetFloodCase, MemoryStaysBoundedAndTheDoorEndsOrPlaysOn) {
     ASSERT_TRUE(door.exited()) << "still running after " << door.sent << " bytes of requests";
     EXPECT_EQ(door.exitCode(), 0);
     EXPECT_NE(door.ExitInfoNow().TimeOfCreation(), kUnwrittenTime) << "EXITINFO.BBS not written back";
-    EXPECT_NE(install.Log().find("Carrier lost."), std::string::npos) << install.Log();
+    // The log says why the line went, once, before the guard finds the carrier gone.
+    const std::string log = install.Log();
+    const std::string cause =
+        "The caller sent more than 4096 telnet option requests and read none of the answers: "
+        "hung up as a dead line\r\n";
+    const size_t told = log.find(cause);
+    EXPECT_NE(told, std::string::npos) << log;
+    EXPECT_EQ(log.find(cause, told + 1), std::string::npos) << "told twice: " << log;
+    const size_t lost = log.find("Carrier lost.");
+    EXPECT_NE(lost, std::string::npos) << log;
+    EXPECT_LT(told, lost) << log;
     return;
   }
   ASSERT_FALSE(door.exited());
