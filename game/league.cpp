@@ -71,31 +71,44 @@ uint64_t SentTo(const LeagueKept& kept, const FtnAddress& to) {
   return 0;
 }
 
-// A new file of the local table to each destination that wants: every one, or only those
-// behind. Returns whether kept changed.
-bool SendTable(LeagueKept& kept, bool onlyBehind) {
-  std::vector<FtnAddress> to;
+// Whether a destination has not had the newest file made.
+bool AnyBehind(const LeagueKept& kept) {
   for (const FtnAddress& a : LeagueDestinations(league.setting))
-    if (!onlyBehind || SentTo(kept, a) == 0 || SentTo(kept, a) < kept.seq) to.push_back(a);
-  if (to.empty()) return false;
+    if (SentTo(kept, a) < kept.seq || kept.seq == 0) return true;
+  return false;
+}
+
+// A new file of the local table: its sequence and entries kept, so that whoever sends it (this
+// run, another node, the next run) sends these bytes and no destination counts as having it.
+void MakeTable(LeagueKept& kept) {
+  kept.seq = NextLeagueSeq(kept.seq);
+  kept.own = OwnEntries(kept.own);
+}
+
+// The newest file made to each destination behind it, written once and handed to each (signed
+// for each with a key of its own). Returns whether kept changed.
+bool SendBehind(LeagueKept& kept) {
+  if (kept.seq == 0) return false;
   LeagueFile f;
   f.league = league.setting.league;
   f.from = league.setting.address;
   f.board = league.setting.board;
-  f.seq = NextLeagueSeq(kept.seq);
-  f.entries = OwnEntries(kept.own);
-  const std::string bytes = WriteLeagueFile(f);
-  kept.seq = f.seq;
-  kept.own = f.entries;
-  for (const FtnAddress& a : to) {
+  f.seq = kept.seq;
+  f.entries = kept.own;
+  std::string bytes;
+  bool changed = false;
+  for (const FtnAddress& a : LeagueDestinations(league.setting)) {
+    if (SentTo(kept, a) >= kept.seq) continue;
+    if (bytes.empty()) bytes = WriteLeagueFile(f);
     if (!bixo::door::interbbs::SendPacket(kLeagueKind, league.setting, f.from, a, f.seq, bytes))
       continue;
     auto s = std::find_if(kept.sent.begin(), kept.sent.end(),
                           [&](const LeagueSent& x) { return x.to == a; });
     if (s != kept.sent.end()) s->seq = f.seq;
     else kept.sent.push_back({a, f.seq});
+    changed = true;
   }
-  return true;
+  return changed;
 }
 
 }  // namespace
@@ -124,16 +137,35 @@ void StartLeague() {
   if (haveTable) std::memcpy(scoreTable.record.data(), sco->data(), kScoreRecordSize);
   WithKept([&](LeagueKept& kept) {
     bool changed = TakeInInbound(league.setting, kept, LeagueSeqLimit());
-    return (haveTable && SendTable(kept, true)) || changed;
+    // A destination left behind (busy, or a door that ended before it sent) gets a new file,
+    // never one whose name an unfinished send may have used.
+    if (haveTable && AnyBehind(kept)) {
+      MakeTable(kept);
+      SendBehind(kept);
+      changed = true;
+    }
+    return changed;
   });
 }
 
 bool LeagueActive() { return league.active; }
 
-// scoreTable.record is the table just saved.
+// scoreTable.record is the table just saved. The file is made and kept at once (so a door that
+// ends before it went leaves it behind for the next start); sending it to every destination is
+// left to the door's next wait, after the menu is on the caller's screen.
 void LeagueTableChanged() {
   if (!league.active) return;
-  WithKept([](LeagueKept& kept) { return SendTable(kept, false); });
+  WithKept([](LeagueKept& kept) {
+    MakeTable(kept);
+    return true;
+  });
+  bixo::door::interbbs::RunWhenIdle(&LeagueSendBehind);
+}
+
+// Under the lock: another node may have sent it (or a newer one) meanwhile.
+void LeagueSendBehind() {
+  if (!league.active) return;
+  WithKept([](LeagueKept& kept) { return SendBehind(kept); });
 }
 
 // Under the lock, each file once.

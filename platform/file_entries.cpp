@@ -36,7 +36,7 @@ std::vector<std::string> PlainFilesIn(std::string_view dir) {
 
 // O_EXCL with O_NOFOLLOW: a name that exists, even as a dangling link, is never written through.
 bool CreateNewFile(std::string_view path, std::string_view bytes) {
-  std::string mapped = MapPath(path);
+  const std::string mapped(path);
   if (mapped.empty()) return false;
   int fd = open(mapped.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;

@@ -2,7 +2,9 @@
 // create; who made it is known by the file itself (device and inode) rather than its name, so a
 // flag that another process put in its place is never removed. A stale flag is taken over under
 // an flock on the old file, so of two processes that find it stale only one replaces it. A flow
-// line is appended whole or not at all: a failed write is cut back off.
+// line is appended whole or not at all: a failed write is cut back off. Paths are Linux paths
+// taken as they are: the outbound's names are the mailer's own, and matching each new name
+// without regard to case would read the whole outbound, hundreds of files, for every one.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -61,7 +63,7 @@ bool CreateStamped(const std::string& path, std::string_view bytes, FileStamp& s
 // The flag made, or the one there judged and, when stale, replaced under its lock.
 FlagTake TakeFlagFile(std::string_view path, std::string_view bytes,
                       bool (*stale)(std::string_view held, long long ageSeconds), FileStamp& stamp) {
-  const std::string mapped = MapPath(path);
+  const std::string mapped(path);
   if (mapped.empty()) return FlagTake::Failed;
   if (CreateStamped(mapped, bytes, stamp)) return FlagTake::Taken;
   if (errno != EEXIST) return FlagTake::Failed;
@@ -88,7 +90,7 @@ FlagTake TakeFlagFile(std::string_view path, std::string_view bytes,
 
 // Removed only while the name still holds the file that was made.
 bool DropFlagFile(std::string_view path, const FileStamp& stamp) {
-  const std::string mapped = MapPath(path);
+  const std::string mapped(path);
   struct stat st;
   if (mapped.empty() || lstat(mapped.c_str(), &st) != 0) return false;
   if (uint64_t(st.st_dev) != stamp.dev || uint64_t(st.st_ino) != stamp.ino) return false;
@@ -103,7 +105,7 @@ bool ProcessAlive(long pid) {
 
 // One write on an O_APPEND descriptor after a look at the last byte; cut back on failure.
 bool AppendWholeLine(std::string_view path, std::string_view line) {
-  const std::string mapped = MapPath(path);
+  const std::string mapped(path);
   if (mapped.empty()) return false;
   // A flow file that this door makes is given group read and write in an outbound that the
   // group shares, so that another door user (and the mailer) can append to it and empty it.

@@ -1,7 +1,9 @@
 #pragma once
 // Directories and files of a mail exchange (platform/file_entries.cpp, platform/flag_files.cpp):
 // a mailer's outbound and inbound, which the mailer shares with the door. Internal: doors reach
-// them through the InterBBS layer (door/interbbs).
+// them through the InterBBS layer (door/interbbs). The files of an outbound (CreateNewFile and
+// the flags and flow lines) are named by Linux paths, used as they are: the exchange maps the
+// outbound directory once (MapPath) and names its files itself.
 #include <cstdint>
 #include <string>
 #include <string_view>

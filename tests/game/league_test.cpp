@@ -35,6 +35,7 @@
 #include "tests/game/game_fixture.h"
 #include "door/session/door_log_internal.h"
 #include "door/console/output_channel_internal.h"
+#include "platform/wait.h"
 
 namespace gametest {
 namespace {
@@ -363,11 +364,13 @@ class League : public GameTest {
       out.push_back(s.substr(p, e - p));
     return out;
   }
-  // A game's end with this score for the caller.
+  // A game's end with this score for the caller, and the door's next wait, where the league
+  // sends what the game's end made.
   void Game(const char* name, int32_t score) {
     bixo::door::core::ExitInfo().SetStr(bixo::door::core::exitinfo::UserName, name);
     game::gameState.Score = score;
     game::GameOver();
+    bixo::platform::WaitTimeoutMs();
   }
 };
 

@@ -124,7 +124,7 @@ TEST(ModuleStates, EveryTimerOnceAndNoneDueWhileIdle) {
     EXPECT_EQ(t->due(), bixo::platform::kNotDue) << t->name;
   }
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"DelayDue", "EscHold", "GuardDue", "LineDue"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"DelayDue", "EscHold", "GuardDue", "IdleSend", "LineDue"}));
 }
 
 // The one reset of the library puts the platform back too: the end of the program, the

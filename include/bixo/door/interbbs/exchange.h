@@ -57,6 +57,14 @@ std::string PacketFileName(const PacketKind& kind, const FtnAddress& from, const
 bool SendPacket(const PacketKind& kind, const Setting& s, const FtnAddress& from,
                 const FtnAddress& to, uint64_t seq, std::string_view bytes);
 
+// Work a door leaves for when no caller waits for it (sending a packet to every board). Runs
+// once: at the door's next wait, after the screen and the line are up to date and before it
+// sleeps, or at the end of the program when that comes first. After a run-time error it does
+// not run, so the work must leave in the door's own state what it has not done, for the next
+// run. A second call before it ran replaces the first.
+using IdleWork = void (*)();
+void RunWhenIdle(IdleWork work);
+
 // The local time as YYYYMMDDhhmmss, or one more than last when the clock stands behind it.
 uint64_t NextSeq(uint64_t last);
 // The greatest sequence taken in: the local clock a day ahead.
