@@ -15,6 +15,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 
 #include <bixo/door/console/key_input.h>
 #include <bixo/door/console/output_channel.h>
@@ -36,6 +37,9 @@
 #include "door/session/door_log_internal.h"
 #include "door/console/output_channel_internal.h"
 #include "platform/wait.h"
+#include "door/core/library_state_internal.h"
+#include "tests/support/test_env.h"
+#include <bixo/platform/exit.h>
 
 namespace gametest {
 namespace {
@@ -543,6 +547,89 @@ TEST_F(League, ABusyFlagOfAProcessThatIsGoneIsTakenOverAtOnce) {
   EXPECT_EQ(Flow("/01180002.flo").size(), 1u);
   EXPECT_TRUE(fs::is_symlink(PathOf("outbound/01180002.bsy")));
   EXPECT_EQ(ReadFile("elsewhere"), "keep\n");
+}
+
+// The lines of every flow file under dir, sorted.
+std::vector<std::string> FlowLinesUnder(const std::string& dir) {
+  std::vector<std::string> out;
+  for (auto& e : fs::recursive_directory_iterator(dir))
+    if (e.path().extension() == ".flo") {
+      std::ifstream in(e.path());
+      for (std::string line; std::getline(in, line);) out.push_back(line);
+    }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// A session that ends right after its game (the caller hangs up, the time is up: the end comes
+// before the door waits again) still announces the game's file once to every member. One that
+// ends through a run-time error sends nothing then, and the next start announces one file once
+// to each.
+TEST_F(League, ASessionThatEndsRightAfterTheGameStillAnnouncesItOnceToEveryMember) {
+  struct Case {
+    const char* how;
+    void (*end)();
+    bool sentAtEnd;
+  } cases[] = {
+      {"the end of the program", [] { bixo::platform::Halt(0); }, true},
+      {"a run-time error", [] { bixo::platform::RunError(216); }, false},
+  };
+  for (const Case& c : cases) {
+    testenv::ResetDoor();
+    auto& lib = bixo::door::core::Lib;
+    lib.ProgramDir = dir + "/";
+    lib.DoorStarted = true;
+    lib.LocalMode = true;
+    bixo::door::core::ExitInfo().SetTimeLeft(600);
+    fs::remove_all(PathOf("outbound"));
+    fs::remove_all(PathOf("outbound.003"));
+    fs::create_directory(PathOf("outbound"));
+    fs::remove(PathOf("raptoets-league.dat"));
+    fs::remove(PathOf("raptoets.sco"));
+    game::StartLeague();
+    const int code = testenv::RunUntilHalt([&] {
+      bixo::door::core::ExitInfo().SetStr(bixo::door::core::exitinfo::UserName, "Jan Jansen");
+      game::gameState.Score = 50;
+      game::GameOver();
+      c.end();
+    });
+    ASSERT_NE(code, -1) << c.how;
+    const uint64_t made = Kept().seq;
+    std::vector<std::string> want;
+    for (const char* to : {"2-280-2", "3-633-5", "2-280-7-1"}) {
+      const std::string box = std::string(to) == "3-633-5" ? "outbound.003/" : "outbound/";
+      const std::string sub = std::string(to) == "2-280-7-1" ? "01180007.pnt/" : "";
+      want.push_back("^" + PathOf(box + sub + "raptoets-2-280-1-to-" + to + "-"));
+    }
+    std::sort(want.begin(), want.end());
+    auto announced = [&](uint64_t seq) {
+      std::vector<std::string> w;
+      for (const std::string& p : want) w.push_back(p + std::to_string(seq) + ".rtl");
+      std::sort(w.begin(), w.end());
+      return w;
+    };
+    if (c.sentAtEnd) {
+      EXPECT_EQ(FlowLinesUnder(dir),
+                announced(made))
+          << c.how;
+    } else {
+      EXPECT_EQ(Tree("outbound"), std::vector<std::string>{}) << c.how;
+    }
+    // The next caller's start: whatever is behind gets one new file, and nothing goes twice.
+    testenv::ResetDoor();
+    lib.ProgramDir = dir + "/";
+    lib.DoorStarted = true;
+    lib.LocalMode = true;
+    game::StartLeague();
+    bixo::platform::WaitTimeoutMs();
+    const uint64_t last = Kept().seq;
+    EXPECT_EQ(last > made, !c.sentAtEnd) << c.how;
+    EXPECT_EQ(FlowLinesUnder(dir),
+              announced(last))
+        << c.how;
+    for (const game::LeagueSent& s : Kept().sent) EXPECT_EQ(s.seq, last) << c.how;
+    EXPECT_EQ(Kept().sent.size(), 3u) << c.how;
+  }
 }
 
 // Forged files in the secure inbound of a league with keys: each refused and logged, nothing
