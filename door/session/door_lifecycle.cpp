@@ -75,10 +75,8 @@ void OpenSysopConsole() {
   }
   const std::string why = fd < 0 ? platform::FailureReason(tty, err) : "not a terminal";
   if (fd >= 0) platform::CloseFile(fd);
-  SetNoSysopScreen("BIXO_CONSOLE " + tty + " cannot be used");
-  NoticeWithoutScreen("BIXO_CONSOLE " + tty + " cannot be the sysop's screen: " + why +
-                          "; the door runs without one",
-                      false);
+  SetNoSysopScreen("BIXO_CONSOLE " + tty + " cannot be the sysop's screen: " + why);
+  TellNoSysopScreen();
 }
 
 // The program's directory from its full path, up to and with the last separator.
@@ -105,6 +103,42 @@ constexpr std::string_view kNotInitialised =
     "bixo::door::session::InitDoorProgram() first in main, before DoorStart.\n";
 
 std::string Hex16(uint16_t v) { return util::HexByte(uint8_t(v >> 8)) + util::HexByte(uint8_t(v)); }
+
+// The run-time error's log line: "Runtime error 5 at 0001:2345 within door, back to the BBS."
+std::string RuntimeErrorLine() {
+  const auto& ex = platform::exitState;
+  return "Runtime error " + util::NumStr(ex.ExitCode) + " at " + Hex16(ex.errorSegment) + ":" +
+         Hex16(ex.errorOffset) + " within door, back to the BBS.";
+}
+
+// The run-time error's line once in the log and, without a screen, once on standard error with
+// the cause the door gave for it.
+void LogRuntimeError() {
+  const std::string text = RuntimeErrorLine();
+  LogWithNotice(text, Lib.EndCause.empty() ? text : text + " (" + Lib.EndCause + ")");
+}
+
+// The same line on standard error alone, for an end before any log is known.
+void NoticeRuntimeError() {
+  const std::string text = RuntimeErrorLine();
+  NoticeWithoutScreen(Lib.EndCause.empty() ? text : text + " (" + Lib.EndCause + ")", true);
+}
+
+// A run-time error before DoorStart took the session (in the door's own start-up). With a
+// screen the platform's line below it tells the sysop; without one it goes to standard error,
+// and to the log when one is known, else to BIXO_LOG, the log a drop-file session would use.
+void ReportEarlyRuntimeError() {
+  if (!NoSysopScreen()) return;
+  if (!LogKnown()) {
+    const std::string log = platform::GetEnv("BIXO_LOG");
+    if (!log.empty()) {
+      SetOwnLogFile(log);
+      NoticeLogReady();
+    }
+  }
+  if (LogKnown()) LogRuntimeError();
+  else NoticeRuntimeError();
+}
 
 }  // namespace
 
@@ -362,13 +396,7 @@ void DoorExitHandler() {
     ExitInfo().SetStatusLinePage(page);
     ShowEndCause();
     const auto& ex = platform::exitState;
-    if (ex.runtimeError && ex.ExitCode > 0) {
-      const std::string text = "Runtime error " + util::NumStr(ex.ExitCode) + " at " +
-                               Hex16(ex.errorSegment) + ":" + Hex16(ex.errorOffset) +
-                               " within door, back to the BBS.";
-      WriteLog(text);
-      NoticeWithoutScreen(Lib.EndCause.empty() ? text : text + " (" + Lib.EndCause + ")", true);
-    }
+    if (ex.runtimeError && ex.ExitCode > 0) LogRuntimeError();
     LogSessionEnd();
     // An end the BBS asked for (SIGTERM, SIGHUP) waits only a few seconds for a caller who
     // reads slowly or not at all: the session record must be back before the BBS kills us.
@@ -386,6 +414,8 @@ void DoorExitHandler() {
     }
     console::RemoveDoorOutput();
     DeleteUserDoes();
+  } else if (platform::exitState.runtimeError && platform::exitState.ExitCode > 0) {
+    ReportEarlyRuntimeError();
   }
   platform::NoSound();
   platform::ChangeDir(Lib.StartDirRaw);

@@ -67,7 +67,7 @@ int WriteLog(std::string_view text) {
 
 // The log line now; the exit handler shows the text to the sysop.
 void LogEndCause(std::string_view text) {
-  WriteLog(text);
+  LogWithoutNotice(text);  // standard error gets it with the run-time error's line
   core::Lib.EndCause = std::string(text);
 }
 

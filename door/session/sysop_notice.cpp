@@ -23,6 +23,7 @@ namespace {
 struct NoticeState {
   bool noScreen = false;
   std::string reason;                 // why there is no sysop screen
+  bool told = false;                  // the headless message (with that reason) went out
   bool logReady = false;              // the log is known: lines go straight to it
   bool writing = false;               // a notice is on its way to the log (has its stderr line)
   std::vector<std::string> pending;   // log lines from before that
@@ -58,6 +59,16 @@ void ToLog(const std::string& line) {
   notice.writing = true;
   WriteLog(line);
   notice.writing = false;
+}
+
+// Before the first message that goes past the screen, once: why it goes there.
+void TellNoScreenOnce() {
+  if (notice.told) return;
+  notice.told = true;
+  const std::string line = "No sysop screen (" + NoSysopScreenReason() +
+                           "): the sysop's messages go to standard error and the log";
+  ToStandardError(line);
+  ToLog(line);
 }
 
 // The end as the log line says it.
@@ -103,6 +114,7 @@ void SysopNotice(std::string_view text, std::string_view reason) {
   if (!reason.empty()) console::WriteLn(" \xFE " + std::string(reason));
   if (!notice.noScreen) return;
   const std::string line = WithReason(text, reason);
+  TellNoScreenOnce();
   ToStandardError(line);
   ToLog(line);
 }
@@ -117,9 +129,35 @@ void StartFailureNotice(std::string_view text, std::string_view reason) {
 void NoticeWithoutScreen(std::string_view text, bool logged) {
   if (!notice.noScreen || notice.writing) return;
   const std::string line = WithReason(text, {});
+  TellNoScreenOnce();
   ToStandardError(line);
   if (!logged) ToLog(line);
 }
+
+// The log alone: whatever takes the log, standard error does not get this line.
+void LogWithoutNotice(std::string_view text) {
+  const bool writing = notice.writing;
+  notice.writing = true;
+  WriteLog(text);
+  notice.writing = writing;
+}
+
+// The log line, and without a screen the fuller text on standard error: one line there, even
+// where the log's own lines reach standard error (no file takes the log).
+void LogWithNotice(std::string_view logText, std::string_view errorText) {
+  if (notice.noScreen) TellNoScreenOnce();
+  LogWithoutNotice(logText);
+  if (notice.noScreen) ToStandardError(WithReason(errorText, {}));
+}
+
+// Tells the headless message now, for a reason the sysop must hear of even when nothing else
+// goes wrong (a BIXO_CONSOLE that cannot be used).
+void TellNoSysopScreen() {
+  if (notice.noScreen) TellNoScreenOnce();
+}
+
+// Whether lines go straight to the log rather than waiting for it.
+bool LogKnown() { return notice.logReady; }
 
 // The lines that waited go to the log, in their order.
 void NoticeLogReady() {

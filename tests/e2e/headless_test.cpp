@@ -276,7 +276,7 @@ struct Failure {
   const char* end;  // the end's log line after "ended...: ", nullptr: none (before the session)
 };
 
-// Each failure of a door without a sysop screen leaves its message, with its reason, on
+// Each failure of a door without a sysop screen leaves its message, with its reason, once on
 // standard error (as "raptoets: MESSAGE") and in the log; a session that began leaves one end
 // line.
 TEST(HeadlessDoor, EachFailureLeavesItsMessageOnStandardErrorAndInTheLog) {
@@ -287,7 +287,9 @@ TEST(HeadlessDoor, EachFailureLeavesItsMessageOnStandardErrorAndInTheLog) {
   };
   const Failure failures[] = {
       {"no BBS", [](const DoorInstall&, Headless&) {}, false, nullptr,
-       {"\xE2\x96\xA0 No BBS system detected, halting !",
+       {"No sysop screen (standard output is not a terminal): the sysop's messages go to "
+        "standard error and the log",
+        "\xE2\x96\xA0 No BBS system detected, halting !",
         "\xE2\x96\xA0 Looked for CONFIG.RA in DIR (RA not set), then DOOR32.SYS or DOOR.SYS in "
         "DIR"},
        0, nullptr},
@@ -337,8 +339,8 @@ TEST(HeadlessDoor, EachFailureLeavesItsMessageOnStandardErrorAndInTheLog) {
          c.fd = -1;
          c.closed = true;
        },
-       {"BIXO_CONSOLE /dev/pts/raptoets-none cannot be the sysop's screen: No such file or "
-        "directory; the door runs without one"},
+       {"No sysop screen (BIXO_CONSOLE /dev/pts/raptoets-none cannot be the sysop's screen: No "
+        "such file or directory): the sysop's messages go to standard error and the log"},
        0, "hang-up (carrier lost)"},
       {"a run-time error",
        [&](const DoorInstall& i, Headless& h) {
@@ -384,7 +386,7 @@ TEST(HeadlessDoor, EachFailureLeavesItsMessageOnStandardErrorAndInTheLog) {
       for (size_t at; (at = m.find("DIR")) != std::string::npos;) m.replace(at, 3, install.progDir);
       const std::string node = tools::NodeDir(install.root, 1);
       for (size_t at; (at = m.find("NODE")) != std::string::npos;) m.replace(at, 4, node);
-      EXPECT_NE(err.find(m), std::string::npos) << "standard error lacks: " << m << "\n" << err;
+      EXPECT_EQ(Count(err, m), 1u) << "standard error has not once: " << m << "\n" << err;
       EXPECT_NE(log.find(m), std::string::npos) << "the log lacks: " << m << "\n" << log;
     }
     EXPECT_EQ(err.rfind("raptoets: ", 0), 0u) << err;
