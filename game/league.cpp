@@ -111,6 +111,27 @@ bool SendBehind(LeagueKept& kept) {
   return changed;
 }
 
+// The local table as raptoets.sco holds it now, read without making it (and without its lock:
+// the file is replaced whole); false when it is missing or short (the game's own look at it
+// reports the fault).
+bool ReadLocalTable() {
+  auto sco = bixo::door::console::DoorReadFile(ScoreFilePath(), kScoreRecordSize);
+  if (!sco || sco->size() != kScoreRecordSize) return false;
+  std::memcpy(scoreTable.record.data(), sco->data(), kScoreRecordSize);
+  return true;
+}
+
+// A table that differs from the newest file made (a game's end, here or on another node, that
+// has not been sent yet) gets a new file for every destination; a destination left behind
+// (busy, or a door that ended before it sent) gets a new one too, never one whose name an
+// unfinished send may have used. Returns whether kept changed.
+bool CatchUp(LeagueKept& kept, bool haveTable) {
+  if (!haveTable || (OwnEntries(kept.own) == kept.own && !AnyBehind(kept))) return false;
+  MakeTable(kept);
+  SendBehind(kept);
+  return true;
+}
+
 }  // namespace
 
 // Not in use, nothing read.
@@ -130,42 +151,30 @@ void StartLeague() {
   }
   league.active = true;
   league.setting = std::move(s);
-  // The local table as it stands, read without making it: a missing or short file sends nothing
-  // now (the game's own look at it reports the fault).
-  auto sco = bixo::door::console::DoorReadFile(ScoreFilePath(), kScoreRecordSize);
-  const bool haveTable = sco && sco->size() == kScoreRecordSize;
-  if (haveTable) std::memcpy(scoreTable.record.data(), sco->data(), kScoreRecordSize);
+  const bool haveTable = ReadLocalTable();
   WithKept([&](LeagueKept& kept) {
-    bool changed = TakeInInbound(league.setting, kept, LeagueSeqLimit());
-    // A destination left behind (busy, or a door that ended before it sent) gets a new file,
-    // never one whose name an unfinished send may have used.
-    if (haveTable && AnyBehind(kept)) {
-      MakeTable(kept);
-      SendBehind(kept);
-      changed = true;
-    }
-    return changed;
+    const bool changed = TakeInInbound(league.setting, kept, LeagueSeqLimit());
+    return CatchUp(kept, haveTable) || changed;
   });
 }
 
 bool LeagueActive() { return league.active; }
 
-// scoreTable.record is the table just saved. The file is made and kept at once (so a door that
-// ends before it went leaves it behind for the next start); sending it to every destination is
-// left to the door's next wait, after the menu is on the caller's screen.
+// The game's end itself touches no file of the league: the table just saved is sent from the
+// door's next wait, after the menu is on the caller's screen, or at the door's end. A door that
+// ends before (killed, a run-time error) leaves a table that differs from the newest file made,
+// which the next start sends.
 void LeagueTableChanged() {
   if (!league.active) return;
-  WithKept([](LeagueKept& kept) {
-    MakeTable(kept);
-    return true;
-  });
   bixo::door::interbbs::RunWhenIdle(&LeagueSendBehind);
 }
 
-// Under the lock: another node may have sent it (or a newer one) meanwhile.
+// The table as saved last (here or on another node, whichever was later) against what was
+// made, under the lock.
 void LeagueSendBehind() {
   if (!league.active) return;
-  WithKept([](LeagueKept& kept) { return SendBehind(kept); });
+  const bool haveTable = ReadLocalTable();
+  WithKept([&](LeagueKept& kept) { return CatchUp(kept, haveTable); });
 }
 
 // Under the lock, each file once.

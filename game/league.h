@@ -30,12 +30,13 @@ void ResetLeague();
 // sends the local top 10 to every destination that has not had the newest.
 void StartLeague();
 bool LeagueActive();
-// After a saved game that changed the local top 10: a new file for every destination, made
-// and kept now and sent by LeagueSendBehind at the door's next wait (or its end).
+// After a saved game that changed the local top 10: a new file for every destination, made and
+// sent by LeagueSendBehind at the door's next wait (or its end).
 void LeagueTableChanged();
 // Takes in what has arrived in the secure inbound.
 void TakeInLeague();
-// The newest file made to every destination still behind it.
+// A new file of the local table (raptoets.sco as it is now) to every destination when it differs
+// from the newest made, or to those behind the newest.
 void LeagueSendBehind();
 
 struct LeagueRow {

@@ -69,12 +69,13 @@ bool DirectoryExists(std::string_view path) {
   return !mapped.empty() && stat(mapped.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// mkdir, where an existing directory is success.
+// mkdir, where an existing directory (or a link to one) is success.
 bool MakeDirectory(std::string_view path) {
-  std::string mapped = MapPath(path);
-  if (mapped.empty()) return false;
-  if (mkdir(mapped.c_str(), 0755) == 0) return true;
-  return errno == EEXIST && DirectoryExists(mapped);
+  const std::string dir(path);
+  if (dir.empty()) return false;
+  if (mkdir(dir.c_str(), 0755) == 0) return true;
+  struct stat st;
+  return errno == EEXIST && stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace bixo::platform

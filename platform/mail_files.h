@@ -1,9 +1,9 @@
 #pragma once
 // Directories and files of a mail exchange (platform/file_entries.cpp, platform/flag_files.cpp):
 // a mailer's outbound and inbound, which the mailer shares with the door. Internal: doors reach
-// them through the InterBBS layer (door/interbbs). The files of an outbound (CreateNewFile and
-// the flags and flow lines) are named by Linux paths, used as they are: the exchange maps the
-// outbound directory once (MapPath) and names its files itself.
+// them through the InterBBS layer (door/interbbs). The directories and files of an outbound
+// (MakeDirectory, CreateNewFile, the flags and flow lines) are named by Linux paths, used as
+// they are: the exchange maps the outbound directory once (MapPath) and names its files itself.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,7 +21,7 @@ bool CreateNewFile(std::string_view path, std::string_view bytes);
 // there.
 long long SecondsSinceChange(std::string_view path);
 bool DirectoryExists(std::string_view path);
-// Makes a directory; true when it is there afterwards.
+// Makes a directory (a Linux path, as the outbound's files); true when it is there afterwards.
 bool MakeDirectory(std::string_view path);
 
 // Which file a flag is (platform/flag_files.cpp): its device and inode, not its name.

@@ -40,15 +40,17 @@ std::string Why(const std::string& path, int err) {
 SendReport SendToOutbound(std::string_view outbound, uint16_t ownZone, const FtnAddress& to,
                           std::string_view name, std::string_view bytes) {
   SendReport r;
-  std::string dir = OutboundDirFor(outbound, ownZone, to);
+  const std::string given = OutboundDirFor(outbound, ownZone, to);
   // Another zone's outbound (and a point's directory below it) may not exist yet.
-  if (to.point) platform::MakeDirectory(OutboundDirFor(outbound, ownZone, {to.zone, 0, 0, 0}));
-  if (!platform::MakeDirectory(dir)) {
+  if (to.point)
+    platform::MakeDirectory(platform::MapPath(OutboundDirFor(outbound, ownZone, {to.zone, 0, 0, 0})));
+  // Mapped once; every name below it is the exchange's own, used as it is.
+  std::string dir = platform::MapPath(given);
+  if (dir.empty() || !platform::MakeDirectory(dir)) {
     r.result = SendResult::NoDirectory;
-    r.dir = dir;
+    r.dir = given;
     return r;
   }
-  dir = platform::MapPath(dir);
   if (dir.back() != '/') dir += '/';
   r.dir = dir;
   const std::string stem = dir + FlowStem(to);
