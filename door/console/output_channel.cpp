@@ -192,8 +192,8 @@ namespace {
 bool ControlByte(uint8_t c) { return c < 32 || c == 127; }
 }  // namespace
 
-// Printable runs through Write with centring codes off; control bytes as a glyph locally and
-// "?" to the caller.
+// Printable runs through Write with centring codes off; control bytes as their glyph locally and
+// through the line's glyph path (no code stage sees them) to the caller.
 void WriteStoredText(std::string_view s) {
   if (!output.installed) {
     for (char c : s) platform::ConsoleWriteGlyph(uint8_t(c));
@@ -206,7 +206,7 @@ void WriteStoredText(std::string_view s) {
     if (i < s.size() && !ControlByte(uint8_t(s[i]))) continue;
     if (i > run) Write(s.substr(run, i - run));
     if (i < s.size() && !OutputStopped()) {
-      link::RemoteSendChar('?');
+      link::RemoteSendGlyph(uint8_t(s[i]));
       platform::ConsoleWriteGlyph(uint8_t(s[i]));
     }
     run = i + 1;

@@ -3,6 +3,8 @@
 // continuation is dropped and that byte starts afresh. The AVATAR tracker knows how many
 // parameter bytes each command takes: level 0 ^Y ch n and ^V followed by a command byte (01h
 // attr, 08h row col, 0Ah/0Bh five bytes, 0Ch three, 0Dh four, ^V^Y length pattern count).
+// A glyph sent as a glyph goes around the tracker; for a CP437 line each control byte has one
+// printable stand-in in a table of 32 (7Fh's is written out).
 #include "door/link/charset.h"
 
 #include <bixo/platform/cp437.h>
@@ -70,6 +72,28 @@ int Utf8ToCp437(Utf8Decoder& d, uint8_t b) {
     }
     return -1;
   }
+}
+
+namespace {
+
+// The printable look-alike of every control byte's glyph, 00h-1Fh.
+constexpr uint8_t kStandIns[32] = {
+    ' ', 'o', 'o', '*', '*', '*', '*', 0xF9, 0xDB, 'o', 0xDB, '*', '*', '*', '*', '*',
+    '>', '<', '|', '!', '*', '*', 0xDC, '|', '^', 'v', '>', '<', 0xC0, '-', '^', 'v',
+};
+
+}  // namespace
+
+// The byte itself when printable, else its stand-in.
+uint8_t Cp437GlyphStandIn(uint8_t c) {
+  if (c < 0x20) return kStandIns[c];
+  return c == 0x7F ? uint8_t('^') : c;
+}
+
+// The glyph in UTF-8, or the CP437 stand-in.
+void Cp437GlyphToLine(bool utf8, uint8_t c, std::string& out) {
+  if (utf8) out += platform::Cp437ToUtf8(c);
+  else out.push_back(char(Cp437GlyphStandIn(c)));
 }
 
 // Converts one outgoing byte, leaving AVATAR parameters alone.

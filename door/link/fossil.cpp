@@ -183,6 +183,15 @@ void RemoteSend(std::string_view s) {
   FlushWhenDue();
 }
 
+// One glyph, counted and hooked as a character, queued around the AVATAR tracking.
+void RemoteSendGlyph(uint8_t c) {
+  if (door::core::Lib.RemoteMuted) return;
+  ++fossil.CharsSent;
+  if (fossil.SendCharHook) fossil.SendCharHook(Cp437GlyphStandIn(c));
+  if (PortUsable() && !line.lost && !door::core::Lib.LocalMode) QueueGlyph(c);
+  FlushWhenDue();
+}
+
 // The next character from the caller; waits for one (0 when muted or the line is gone).
 uint8_t RemoteReceive() {
   if (door::core::Lib.RemoteMuted || !PortUsable()) return 0;

@@ -42,6 +42,10 @@ void FossilDeinit();
 uint16_t FossilStatus();
 void RemoteSendChar(uint8_t c);
 void RemoteSend(std::string_view s);
+// Sends CP437 byte c as its glyph, below every code: a UTF-8 line gets its Unicode glyph, a CP437
+// line the byte or, for a control byte, its printable stand-in (charset.h). The send hook sees
+// the CP437 form, the stand-in.
+void RemoteSendGlyph(uint8_t c);
 uint8_t RemoteReceive();
 bool RemoteCharReady();
 bool CarrierPresent();

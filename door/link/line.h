@@ -107,6 +107,7 @@ void RaiseDtr();
 // transmit_buffer.cpp
 void QueueByte(uint8_t c);                      // converted, escaped, into line.tx
 void QueueRaw(std::string_view bytes);          // as they are (telnet replies)
+void QueueGlyph(uint8_t c);                     // c's glyph, never a code, escaped, into line.tx
 // Telnet replies to requests requests; hangs up on a caller who floods requests unread.
 void QueueReplies(std::string_view replies, uint32_t requests);
 // Blocks while carrier lasts, until deadlineMs (MonotonicMs, 0: none); false when not all went.

@@ -136,6 +136,19 @@ void QueueByte(uint8_t c) {
   if (l.tx.size() >= kTransmitCapacity) FlushTransmit();
 }
 
+// Queues the glyph of c in the line's character set, outside the AVATAR tracking: UTF-8 glyph
+// bytes are never IAC, a CP437 stand-in or printable byte may be (FFh) and is doubled.
+void QueueGlyph(uint8_t c) {
+  LineState& l = line;
+  if (l.tx.empty()) l.oldestQueuedMs = platform::MonotonicMs();
+  const size_t from = l.tx.size();
+  Cp437GlyphToLine(l.utf8, c, l.tx);
+  if (l.telnet)
+    for (size_t i = from; i < l.tx.size(); ++i)
+      if (uint8_t(l.tx[i]) == telnet::kIac) l.tx.insert(++i, 1, char(telnet::kIac));
+  if (l.tx.size() >= kTransmitCapacity) FlushTransmit();
+}
+
 // Queues bytes that must travel as they are (telnet answers).
 void QueueRaw(std::string_view bytes) {
   if (!line.open || line.lost || bytes.empty()) return;

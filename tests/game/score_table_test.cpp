@@ -322,7 +322,8 @@ TEST_F(ScoreTable, TheTopTenScreen) {
 }
 
 // Names are another caller's text. Whatever bytes one holds, the viewer's terminal gets no
-// control byte from it (a "?" in its place) and the sysop sees the byte's PC glyph there.
+// control byte from it (a printable look-alike of its glyph in its place) and the sysop sees
+// the byte's PC glyph there.
 struct StoredNameCase {
   const char* name;
   std::string stored;
@@ -364,10 +365,10 @@ TEST_P(StoredName, IsShownNeverObeyed) {
 INSTANTIATE_TEST_SUITE_P(
     Names, StoredName,
     ::testing::Values(
-        StoredNameCase{"CursorReport", "Eve\x1B[6n", "Eve?[6n"},
-        StoredNameCase{"AnsiClear", "\x1B[2JMallory", "?[2JMallory"},
-        StoredNameCase{"AvatarClearAndRepeat", "\x0C\x16\x01\x1F" "Bob\x19Z\x50", "????Bob?ZP"},
-        StoredNameCase{"TextCodesAndBell", "\x06" "A\x0B" "B\x07\x7F", "?A?B??"},
+        StoredNameCase{"CursorReport", "Eve\x1B[6n", "Eve<[6n"},
+        StoredNameCase{"AnsiClear", "\x1B[2JMallory", "<[2JMallory"},
+        StoredNameCase{"AvatarClearAndRepeat", "\x0C\x16\x01\x1F" "Bob\x19Z\x50", "*\xDCovBobvZP"},
+        StoredNameCase{"TextCodesAndBell", "\x06" "A\x0B" "B\x07\x7F", "*A*B\xF9^"},
         StoredNameCase{"CentringCodeAtTheStart", "`C:Midden", "`C:Midden"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -46,8 +46,7 @@ void SetForeignText(bool on);
 //              relative), `D<c>,<n>: a character n times, `P<n>: a palette colour, `C: at the
 //              start centres the line, `U...: runs the door's backtick hook
 // So the arrow glyphs of 18h-1Bh, the face of 01h and the others above never show through
-// Write: WriteStoredText draws every byte as its glyph on the sysop's screen and sends none that
-// acts to the caller.
+// Write: WriteStoredText shows every byte as its glyph on both screens and sends none that acts.
 void Write(std::string_view s);
 // Writes one character as Write does.
 void WriteChar(uint8_t c);
@@ -55,11 +54,16 @@ void WriteNum(int32_t n);        // decimal, no leading blanks or zeros
 // Writes s and a new line (CR LF).
 void WriteLn(std::string_view s = {});
 // The glyph-safe write, for text that one caller left for others to see (a name in the top
-// 10) or any text whose bytes must not act: no byte of it is a code, whatever the settings. Every
-// byte shows as its code page 437 glyph on the local screen; the caller gets the printable ones
-// (20h-7Eh, 80h-FFh, as glyphs in UTF-8 for a UTF-8 caller) and "?" for a control byte (below
-// 32, and 127), which no terminal draws alike, so both screens keep the same columns and the
-// caller's terminal never takes it as a command.
+// 10) or any text whose bytes must not act: no byte of it is a code, whatever the settings, and
+// each takes one column on both screens. The sysop's screen shows every byte's code page 437
+// glyph. A caller whose line speaks UTF-8 (BIXO_CHARSET=utf8) gets every byte's glyph in UTF-8,
+// the control bytes' too (01h as U+263A, 0Ah as U+25D9, 1Bh as U+2190, 7Fh as U+2302, 00h as a
+// blank). A caller who takes CP437 bytes gets the printable bytes (20h-7Eh, 80h-FFh) as they
+// are; a control byte (00h-1Fh, 7Fh) would act, or show only in some terminals' modes, so it
+// goes as a printable look-alike of its glyph instead:
+//   00h space   01h 02h o   03h-06h *   07h F9h   08h DBh   09h o   0Ah DBh   0Bh-0Fh *
+//   10h >   11h <   12h |   13h !   14h 15h *   16h DCh   17h |   18h ^   19h v   1Ah >
+//   1Bh <   1Ch C0h   1Dh -   1Eh ^   1Fh v   7Fh ^
 void WriteStoredText(std::string_view s);
 // Arms the stop keys for the output from here on (empty: none); what the caller has not yet
 // received of the output so far is sent first.
