@@ -632,6 +632,32 @@ TEST_F(League, ASessionThatEndsRightAfterTheGameStillAnnouncesItOnceToEveryMembe
   }
 }
 
+// What goes after a game is the table as saved last, here or on another node between this
+// game's end and the door's next wait: one file to each member, with both scores.
+TEST_F(League, AfterTheGameTheNewestSavedTableGoesOnceToEachMember) {
+  Setting("member 2:280/2\nmember 2:280/3\n");
+  game::StartLeague();
+  bixo::door::core::ExitInfo().SetStr(bixo::door::core::exitinfo::UserName, "Jan Jansen");
+  game::gameState.Score = 50;
+  game::GameOver();
+  const auto thisNode = game::scoreTable.record;
+  game::scoreTable.PlayerName = "Piet";
+  ASSERT_TRUE(game::EnterScore(70));   // another node's save, in the same table file
+  game::scoreTable.record = thisNode;  // this node has not read it
+  bixo::platform::WaitTimeoutMs();
+  for (const char* flo : {"/01180002.flo", "/01180003.flo"}) {
+    auto flow = Flow(flo);
+    ASSERT_EQ(flow.size(), 1u) << flo;
+    LeagueFile sent;
+    ASSERT_EQ(game::ParseLeagueFile(ReadFile(flow[0].substr(1 + PathOf("").size())), sent),
+              LeagueParse::Ok);
+    EXPECT_EQ(sent.entries, (std::vector<LeagueEntry>{{"Piet", 70, "2026-12-22"},
+                                                      {"Jan Jansen", 50, "2026-12-22"}}));
+  }
+  game::StartLeague();  // the next caller: nothing is behind
+  EXPECT_EQ(Flow("/01180002.flo").size(), 1u);
+}
+
 // Forged files in the secure inbound of a league with keys: each refused and logged, nothing
 // kept of it, and the real board's next file taken as if the forgery had never come.
 TEST_F(League, AForgedFileIsRefusedAndTheRealBoardsNextFileIsTaken) {
