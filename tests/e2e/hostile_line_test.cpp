@@ -207,7 +207,8 @@ TEST(HostileFiles, AFifoScoreFileIsNamedWithTheReason) {
 }
 
 // A name in the top 10 that asks the viewer's terminal for its cursor position: the caller's
-// terminal is sent "?" in place of ESC, so it answers nothing and one "2" is one top 10.
+// UTF-8 terminal is sent ESC's glyph (the left arrow) in its place, so it answers
+// nothing and one "2" is one top 10.
 TEST(HostileFiles, ANameThatAsksTheTerminalIsShownNotSent) {
   DoorInstall install(kOnlyAb);
   std::string table(440, '\0');
@@ -221,7 +222,7 @@ TEST(HostileFiles, ANameThatAsksTheTerminalIsShownNotSent) {
   ASSERT_TRUE(s.WaitFor([&] { return MenuShown(s.callerScreen); }, 20000));
   s.Type("2");
   ASSERT_TRUE(s.WaitFor([&] { return s.callerScreen.Contains("Naam "); }, 5000));
-  EXPECT_TRUE(s.callerScreen.Contains("Eve?[6n")) << s.callerScreen.Text(0, 24);
+  EXPECT_TRUE(s.callerScreen.Contains("Eve←[6n")) << s.callerScreen.Text(0, 24);
   EXPECT_EQ(s.callerBytes.find("\x1b[6n"), std::string::npos);
   ASSERT_TRUE(s.WaitFor([&] { return !s.callerScreen.Contains("Naam "); }, 10000));
   // No answer came back as keys: the menu stays, no second top 10 follows.
