@@ -47,20 +47,26 @@ constexpr char32_t kGlyphs[256] = {
 // The glyph's code point.
 char32_t Cp437ToUnicode(uint8_t b) { return kGlyphs[b]; }
 
-// The glyph as UTF-8 (one to three bytes: every glyph lies in the basic plane).
-std::string Cp437ToUtf8(uint8_t b) {
-  char32_t cp = kGlyphs[b];
-  std::string out;
+// The glyph as UTF-8 (one to three bytes: every glyph lies in the basic plane), appended.
+void AppendCp437Utf8(std::string& out, uint8_t b) {
+  const char32_t cp = kGlyphs[b];
   if (cp < 0x80) {
     out += static_cast<char>(cp);
   } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    const char u[2] = {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
+    out.append(u, 2);
   } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    const char u[3] = {static_cast<char>(0xE0 | (cp >> 12)),
+                       static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                       static_cast<char>(0x80 | (cp & 0x3F))};
+    out.append(u, 3);
   }
+}
+
+// The glyph as UTF-8.
+std::string Cp437ToUtf8(uint8_t b) {
+  std::string out;
+  AppendCp437Utf8(out, b);
   return out;
 }
 

@@ -238,7 +238,7 @@ void DisplayFlush() {
         AppendAttr(out, c.attr);
         disp.termAttr = c.attr;
       }
-      out += Cp437ToUtf8(c.ch);
+      AppendCp437Utf8(out, c.ch);
       s = c;
       // Past the last column the terminal's cursor is in its wrap state: place it anew.
       disp.termX = x + 1 < kScreenCols ? x + 1 : -1;

@@ -35,8 +35,35 @@ bool Graphics() { return Lib.AnsiMode || Lib.AvatarMode; }
 // The local attribute, TextAttr.
 uint8_t& Attr() { return platform::screen.TextAttr; }
 
-// A number in decimal.
-std::string Num(int n) { return std::to_string(n); }
+// A code being built in place: colour changes and cursor moves come at every frame, so they are
+// put together without temporaries (the longest is "\x1b[0;1;5;37;40m").
+struct Code {
+  char b[24];
+  size_t n = 0;
+  void Add(char c) {
+    if (n < sizeof b) b[n++] = c;
+  }
+  void Add(const char* s) {
+    while (*s) Add(*s++);
+  }
+  // A number in decimal.
+  void Num(int v) {
+    if (v < 0) Add('-'), v = -v;
+    char d[12];
+    int k = 0;
+    do d[k++] = char('0' + v % 10), v /= 10;
+    while (v > 0);
+    while (k > 0) Add(d[--k]);
+  }
+  std::string Text() const { return std::string(b, n); }
+};
+
+// Decimal digits of a non-negative number (1 for 0).
+size_t Digits(int v) {
+  size_t k = 1;
+  while (v >= 10) v /= 10, ++k;
+  return k;
+}
 
 // The ANSI select-graphic-rendition text that takes the caller from r to a.
 std::string AnsiColorChange(uint8_t r, uint8_t a) {
@@ -46,42 +73,61 @@ std::string AnsiColorChange(uint8_t r, uint8_t a) {
   bool blinkChanged = (a & 0x80) != (r & 0x80);
   int f = AnsiColorMap[a & 7];
   int b = AnsiColorMap[(a >> 4) & 7];
-  std::string text;
+  Code text;
+  text.Add("\x1b[");
+  const size_t head = text.n;
   if ((brightChanged && !(a & 0x08)) || (blinkChanged && !(a & 0x80))) {
-    text = "0;";
+    text.Add("0;");
     fgChanged = f != 7;
     bgChanged = b != 0;
     brightChanged = a & 0x08;
     blinkChanged = a & 0x80;
   }
-  if (brightChanged) text += "1;";
-  if (blinkChanged) text += "5;";
-  if (fgChanged) text += "3" + Num(f) + ";";
-  if (bgChanged) text += "4" + Num(b) + ";";
-  if (!text.empty()) text.pop_back();
-  return "\x1b[" + text + "m";
+  if (brightChanged) text.Add("1;");
+  if (blinkChanged) text.Add("5;");
+  if (fgChanged) text.Add('3'), text.Num(f), text.Add(';');
+  if (bgChanged) text.Add('4'), text.Num(b), text.Add(';');
+  if (text.n > head) --text.n;  // the last separator
+  text.Add('m');
+  return text.Text();
 }
 
 // The ANSI cursor-move candidates from (cx, cy) to (x, y), shortest first by list order;
-// with absoluteOnly the relative forms are left out.
+// with absoluteOnly the relative forms are left out. Only the lengths are compared; the
+// chosen form alone is built.
 std::string AnsiMove(int cx, int cy, int x, int y, bool absoluteOnly) {
-  std::string best = "\x1b[" + Num(y) + ";" + Num(x) + "H";
-  auto consider = [&best](const std::string& s) {
-    if (s.size() < best.size()) best = s;
+  enum Form { kAbsolute, kRowOnly, kColumnOnly, kHome, kUp, kDown, kLeft, kRight };
+  Form best = kAbsolute;
+  size_t bestLen = 4 + Digits(y) + Digits(x);  // ESC [ y ; x H
+  auto consider = [&](Form f, size_t len) {
+    if (len < bestLen) best = f, bestLen = len;
   };
-  if (x == 1) consider("\x1b[" + Num(y) + "H");
-  if (y == 1) consider("\x1b[;" + Num(x) + "H");
-  if (x == 1 && y == 1) consider("\x1b[H");
-  if (absoluteOnly) return best;
-  if (x == cx) {
-    if (y < cy) consider("\x1b[" + Num(cy - y) + "A");
-    if (y > cy) consider("\x1b[" + Num(y - cy) + "B");
+  if (x == 1) consider(kRowOnly, 3 + Digits(y));
+  if (y == 1) consider(kColumnOnly, 4 + Digits(x));
+  if (x == 1 && y == 1) consider(kHome, 3);
+  if (!absoluteOnly) {
+    if (x == cx) {
+      if (y < cy) consider(kUp, 3 + Digits(cy - y));
+      if (y > cy) consider(kDown, 3 + Digits(y - cy));
+    }
+    if (y == cy) {
+      if (x < cx) consider(kLeft, 3 + Digits(cx - x));
+      if (x > cx) consider(kRight, 3 + Digits(x - cx));
+    }
   }
-  if (y == cy) {
-    if (x < cx) consider("\x1b[" + Num(cx - x) + "D");
-    if (x > cx) consider("\x1b[" + Num(x - cx) + "C");
+  Code c;
+  c.Add("\x1b[");
+  switch (best) {
+    case kAbsolute: c.Num(y), c.Add(';'), c.Num(x), c.Add('H'); break;
+    case kRowOnly: c.Num(y), c.Add('H'); break;
+    case kColumnOnly: c.Add(';'), c.Num(x), c.Add('H'); break;
+    case kHome: c.Add('H'); break;
+    case kUp: c.Num(cy - y), c.Add('A'); break;
+    case kDown: c.Num(y - cy), c.Add('B'); break;
+    case kLeft: c.Num(cx - x), c.Add('D'); break;
+    case kRight: c.Num(x - cx), c.Add('C'); break;
   }
-  return best;
+  return c.Text();
 }
 
 // The AVATAR cursor move from (cx, cy) to (x, y): a one-step code when it fits.

@@ -92,7 +92,7 @@ uint8_t Cp437GlyphStandIn(uint8_t c) {
 
 // The glyph in UTF-8, or the CP437 stand-in.
 void Cp437GlyphToLine(bool utf8, uint8_t c, std::string& out) {
-  if (utf8) out += platform::Cp437ToUtf8(c);
+  if (utf8) platform::AppendCp437Utf8(out, c);
   else out.push_back(char(Cp437GlyphStandIn(c)));
 }
 
@@ -125,7 +125,7 @@ void Cp437ToLine(AvatarTracker& t, bool avatar, uint8_t c, std::string& out) {
     }
   }
   if (c < 0x80 || raw) out.push_back(char(c));
-  else out += platform::Cp437ToUtf8(c);
+  else platform::AppendCp437Utf8(out, c);
 }
 
 }  // namespace bixo::door::link

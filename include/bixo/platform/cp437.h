@@ -13,6 +13,8 @@ namespace bixo::platform {
 char32_t Cp437ToUnicode(uint8_t b);
 // The glyph of a CP437 byte as UTF-8.
 std::string Cp437ToUtf8(uint8_t b);
+// The same appended to out, with no string of its own (for output built at every frame).
+void AppendCp437Utf8(std::string& out, uint8_t b);
 // The CP437 byte whose glyph (or control, below 20h and 7Fh) is the code point; -1 when none.
 int UnicodeToCp437(char32_t cp);
 

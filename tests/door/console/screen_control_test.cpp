@@ -146,6 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{Caller::Ansi, 10, 5, 1, 1, "\x1b[H", 1, 1},
         MoveCase{Caller::Ansi, 10, 5, 30, 1, "\x1b[;30H", 30, 1},
         MoveCase{Caller::Ansi, 10, 5, 14, 5, "\x1b[4C", 14, 5},
+        MoveCase{Caller::Ansi, 10, 5, 7, 5, "\x1b[3D", 7, 5},
+        MoveCase{Caller::Ansi, 5, 20, 5, 3, "\x1b[17A", 5, 3},     // shorter than ESC [3;5H
+        MoveCase{Caller::Ansi, 5, 3, 5, 20, "\x1b[17B", 5, 20},
         MoveCase{Caller::Ansi, 10, 5, 40, 12, "\x1b[12;40H", 40, 12},
         MoveCase{Caller::Ansi, 10, 5, 10, 5, "", 10, 5},
         MoveCase{Caller::Ansi, 10, 5, 200, 200, "\x1b[25;80H", 80, 25},
