@@ -169,9 +169,12 @@ void OutputUnit(std::string_view unitIn) {
     for (char p : passed) joined += HookExpandTextCode(uint8_t(p));
     FilterJoined(joined);
     if (joined.empty()) continue;
-    link::RemoteSend(joined);
+    // The deadline is looked at once for the unit (a clock read per byte was a tenth of an
+    // idle frame); a code that waits within the unit sends what is queued first.
+    link::RemoteQueue(joined);
     for (char j : joined) AnsiStage(uint8_t(j));
   }
+  link::RemoteFlushWhenDue();
   if (!output.closing) DoorKeyPressed();
 }
 

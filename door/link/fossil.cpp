@@ -183,6 +183,14 @@ void RemoteSend(std::string_view s) {
   FlushWhenDue();
 }
 
+// Each character of s queued; the deadline is not looked at.
+void RemoteQueue(std::string_view s) {
+  for (char c : s) QueueForCaller(uint8_t(c));
+}
+
+// Sends what waits once its oldest byte has waited the flush interval.
+void RemoteFlushWhenDue() { FlushWhenDue(); }
+
 // One glyph, counted and hooked as a character, queued around the AVATAR tracking.
 void RemoteSendGlyph(uint8_t c) {
   if (door::core::Lib.RemoteMuted) return;

@@ -42,6 +42,10 @@ void FossilDeinit();
 uint16_t FossilStatus();
 void RemoteSendChar(uint8_t c);
 void RemoteSend(std::string_view s);
+// Queues s as RemoteSend does but leaves the flush deadline to a RemoteFlushWhenDue soon after:
+// for a loop that queues byte by byte and does nothing between that waits.
+void RemoteQueue(std::string_view s);
+void RemoteFlushWhenDue();
 // Sends CP437 byte c as its glyph, below every code: a UTF-8 line gets its Unicode glyph, a CP437
 // line the byte or, for a control byte, its printable stand-in (charset.h). The send hook sees
 // the CP437 form, the stand-in.
