@@ -138,12 +138,12 @@ void WriteAll(const char* p, size_t n) {
 // temporaries).
 void AppendNumber(std::string& out, int v) {
   char digits[8];
-  int n = 0;
+  int n = 8;
   do {
-    digits[n++] = char('0' + v % 10);
+    digits[--n] = char('0' + v % 10);  // filled from the end: appended in one piece
     v /= 10;
-  } while (v > 0 && n < 8);
-  while (n > 0) out += digits[--n];
+  } while (v > 0 && n > 0);
+  out.append(digits + n, size_t(8 - n));
 }
 
 // The SGR sequence for a PC attribute: 16 colours (90-97 for bright), blink as SGR 5.
