@@ -38,6 +38,7 @@
 
 #include <bixo/version.h>
 
+#include "tests/support/telnet_filter.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tree_paths.h"
 #include "tests/support/vterm_terminal.h"
@@ -214,31 +215,6 @@ struct InstalledPackages {
   }
 };
 
-// Takes telnet commands out of what the door sends: the door speaks telnet on a DOOR32.SYS
-// socket and offers its options first; the caller just leaves them unanswered.
-struct TelnetFilter {
-  int state = 0;
-  std::string Take(const char* p, size_t n) {
-    std::string out;
-    for (size_t i = 0; i < n; ++i) {
-      uint8_t b = uint8_t(p[i]);
-      switch (state) {
-        case 0: if (b == 255) state = 1; else out += char(b); break;
-        case 1:
-          if (b == 255) { out += char(b); state = 0; }
-          else if (b >= 251) state = 2;
-          else if (b == 250) state = 3;
-          else state = 0;
-          break;
-        case 2: state = 0; break;
-        case 3: if (b == 255) state = 4; break;
-        default: state = b == 240 ? 0 : 3; break;
-      }
-    }
-    return out;
-  }
-};
-
 // One caller of an installed door: a socket handed over by DOOR32.SYS, the door run as the
 // unprivileged door user, its console a pty that is read on the side (the sysop's screen).
 class InstalledDoorSession {
@@ -338,7 +314,7 @@ class InstalledDoorSession {
 
   int line_ = -1;
   bool lineClosed_ = false;
-  TelnetFilter telnet_;
+  testsupport::TelnetFilter telnet_;
   tools::ConsolePty pty_;
   pid_t pid_ = -1;
   bool exited_ = false;

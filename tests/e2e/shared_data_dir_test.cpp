@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "tests/support/read_file.h"
+#include "tests/support/telnet_filter.h"
 #include "tests/e2e/door_rig.h"
 #include "tools/lib/standin_dropfiles.h"
 
@@ -76,30 +77,6 @@ User UserOf(const char* name) {
   const passwd* pw = getpwnam(name);
   return {pw->pw_uid, pw->pw_gid};
 }
-
-// Takes telnet commands out of what the door sends on a DOOR32.SYS socket.
-struct TelnetFilter {
-  int state = 0;
-  std::string Take(const char* p, size_t n) {
-    std::string out;
-    for (size_t i = 0; i < n; ++i) {
-      uint8_t b = uint8_t(p[i]);
-      switch (state) {
-        case 0: if (b == 255) state = 1; else out += char(b); break;
-        case 1:
-          if (b == 255) { out += char(b); state = 0; }
-          else if (b >= 251) state = 2;
-          else if (b == 250) state = 3;
-          else state = 0;
-          break;
-        case 2: state = 0; break;
-        case 3: if (b == 255) state = 4; break;
-        default: state = b == 240 ? 0 : 3; break;
-      }
-    }
-    return out;
-  }
-};
 
 // The installation the door users share: the programs, a data directory of the group and a
 // node directory per session.
@@ -227,7 +204,7 @@ class UserSession {
   std::string node_;
   int line_ = -1;
   bool lineClosed_ = false;
-  TelnetFilter telnet_;
+  testsupport::TelnetFilter telnet_;
   pid_t pid_ = -1;
   bool exited_ = false;
   int exitCode_ = -1;
