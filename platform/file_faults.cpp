@@ -7,13 +7,8 @@
 
 namespace bixo::platform {
 
-namespace {
 std::string refusedDelete;
 BIXO_STATE(refusedDelete);
-}  // namespace
-
-// Remembers the path whose deletes fail.
-void RefuseDeletesOf(std::string_view path) { refusedDelete = path; }
 
 // True (errno EACCES) for the refused path.
 bool DeleteRefused(const std::string& mapped) {

@@ -299,7 +299,8 @@ int main() {
 }
 
 // The installed archive holds the library a door runs, and none of the tests' hooks into it:
-// no fake clock to set, no hook in place of the program's end, no command line of a test's.
+// no fake clock to set, no hook in place of the program's end, no command line of a test's,
+// no delete made to fail.
 TEST(Kit, TheInstalledLibraryHasNoTestOnlySymbol) {
   testenv::TempDir tmp("bixo-kit-");
   const std::string libdir = InstallKit(tmp);
@@ -307,7 +308,7 @@ TEST(Kit, TheInstalledLibraryHasNoTestOnlySymbol) {
   const std::string symbols = ReadFile(tmp.path + "nm.log");
   ASSERT_NE(symbols.find("bixo::door::session::DoorStart()"), std::string::npos) << "nm read it";
   for (const char* name : {"UseFakeClock", "UseRealClock", "SetTerminateHook", "SetProgramArguments",
-                           "ReportsBelowScreen"})
+                           "ReportsBelowScreen", "RefuseDeletesOf"})
     EXPECT_EQ(symbols.find(std::string("bixo::platform::") + name + "("), std::string::npos) << name;
 }
 
