@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <bixo/door/core/ra_records.h>
+#include "door/core/ra_records_internal.h"
 #include "door/core/library_state_internal.h"
 #include "game/league.h"
 #include "game/score_table.h"
@@ -63,7 +64,7 @@ void Start(const Board& b) {
   lib.ProgramDir = b.dir + "/";
   lib.DoorStarted = true;
   lib.LocalMode = true;
-  bixo::door::core::ExitInfo().SetTimeLeft(600);
+  bixo::door::core::WritableExitInfo().SetTimeLeft(600);
   if (b.league) setenv("RAPTOETS_LEAGUE", (b.dir + "/league.cfg").c_str(), 1);
   else unsetenv("RAPTOETS_LEAGUE");
   game::StartLeague();

@@ -21,6 +21,7 @@
 #include <bixo/door/console/screen_control.h>
 #include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
+#include "door/core/ra_records_internal.h"
 #include "door/link/fossil.h"
 #include "door/session/library_hooks.h"
 #include <bixo/platform/clock.h>
@@ -110,8 +111,8 @@ int main() {
   lib.AnsiMode = true;
   lib.AvatarMode = false;
   lib.TimeFrozen = true;
-  bixo::door::core::ExitInfo().SetStatusLinePage(10);
-  bixo::door::core::ExitInfo().SetTimeLeft(600);
+  bixo::door::core::WritableExitInfo().SetStatusLinePage(10);
+  bixo::door::core::WritableExitInfo().SetTimeLeft(600);
   bixo::door::link::SetComPort(0);
   bixo::door::link::FossilInit();
   if (!bixo::door::link::CarrierPresent()) {

@@ -120,7 +120,7 @@ std::string AskLine() {
   KeySet allowed = KeyRange(32, 126) | KeyRange(128, 255);
   const KeySet exits = Keys("\r\x1b");
   std::string text;
-  const bool clearFirst = lineInput.LineClearFirst;
+  const LineInputOptions settings = LineInputSettings();
   for (;;) {
     DoorGotoXY(kFieldCol, kFieldRow);
     DoorTextColor(15);
@@ -128,12 +128,14 @@ std::string AskLine() {
     uint8_t code = DoorLineInput(text, uint8_t(kTextMax), allowed, exits, ' ');
     DoorTextBackground(0);
     // Going back into the field keeps what was typed.
-    lineInput.LineClearFirst = false;
+    LineInputOptions keepTyped = settings;
+    keepTyped.LineClearFirst = false;
+    SetLineInputSettings(keepTyped);
     if (code == kEsc && DroppedSequence()) {
       Write("\x07");
       continue;
     }
-    lineInput.LineClearFirst = clearFirst;
+    SetLineInputSettings(settings);
     if (code != kEnter) return "";
     return bixo::util::TrimRight(text);
   }

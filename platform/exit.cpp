@@ -156,6 +156,13 @@ void InstallEndOfProgram() {
 // Whether the program's end is the chain's: InstallEndOfProgram ran, or a test took the end.
 bool EndOfProgramInstalled() { return endState.atexitRegistered || endState.hook != nullptr; }
 
+// Makes next the head of the chain, handing back the one it replaces.
+ExitProcType SetExitProc(ExitProcType next) {
+  const ExitProcType previous = exitState.ExitProc;
+  exitState.ExitProc = next;
+  return previous;
+}
+
 // Ends the program with code through the chain.
 [[noreturn]] void Halt(int code) {
   exitState.ExitCode = code;

@@ -27,6 +27,19 @@ std::vector<std::string> ReportsBelowScreen();
 using TerminateHook = void (*)(int code);
 void SetTerminateHook(TerminateHook hook);
 
+// The chain and how the program ends.
+struct ExitState {
+  ExitProcType ExitProc = nullptr;  // head of the chain
+  int ExitCode = 0;                 // the program's exit code
+  bool runtimeError = false;        // ending through a run-time error
+  uint16_t errorSegment = 0;        // the fault location, two 16-bit halves
+  uint16_t errorOffset = 0;         // its second half
+  bool ending = false;              // the chain has started
+  bool endRequested = false;        // SIGHUP, SIGTERM or SIGINT asked for the end
+  int endSignal = 0;                // which of them (the log names a hang-up's SIGHUP)
+};
+extern ExitState exitState;         // the end of the program
+
 // The end's own state: the test hook, whether atexit is registered and running, the program's
 // place in memory, the lines for below the screen.
 struct EndState {

@@ -12,6 +12,7 @@
 
 #include <bixo/platform/clock.h>
 #include <bixo/platform/exit.h>
+#include "platform/exit_internal.h"
 #include "platform/terminal_modes.h"
 #include "platform/wait.h"
 #include "platform/module_state.h"

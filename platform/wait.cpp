@@ -14,6 +14,7 @@
 
 #include <bixo/platform/clock.h>
 #include <bixo/platform/exit.h>
+#include "platform/exit_internal.h"
 #include "platform/keyboard.h"
 #include "platform/module_state.h"
 #include "platform/clock_internal.h"

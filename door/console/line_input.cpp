@@ -3,6 +3,7 @@
 // cursor is put back with DoorGotoXY on the field's row, so the caller's terminal never needs
 // more than plain characters, backspaces and cursor moves.
 #include <bixo/door/console/line_input.h>
+#include "door/console/line_input_internal.h"
 
 #include <string>
 
@@ -17,8 +18,18 @@
 
 namespace bixo::door::console {
 
-LineInputState lineInput;
+LineInputOptions lineInput;
 BIXO_STATE(lineInput);
+
+// The settings the next calls read.
+LineInputOptions LineInputSettings() { return lineInput; }
+
+// Sets the settings, handing back the ones they replace.
+LineInputOptions SetLineInputSettings(const LineInputOptions& settings) {
+  const LineInputOptions previous = lineInput;
+  lineInput = settings;
+  return previous;
+}
 
 
 // The set of the bytes of members.

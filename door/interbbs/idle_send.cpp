@@ -8,6 +8,7 @@
 #include <bixo/door/interbbs/exchange.h>
 
 #include <bixo/platform/exit.h>
+#include "platform/exit_internal.h"
 #include "platform/module_state.h"
 #include "platform/wait.h"
 

@@ -21,6 +21,7 @@
 #include "door/link/link_hooks.h"
 #include <bixo/platform/clock.h>
 #include <bixo/platform/exit.h>
+#include "platform/exit_internal.h"
 #include "platform/wait.h"
 #include "platform/clock_internal.h"
 

@@ -40,11 +40,13 @@
 #include "door/session/door_log_internal.h"
 #include "door/console/output_channel_internal.h"
 #include "door/console/screen_control_internal.h"
+#include "door/core/ra_records_internal.h"
 
 namespace bixo::door::session {
 
 using core::BbsKindType;
 using core::ExitInfo;
+using core::WritableExitInfo;
 using core::Lib;
 using core::ra;
 
@@ -246,7 +248,7 @@ void DetectDropFile() {
 std::string DropSessionLine() {
   std::string text = std::string(dropStart.kind) + " " + dropStart.path + ": node " +
                      util::NumStr(Lib.NodeNumber) + ", ";
-  if (Lib.LocalMode || ExitInfo().UserName().empty()) return text + "local, no line";
+  if (Lib.LocalMode || WritableExitInfo().UserName().empty()) return text + "local, no line";
   const std::string port = util::NumStr(Lib.ComPort);
   const std::string setting = "BIXO_COM" + port;
   std::string source = !platform::GetEnv(setting).empty()   ? "from " + setting
@@ -313,7 +315,7 @@ void DetectBbs() {
 
 // Opens the caller's line: not for a local session, nor for one without a caller's name.
 void OpenRemoteLink() {
-  if (Lib.LocalMode || ExitInfo().UserName().empty()) return;
+  if (Lib.LocalMode || WritableExitInfo().UserName().empty()) return;
   link::SetComPort(uint16_t(Lib.ComPort - 1));
   link::FossilInit();
 }
@@ -357,21 +359,21 @@ void DoorStart() {
   } else {
     // No RemoteAccess language files belong to such a BBS: the built-in English texts.
     FillSessionFromDropFile(DropSession());
-    core::LanguageRecord().SetName("Default");
+    core::WritableLanguageRecord().SetName("Default");
   }
   Lib.ShellBeginText = util::Cap("\r\n" + texts::GetPrompt(72) + "\r\n");
   Lib.ShellEndText = util::Cap("\r\n" + texts::GetPrompt(73) + "\r\n");
-  Lib.LocalMode = ExitInfo().BaudRate() == 0;
+  Lib.LocalMode = WritableExitInfo().BaudRate() == 0;
   if (Lib.BbsKind != BbsKindType::RemoteAccess) WriteLog(DropSessionLine());
   OpenRemoteLink();
   console::InstallDoorOutput();
   CheckSession();
-  sysop::DrawStatusLine(uint8_t(ExitInfo().StatusLinePage() + 10));
+  sysop::DrawStatusLine(uint8_t(WritableExitInfo().StatusLinePage() + 10));
   guard.TimeWarningHook = DefaultTimeWarningHook;
   console::keys.InactivityHook = DefaultInactivityHook;
   WriteUserDoes(kUserDoesText);
-  Lib.AnsiMode = (ExitInfo().UserAttributes1() & 0x08) != 0;
-  Lib.AvatarMode = (ExitInfo().UserAttributes2() & 0x02) != 0;
+  Lib.AnsiMode = (WritableExitInfo().UserAttributes1() & 0x08) != 0;
+  Lib.AvatarMode = (WritableExitInfo().UserAttributes2() & 0x02) != 0;
   console::DoorClrScr();
 }
 
@@ -391,9 +393,9 @@ void DoorExitHandler() {
     console::keys.InactivityHook = nullptr;
     guard.TimeWarningHook = nullptr;
     console::keys.HotKeysEnabled = false;
-    uint8_t page = ExitInfo().StatusLinePage();
+    uint8_t page = WritableExitInfo().StatusLinePage();
     sysop::DrawStatusLine(10);
-    ExitInfo().SetStatusLinePage(page);
+    WritableExitInfo().SetStatusLinePage(page);
     ShowEndCause();
     const auto& ex = platform::exitState;
     if (ex.runtimeError && ex.ExitCode > 0) LogRuntimeError();

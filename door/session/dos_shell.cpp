@@ -11,6 +11,7 @@
 #include "door/console/key_input_internal.h"
 #include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
+#include "door/core/ra_records_internal.h"
 #include "door/link/fossil.h"
 #include "door/session/door_lifecycle_internal.h"
 #include "door/session/node_files.h"
@@ -31,6 +32,7 @@ namespace bixo::door::session {
 namespace {
 
 using core::ExitInfo;
+using core::WritableExitInfo;
 using core::Lib;
 
 // One macro's replacement: the value, and whether it is a caller's text (a name).
@@ -42,13 +44,13 @@ struct MacroValue {
 };
 
 std::string UserFirstName() {
-  std::string name = ExitInfo().UserName();
+  std::string name = WritableExitInfo().UserName();
   size_t space = name.find(' ');
   return space == std::string::npos ? name : name.substr(0, space);
 }
 
 std::string UserLastName() {
-  std::string name = ExitInfo().UserName();
+  std::string name = WritableExitInfo().UserName();
   size_t space = name.find(' ');
   return space == std::string::npos ? name : name.substr(space + 1);
 }
@@ -65,15 +67,15 @@ MacroValue Macro(char letter, ShellCommand& cmd) {
   MacroValue m;
   m.known = m.value = true;
   switch (util::UpCaseChar(letter)) {
-    case 'B': m.text = util::NumStr(ExitInfo().BaudRate()); break;
+    case 'B': m.text = util::NumStr(WritableExitInfo().BaudRate()); break;
     case 'C': m.text = CommandInterpreter(); break;
     case 'F': m.text = UserFirstName(); m.callerText = true; break;
     case 'L': m.text = UserLastName(); m.callerText = true; break;
     case 'G': m.text.assign(1, Lib.AnsiMode ? '1' : '0'); break;
     case 'N': m.text = util::NumStr(Lib.NodeNumber); break;
     case 'P': m.text = util::NumStr(Lib.ComPort); break;
-    case 'R': m.text = util::NumStr(ExitInfo().UserRecordNumber() < 0 ? 0 : ExitInfo().UserRecordNumber()); break;
-    case 'T': m.text = util::NumStr(ExitInfo().TimeLeft()); break;
+    case 'R': m.text = util::NumStr(WritableExitInfo().UserRecordNumber() < 0 ? 0 : WritableExitInfo().UserRecordNumber()); break;
+    case 'T': m.text = util::NumStr(WritableExitInfo().TimeLeft()); break;
     case 'H': m.value = false; cmd.keepPort = true; break;
     case '#': m.value = false; cmd.keepChat = false; break;
     case 'M': case 'A': case 'D': case '!': case '0': case '1': m.value = false; break;
@@ -198,8 +200,8 @@ void DoorShell(std::string_view command) {
   console::keys.IdleMark = 0;
   if (!platform::ChangeDir(before)) platform::RunError(platform::kPathNotFound);
   if (Lib.ExitInfoLoaded) ReadExitInfo();
-  if (!cmd.keepChat) ExitInfo().SetWantsChat(false);
-  sysop::DrawStatusLine(uint8_t(ExitInfo().StatusLinePage() + 10));
+  if (!cmd.keepChat) WritableExitInfo().SetWantsChat(false);
+  sysop::DrawStatusLine(uint8_t(WritableExitInfo().StatusLinePage() + 10));
   Lib.TimeFrozen = wasFrozen;
   UpdateUserOn();
   // SIGTERM or SIGHUP during the run ended the program; now that the door has its session

@@ -14,6 +14,7 @@
 #include "door/core/library_state_internal.h"
 #include "door/core/ra_paths.h"
 #include <bixo/door/core/ra_records.h>
+#include "door/core/ra_records_internal.h"
 #include "door/link/fossil.h"
 #include <bixo/platform/files.h>
 #include <bixo/util/text_helpers.h>
@@ -366,7 +367,7 @@ const DropFileSession& DropSession() { return drop.session; }
 
 // Into the zeroed record: the caller, the time, the graphics; the line for the link.
 void FillSessionFromDropFile(const DropFileSession& s) {
-  core::ExitInfoRecord& e = core::ExitInfo();
+  core::ExitInfoRecord& e = core::WritableExitInfo();
   uint16_t baud = 0;
   if (!s.local) baud = s.baud <= 0 ? kSocketSpeed : s.baud > 65535 ? 65535 : uint16_t(s.baud);
   e.SetBaudRate(baud);

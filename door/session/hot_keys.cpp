@@ -19,6 +19,7 @@
 #include "door/core/end_kind.h"
 #include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
+#include "door/core/ra_records_internal.h"
 #include "door/link/fossil.h"
 #include <bixo/door/session/door_log.h>
 #include <bixo/door/sysop/status_line.h>
@@ -41,6 +42,7 @@ namespace bixo::door::session {
 namespace {
 
 using core::ExitInfo;
+using core::WritableExitInfo;
 using core::Lib;
 
 struct SysopKey {
@@ -121,7 +123,7 @@ void HangUp() {
 void LockOut() {
   // The caller is shown the door within seconds, however slowly the line is read.
   link::LimitDrain(link::kEndDrainMs);
-  core::ExitInfoRecord& ei = ExitInfo();
+  core::ExitInfoRecord& ei = WritableExitInfo();
   ei.SetSecurity(0);
   if (!Lib.LocalMode) link::PurgeOutput();
   console::SetStopKeys("");
@@ -133,8 +135,8 @@ void LockOut() {
   core::NoteEndKind(core::EndKind::SysopLockOut);
   link::DrainOutput();
   // In steps a signed minute count can hold, so a wrapped time above 32767 goes to 0 as well.
-  while (ExitInfo().TimeLeft() > 0) {
-    uint16_t left = ExitInfo().TimeLeft();
+  while (WritableExitInfo().TimeLeft() > 0) {
+    uint16_t left = WritableExitInfo().TimeLeft();
     AdjustTimeLeft(int16_t(-(left > 32767 ? 32767 : left)));
   }
   link::SetDTR(false);
@@ -143,7 +145,7 @@ void LockOut() {
 
 // Alt-N: toggles "sysop next" and shows it on page 1.
 void ToggleSysopNext() {
-  core::ExitInfoRecord& ei = ExitInfo();
+  core::ExitInfoRecord& ei = WritableExitInfo();
   ei.SetSysopNext(!ei.SysopNext());
   if (!Lib.StatusLineLocked) sysop::DrawStatusLine(11);
 }
@@ -176,7 +178,7 @@ void PagingOptions() {
   if (key == 'H') WritePageStat(1);
   if (key == 'O') WritePageStat(2);
   if (key == 'N') WritePageStat(3);
-  sysop::DrawStatusLine(uint8_t(ExitInfo().StatusLinePage() + 10));
+  sysop::DrawStatusLine(uint8_t(WritableExitInfo().StatusLinePage() + 10));
 }
 
 // Alt-S: the sysop types a new security level on the status rows (at most 65535).
@@ -184,7 +186,7 @@ void NewSecurityLevel() {
   if (Lib.StatusLineLocked) return;
   uint8_t saved = platform::screen.TextAttr;
   platform::screen.TextAttr = sysop::StatusAttr();
-  uint32_t value = ExitInfo().Security();
+  uint32_t value = WritableExitInfo().Security();
   bool first = true;
   console::WriteAtDirect(0, 24, std::string(80, ' '));
   uint8_t key;
@@ -203,7 +205,7 @@ void NewSecurityLevel() {
     first = false;
   } while (key != 13 && key != 27);
   if (key == 13) ApplyLimits(uint16_t(value));
-  sysop::DrawStatusLine(uint8_t(ExitInfo().StatusLinePage() + 10));
+  sysop::DrawStatusLine(uint8_t(WritableExitInfo().StatusLinePage() + 10));
   platform::screen.TextAttr = saved;
 }
 

@@ -16,8 +16,10 @@
 #include <bixo/door/session/door_log.h>
 #include <bixo/platform/files.h>
 #include <bixo/platform/exit.h>
+#include "platform/exit_internal.h"
 #include <bixo/platform/run_errors.h>
 #include <bixo/util/text_helpers.h>
+#include "door/core/ra_records_internal.h"
 
 namespace bixo::door::session {
 

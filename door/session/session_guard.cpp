@@ -16,6 +16,7 @@
 #include "door/core/end_kind.h"
 #include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
+#include "door/core/ra_records_internal.h"
 #include "door/link/fossil.h"
 #include <bixo/door/session/door_log.h>
 #include <bixo/door/sysop/status_line.h>
@@ -31,6 +32,7 @@
 namespace bixo::door::session {
 
 using core::ExitInfo;
+using core::WritableExitInfo;
 using core::ExitInfoRecord;
 using core::Lib;
 
@@ -41,7 +43,7 @@ bool TimeUsedUp(uint16_t left) { return left == 0 || left > 60000; }
 
 // Rewrites page 1's minutes field and wants-chat marker when their values changed.
 void RefreshPageOne() {
-  const ExitInfoRecord& ei = ExitInfo();
+  const ExitInfoRecord& ei = WritableExitInfo();
   uint16_t timeLeft = ei.TimeLeft();
   bool wantsChat = ei.WantsChat();
   if (timeLeft == guard.ShownTimeLeft && wantsChat == guard.ShownWantsChat) return;
@@ -104,7 +106,7 @@ void CheckSession() {
     platform::Halt(0);
   }
 
-  ExitInfoRecord& ei = ExitInfo();
+  ExitInfoRecord& ei = WritableExitInfo();
   while (guard.MinuteTicks >= platform::kTicksPerMinute) {
     guard.MinuteTicks = uint16_t(guard.MinuteTicks - platform::kTicksPerMinute);
     ei.SetTimeLeft(uint16_t(ei.TimeLeft() - 1));
@@ -131,7 +133,7 @@ void CheckSession() {
 void AdjustTimeLeft(int16_t minutes) {
   int left = minutes;
   while (left != 0) {
-    ExitInfoRecord& ei = ExitInfo();
+    ExitInfoRecord& ei = WritableExitInfo();
     if (left < 0) {
       ei.SetElapsedToday(int16_t(ei.ElapsedToday() + 1));
       ei.SetTimeLeft(uint16_t(ei.TimeLeft() - 1));
@@ -168,7 +170,7 @@ int64_t GuardDueMs() {
     if (toIdle < ticks) ticks = toIdle;
   }
   int64_t due = platform::MsUntilTicksAfter(last, ticks);
-  if (ExitInfo().StatusLinePage() == 4) {
+  if (WritableExitInfo().StatusLinePage() == 4) {
     int64_t clock = platform::MsUntilTicksAfter(guard.ClockTickShown, platform::kTicksPerMinute + 1);
     if (clock < due) due = clock;
   }

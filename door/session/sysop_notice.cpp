@@ -12,6 +12,7 @@
 #include <bixo/door/session/door_log.h>
 #include <bixo/platform/cp437.h>
 #include <bixo/platform/exit.h>
+#include "platform/exit_internal.h"
 #include <bixo/platform/files.h>
 #include <bixo/util/text_helpers.h>
 #include "platform/module_state.h"

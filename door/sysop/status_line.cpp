@@ -11,6 +11,7 @@
 
 #include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
+#include "door/core/ra_records_internal.h"
 #include "door/texts/prompts.h"
 #include <bixo/platform/clock.h>
 #include "platform/module_state.h"
@@ -23,6 +24,7 @@ namespace bixo::door::sysop {
 namespace {
 
 using core::ExitInfo;
+using core::WritableExitInfo;
 
 constexpr size_t kLineMax = 80;
 
@@ -66,11 +68,11 @@ void Cut(std::string& s, size_t n) {
 std::string Dec(int32_t n) { return util::NumStr(n); }
 
 void BuildPageOne(std::string& l1, std::string& l2) {
-  const core::ExitInfoRecord& ei = ExitInfo();
+  const core::ExitInfoRecord& ei = WritableExitInfo();
   l1 = ei.UserName() + " of " + ei.UserLocation() + " at " + Dec(ei.BaudRate());
   Limit(l1);
   if (ei.ErrorFreeConnect()) {
-    std::string suffix = core::ModemConfig().ErrorFreeSuffix();
+    std::string suffix = core::WritableModemConfig().ErrorFreeSuffix();
     if (suffix.empty() || suffix[0] != '/') Add(l1, "/");
     Add(l1, suffix);
   }
@@ -111,7 +113,7 @@ void BuildPageOne(std::string& l1, std::string& l2) {
 }
 
 void BuildPageTwo(std::string& l1, std::string& l2) {
-  const core::ExitInfoRecord& ei = ExitInfo();
+  const core::ExitInfoRecord& ei = WritableExitInfo();
   l1 = "Voice#: " + ei.VoicePhone();
   Pad(l1, 22);
   Cut(l1, 29);
@@ -128,7 +130,7 @@ void BuildPageTwo(std::string& l1, std::string& l2) {
 }
 
 void BuildPageThree(std::string& l1, std::string& l2) {
-  const core::ExitInfoRecord& ei = ExitInfo();
+  const core::ExitInfoRecord& ei = WritableExitInfo();
   l1 = "UpLoads: " + Dec(ei.UploadsK()) + "k, " + Dec(ei.Uploads()) + " files";
   Pad(l1, 32);
   Add(l1, "Downloads: " + Dec(ei.DownloadsK()) + "k, " + Dec(ei.Downloads()) + " files");
@@ -138,7 +140,7 @@ void BuildPageThree(std::string& l1, std::string& l2) {
 }
 
 void BuildPageFour(std::string& l1, std::string& l2) {
-  const core::ExitInfoRecord& ei = ExitInfo();
+  const core::ExitInfoRecord& ei = WritableExitInfo();
   l1 = "Last Caller: " + ei.LastCallerName() + "    Total System Calls : " + Dec(ei.TotalCalls());
   Limit(l1);
   Pad(l1, 67);
@@ -153,11 +155,11 @@ void BuildPageFour(std::string& l1, std::string& l2) {
 }
 
 void BuildPageFive(std::string& l1, std::string& l2) {
-  const core::ExitInfoRecord& ei = ExitInfo();
+  const core::ExitInfoRecord& ei = WritableExitInfo();
   l1 = "Msgs posted    : " + Dec(ei.MsgsPosted());
   Pad(l1, 29);
   Add(l1, "Highread : " + Dec(ei.HighMsgRead()));
-  std::string language = core::LanguageRecord().Name();
+  std::string language = core::WritableLanguageRecord().Name();
   if (language.size() < 65) Pad(l1, 65 - language.size());
   Add(l1, language);
   Pad(l1, 67);
@@ -175,7 +177,7 @@ std::string Centred(std::string_view text) {
 }
 
 void BuildPageSeven(std::string& l1, std::string& l2) {
-  const core::ExitInfoRecord& ei = ExitInfo();
+  const core::ExitInfoRecord& ei = WritableExitInfo();
   l1 = kEmsiNone;
   l2.clear();
   if (!ei.EmsiSession()) return;
@@ -199,13 +201,13 @@ void BuildPageSeven(std::string& l1, std::string& l2) {
 
 // The status attribute: CONFIG.RA's status foreground plus 16 times its background.
 uint8_t StatusAttr() {
-  const core::RaConfigRecord& c = core::RaConfig();
+  const core::RaConfigRecord& c = core::WritableRaConfig();
   return uint8_t(c.StatusFg() + c.StatusBg() * 16);
 }
 
 // The highlight attribute, blinking.
 uint8_t HighlightAttr() {
-  const core::RaConfigRecord& c = core::RaConfig();
+  const core::RaConfigRecord& c = core::WritableRaConfig();
   return uint8_t(uint8_t(c.HighlightFg() + c.HighlightBg() * 16) | 0x80);
 }
 
@@ -246,7 +248,7 @@ void BuildStatusPage(int page, std::string& line1, std::string& line2) {
 // Draws page p (1..10), or page p-10 even when it is on screen already (11..20); any other
 // value, or the page on screen, leaves the status line alone.
 void DrawStatusLine(uint8_t p) {
-  core::ExitInfoRecord& ei = ExitInfo();
+  core::ExitInfoRecord& ei = WritableExitInfo();
   uint8_t current = ei.StatusLinePage();
   if (p == current || p == 0 || p > 20) return;
   uint8_t page = p > 10 ? uint8_t(p - 10) : p;
@@ -284,7 +286,7 @@ void DrawStatusLine(uint8_t p) {
 // The caller's age in whole years from the session record's birth date (MM-DD-YY); 0 for a
 // malformed date. A two-digit year above this year's is one of the previous century.
 uint8_t CallerAge() {
-  const texts::DateParts birth = texts::SplitDate(ExitInfo().BirthDate());
+  const texts::DateParts birth = texts::SplitDate(WritableExitInfo().BirthDate());
   platform::DateTime today = platform::Now();
   int cy = today.year % 100;
   if (!birth.Valid() || birth.year == cy) return 0;
@@ -297,7 +299,7 @@ uint8_t CallerAge() {
 void SetDoorStatusText(std::string_view line1, std::string_view line2) {
   doorText.line1 = std::string(line1.substr(0, platform::kScreenCols));
   doorText.line2 = std::string(line2.substr(0, platform::kScreenCols));
-  if (core::ExitInfo().StatusLinePage() == 8) DrawStatusLine(18);
+  if (core::WritableExitInfo().StatusLinePage() == 8) DrawStatusLine(18);
 }
 
 }  // namespace bixo::door::sysop

@@ -9,6 +9,7 @@
 #include "door/core/library_state_internal.h"
 #include "door/core/ra_paths.h"
 #include <bixo/door/core/ra_records.h>
+#include "door/core/ra_records_internal.h"
 #include "door/texts/shown_text.h"
 #include "door/texts/texts_hooks.h"
 #include <bixo/platform/exit.h>
@@ -202,8 +203,8 @@ bool SelectLanguage(uint8_t number) {
 void LoadPrompts() {
   // Loaded again (another language): the file of the last load is not kept open.
   ClosePrompts();
-  auto& info = core::ExitInfo();
-  auto& lang = core::LanguageRecord();
+  auto& info = core::WritableExitInfo();
+  auto& lang = core::WritableLanguageRecord();
   if (info.LanguageNumber() == 0) info.SetLanguageNumber(1);
   if (!SelectLanguage(info.LanguageNumber())) {
     if (prompts.LanguageWarnings) {
@@ -319,7 +320,7 @@ DateParts SplitDate(std::string_view date) {
 std::string DateText(std::string_view date, uint8_t style) {
   const DateParts parts = SplitDate(date);
   if (!parts.Valid()) return "Invalid  ";
-  if (style == 0) style = core::ExitInfo().DateFormat();
+  if (style == 0) style = core::WritableExitInfo().DateFormat();
   if (style < 1 || style > 4) style = 4;
   std::string mm = DateChars(date, 1, 2), dd = DateChars(date, 4, 5), yy = DateChars(date, 7, 8);
   switch (style) {

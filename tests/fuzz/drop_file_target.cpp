@@ -8,6 +8,7 @@
 
 #include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
+#include "door/core/ra_records_internal.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/test_env.h"
 
@@ -29,9 +30,9 @@ void FuzzDropFile(session::DropFileKind kind, const char* name, const uint8_t* d
     FUZZ_CHECK(s.node >= 1 && s.node <= 255, std::to_string(s.node));
     FUZZ_CHECK(s.screenLength >= 0 && s.screenLength <= 65535, std::to_string(s.screenLength));
     FUZZ_CHECK(s.comPort >= 0 && s.comPort <= 255, std::to_string(s.comPort));
-    core::ExitInfo().Clear();
+    core::WritableExitInfo().Clear();
     session::FillSessionFromDropFile(s);
-    const auto& e = core::ExitInfo();
+    const auto& e = core::WritableExitInfo();
     FUZZ_CHECK(e.TimeLeft() >= 1, "no time left");
     FUZZ_CHECK(core::Lib.NodeNumber == s.node, std::to_string(core::Lib.NodeNumber));
     FUZZ_CHECK(e.UserName().size() <= 35 && e.UserHandle().size() <= 35, e.UserName());

@@ -11,6 +11,7 @@
 #include <bixo/door/console/output_channel.h>
 #include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
+#include "door/core/ra_records_internal.h"
 #include <bixo/door/texts/file_display.h>
 #include "platform/keyboard.h"
 #include "platform/wait.h"
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* ext = g == fuzz::Graphics::Ansi ? "SHOW.ANS" : g == fuzz::Graphics::Avatar ? "SHOW.AVT" : "SHOW.ASC";
   fuzz::WriteFile(tree + ext, file);
   core::Lib.ProgramDir = tree;
-  core::ExitInfo().SetU16(core::exitinfo::ScreenLength, screenLength);
+  core::WritableExitInfo().SetU16(core::exitinfo::ScreenLength, screenLength);
   keyStream = keys + std::string(64, '\r');
   keyAt = 0;
   bixo::platform::AddFlushHook(TypeWhenWaiting);

@@ -22,9 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t flags = in.Byte();
   fuzz::StartConsole((flags & 1) ? fuzz::Graphics::Avatar
                      : (flags & 32) ? fuzz::Graphics::Plain : fuzz::Graphics::Ansi);
-  lineInput.LineClearFirst = flags & 2;
-  lineInput.LineCursorAtEnd = flags & 4;
-  lineInput.LineInsertMode = flags & 8;
+  SetLineInputSettings({bool(flags & 2), bool(flags & 4), bool(flags & 8)});
   output.BacktickCodes = !(flags & 16);
   // The program places its fields on the screen with room for the cursor after a full field:
   // a field that reaches column 80 wraps a plain caller's cursor to the next row.

@@ -10,6 +10,7 @@
 #include "door/console/key_input_internal.h"
 #include <bixo/door/console/output_channel.h>
 #include <bixo/door/core/ra_records.h>
+#include "door/core/ra_records_internal.h"
 #include <bixo/door/texts/file_display.h>
 #include <bixo/door/texts/text_codes.h>
 #include <bixo/platform/clock.h>
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t flags = in.Byte();
   const bool foreign = flags & 1;
   fuzz::StartConsole(flags & 2 ? fuzz::Graphics::Avatar : fuzz::Graphics::Ansi);
-  auto& rec = core::ExitInfo().bytes;
+  auto& rec = core::WritableExitInfo().bytes;
   for (int n = in.Byte() % 16; n > 0; --n) {
     size_t at = in.U16() % rec.size();
     std::string b = in.Take(in.Byte() % 64);

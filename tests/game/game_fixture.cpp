@@ -8,6 +8,7 @@
 
 #include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
+#include "door/core/ra_records_internal.h"
 #include "game/game_play.h"
 #include "game/game_texts.h"
 #include "game/score_table.h"
@@ -38,7 +39,7 @@ void GameTest::SetUp() {
   // A local caller with time enough for the longest test game.
   lib.DoorStarted = true;
   lib.LocalMode = true;
-  auto& ei = bixo::door::core::ExitInfo();
+  auto& ei = bixo::door::core::WritableExitInfo();
   ei.SetTimeLeft(600);
   ei.SetStr(bixo::door::core::exitinfo::UserName, "Jan Jansen");
 }

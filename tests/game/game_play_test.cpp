@@ -10,6 +10,7 @@
 
 #include <bixo/door/console/screen_control.h>
 #include <bixo/door/core/ra_records.h>
+#include "door/core/ra_records_internal.h"
 #include "game/game_play.h"
 #include "game/program_flow.h"
 #include "game/score_table.h"
@@ -383,7 +384,7 @@ TEST_F(GamePlay, OfThreeLinesTheMiddleOneIsPlayed) {
 // A list longer than the 16-bit draw: only its first lines are played (here all "kat", the
 // rest "hond"), and the log says which, once however many words come.
 TEST_F(GamePlay, OfAListPastTheDrawOnlyTheLinesItReachesArePlayedAndTheLogSaysSo) {
-  bixo::door::core::RaConfig().SetLogFileName(PathOf("RA.LOG"));
+  bixo::door::core::WritableRaConfig().SetLogFileName(PathOf("RA.LOG"));
   std::string list = "KOP\r\n";
   for (int32_t line = 2; line < 70000; ++line) list += line <= 4463 ? "kat\r\n" : "hond\r\n";
   WriteWordFile(list + "EINDE\r\n");

@@ -21,6 +21,7 @@
 #include <bixo/door/console/output_channel.h>
 #include <bixo/door/console/screen_control.h>
 #include <bixo/door/core/ra_records.h>
+#include "door/core/ra_records_internal.h"
 #include <bixo/door/session/door_log.h>
 #include "door/link/fossil.h"
 #include "game/game_play.h"
@@ -371,7 +372,7 @@ class League : public GameTest {
   // A game's end with this score for the caller, and the door's next wait, where the league
   // sends what the game's end made.
   void Game(const char* name, int32_t score) {
-    bixo::door::core::ExitInfo().SetStr(bixo::door::core::exitinfo::UserName, name);
+    bixo::door::core::WritableExitInfo().SetStr(bixo::door::core::exitinfo::UserName, name);
     game::gameState.Score = score;
     game::GameOver();
     bixo::platform::WaitTimeoutMs();
@@ -580,7 +581,7 @@ TEST_F(League, ASessionThatEndsRightAfterTheGameStillAnnouncesItOnceToEveryMembe
     lib.ProgramDir = dir + "/";
     lib.DoorStarted = true;
     lib.LocalMode = true;
-    bixo::door::core::ExitInfo().SetTimeLeft(600);
+    bixo::door::core::WritableExitInfo().SetTimeLeft(600);
     fs::remove_all(PathOf("outbound"));
     fs::remove_all(PathOf("outbound.003"));
     fs::create_directory(PathOf("outbound"));
@@ -588,7 +589,7 @@ TEST_F(League, ASessionThatEndsRightAfterTheGameStillAnnouncesItOnceToEveryMembe
     fs::remove(PathOf("raptoets.sco"));
     game::StartLeague();
     const int code = testenv::RunUntilHalt([&] {
-      bixo::door::core::ExitInfo().SetStr(bixo::door::core::exitinfo::UserName, "Jan Jansen");
+      bixo::door::core::WritableExitInfo().SetStr(bixo::door::core::exitinfo::UserName, "Jan Jansen");
       game::gameState.Score = 50;
       game::GameOver();
       c.end();
@@ -637,7 +638,7 @@ TEST_F(League, ASessionThatEndsRightAfterTheGameStillAnnouncesItOnceToEveryMembe
 TEST_F(League, AfterTheGameTheNewestSavedTableGoesOnceToEachMember) {
   Setting("member 2:280/2\nmember 2:280/3\n");
   game::StartLeague();
-  bixo::door::core::ExitInfo().SetStr(bixo::door::core::exitinfo::UserName, "Jan Jansen");
+  bixo::door::core::WritableExitInfo().SetStr(bixo::door::core::exitinfo::UserName, "Jan Jansen");
   game::gameState.Score = 50;
   game::GameOver();
   const auto thisNode = game::scoreTable.record;

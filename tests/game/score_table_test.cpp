@@ -14,6 +14,7 @@
 #include <bixo/door/console/output_channel.h>
 #include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
+#include "door/core/ra_records_internal.h"
 #include "door/link/fossil.h"
 #include "game/score_file.h"
 #include "game/score_table.h"
@@ -66,7 +67,7 @@ class ScoreTable : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    bixo::door::core::RaConfig().SetLogFileName(PathOf("RA.LOG"));
+    bixo::door::core::WritableRaConfig().SetLogFileName(PathOf("RA.LOG"));
   }
   std::string Log() const { return ReadFile("RA.LOG"); }
   // Enters one finished game, as the game over does.

@@ -10,6 +10,7 @@
 #include "game/game_play.h"
 #include "game/word_list.h"
 #include <bixo/door/core/ra_records.h>
+#include "door/core/ra_records_internal.h"
 #include <bixo/platform/clock.h>
 #include "tests/game/game_fixture.h"
 #include "tests/support/tree_paths.h"
@@ -86,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A letter with no CP437 glyph is played as its base letter (other scripts as '?'), and the
 // log names it once, however often its word comes.
 TEST_F(GameTest, ALetterWithoutAGlyphIsPlayedAsItsBaseLetterAndLogged) {
-  bixo::door::core::RaConfig().SetLogFileName(PathOf("RA.LOG"));
+  bixo::door::core::WritableRaConfig().SetLogFileName(PathOf("RA.LOG"));
   WriteWordFile("woorden\nK\xC5\x91r\xC3\xB6s\n\xCE\xBB\xD0\x96\xC3\xA9\n");
   std::string line;
   for (int i = 0; i < 3; ++i) {

@@ -1,13 +1,12 @@
 // The public headers (include/bixo/, installed whole with the kit) hold what a door uses and
 // nothing of the library's inside: no test hook, no internal entry point, no DOS leftover, no
-// reset, and no mutable state but the few a door is given on purpose. Read from the headers'
+// reset, and no mutable state: a door reads and sets what it needs through functions. Read from the headers'
 // text, comments left out, so a name that moves back into one of them fails here.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -46,15 +45,10 @@ const char* const kInternalNames[] = {
     // state structs and their parts
     "KeyInputState", "KeyRing", "OutputState", "DelayState", "LibraryState", "TextCodeState",
     "CodeCollection", "FileDisplayState", "ScreenControlState", "PreviousExitProc",
-    "UseTerminal",
+    "UseTerminal", "ExitState", "RaFilesState", "LineInputState",
     // DOS leftovers
     "DetectMultitasker", "MultitaskerPresent", "VideoSegment",
 };
-
-// The mutable state a door is handed on purpose: the line editor's three settings, the
-// session's records behind ExitInfo(), and the end-of-program chain a door's own exit
-// procedure joins.
-const std::set<std::string> kDoorState = {"lineInput", "ra", "exitState"};
 
 TEST(PublicSurface, NoInstalledHeaderDeclaresAnInternalName) {
   const std::regex reset("\\b(Reset[A-Z]\\w*)\\s*\\(");
@@ -69,7 +63,7 @@ TEST(PublicSurface, NoInstalledHeaderDeclaresAnInternalName) {
       found.push_back(h.path + ": " + (*it)[1].str());
     for (std::sregex_iterator it(h.code.begin(), h.code.end(), externVariable), end; it != end;
          ++it)
-      if (!kDoorState.count((*it)[1])) found.push_back(h.path + ": extern " + (*it)[1].str());
+      found.push_back(h.path + ": extern " + (*it)[1].str());
   }
   std::string all;
   for (const std::string& f : found) all += f + "\n";

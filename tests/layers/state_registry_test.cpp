@@ -21,6 +21,7 @@
 
 #include "door/core/library_state_internal.h"
 #include <bixo/platform/exit.h>
+#include "platform/exit_internal.h"
 #include "door/session/library_hooks.h"
 #include "platform/screen.h"
 #include "platform/wait.h"

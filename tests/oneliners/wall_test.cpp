@@ -10,6 +10,7 @@
 #include <bixo/door/console/door_files.h>
 #include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
+#include "door/core/ra_records_internal.h"
 #include "door/session/door_lifecycle_internal.h"
 #include "oneliners/oneliners.h"
 #include "oneliners/wall.h"
@@ -96,7 +97,7 @@ class LeaveLineTest : public ::testing::Test {
     bixo::door::session::InitDoorLibrary();
     bbs.Write();
     bbs.Enter();
-    bixo::door::core::RaConfig().SetLogFileName(bbs.dir + "WALL.LOG");
+    bixo::door::core::WritableRaConfig().SetLogFileName(bbs.dir + "WALL.LOG");
   }
   std::string Log() const { return bbs.ReadText("WALL.LOG"); }
   testenv::BbsTree bbs;

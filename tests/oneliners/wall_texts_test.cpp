@@ -4,6 +4,7 @@
 #include <string>
 
 #include <bixo/door/core/ra_records.h>
+#include "door/core/ra_records_internal.h"
 #include "oneliners/wall_texts.h"
 #include "tests/support/test_env.h"
 
@@ -25,7 +26,7 @@ class WallDates : public ::testing::TestWithParam<DateCase> {
 
 TEST_P(WallDates, InTheCallersStyle) {
   const DateCase& c = GetParam();
-  bixo::door::core::ExitInfo().SetU8(bixo::door::core::exitinfo::DateFormat, c.style);
+  bixo::door::core::WritableExitInfo().SetU8(bixo::door::core::exitinfo::DateFormat, c.style);
   EXPECT_EQ(WallDate(c.date), c.shown);
 }
 

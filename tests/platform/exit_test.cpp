@@ -44,26 +44,26 @@ std::string Seen(const char* who) {
   return buf;
 }
 
+// The chain's members, joined the way a door joins it (SetExitProc), each putting the one it
+// replaced back first.
 void ProcA() {
-  exitState.ExitProc = savedA;
+  SetExitProc(savedA);
   calls.push_back(Seen("A"));
 }
 void ProcB() {
-  exitState.ExitProc = savedB;
+  SetExitProc(savedB);
   calls.push_back(Seen("B"));
 }
 void ProcHaltsAgain() {
-  exitState.ExitProc = savedB;
+  SetExitProc(savedB);
   calls.push_back(Seen("H"));
   Halt(9);
 }
 
 // Installs A, then B in front of it (B runs first and passes on to A).
 void InstallAB() {
-  savedA = exitState.ExitProc;
-  exitState.ExitProc = ProcA;
-  savedB = exitState.ExitProc;
-  exitState.ExitProc = ProcB;
+  savedA = SetExitProc(ProcA);
+  savedB = SetExitProc(ProcB);
 }
 
 class EndInProcess : public ::testing::Test {
@@ -120,10 +120,9 @@ TEST_F(EndInProcess, RunErrorCarriesCodeAndCallerLocation) {
 }
 
 TEST_F(EndInProcess, HaltInsideAnExitProcFinishesTheChainWithTheNewCode) {
-  savedA = exitState.ExitProc;
-  exitState.ExitProc = ProcA;
-  savedB = exitState.ExitProc;
-  exitState.ExitProc = ProcHaltsAgain;
+  savedA = SetExitProc(ProcA);
+  savedB = SetExitProc(ProcHaltsAgain);
+  EXPECT_EQ(savedB, ProcA);
   EXPECT_EQ(Run([] { Halt(1); }), 9);
   EXPECT_EQ(calls, (std::vector<std::string>{"H code=1 rt=0", "A code=9 rt=0"}));
 }

@@ -10,6 +10,7 @@
 
 #include <bixo/platform/clock.h>
 #include <bixo/platform/exit.h>
+#include "platform/exit_internal.h"
 #include "platform/signals.h"
 #include "platform/clock_internal.h"
 

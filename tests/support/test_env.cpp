@@ -4,6 +4,7 @@
 #include <bixo/door/console/output_channel.h>
 #include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
+#include "door/core/ra_records_internal.h"
 #include "door/link/fossil.h"
 #include "door/session/library_hooks.h"
 #include <bixo/platform/exit.h>
@@ -49,8 +50,8 @@ void StartCapturedDoor(bool ansi, bool avatar, void (*capture)(uint8_t)) {
   lib.LocalMode = true;
   lib.AnsiMode = ansi;
   lib.AvatarMode = avatar;
-  bixo::door::core::ExitInfo().SetStatusLinePage(10);
-  bixo::door::core::ExitInfo().SetTimeLeft(120);
+  bixo::door::core::WritableExitInfo().SetStatusLinePage(10);
+  bixo::door::core::WritableExitInfo().SetTimeLeft(120);
   bixo::door::link::fossil.SendCharHook = capture;
   bixo::door::console::InstallDoorOutput();
 }

@@ -22,19 +22,10 @@ namespace bixo::platform {
 // An exit procedure of the chain.
 using ExitProcType = void (*)();
 
-// The chain and how the program ends.
-struct ExitState {
-  ExitProcType ExitProc = nullptr;  // head of the chain
-  int ExitCode = 0;                 // the program's exit code
-  bool runtimeError = false;        // ending through a run-time error
-  uint16_t errorSegment = 0;        // the fault location, two 16-bit halves
-  uint16_t errorOffset = 0;         // its second half
-  bool ending = false;              // the chain has started
-  bool endRequested = false;        // SIGHUP, SIGTERM or SIGINT asked for the end
-  int endSignal = 0;                // which of them (the log names a hang-up's SIGHUP)
-};
-
-extern ExitState exitState;         // the end of the program
+// Makes next the head of the chain and returns the procedure it replaces. A door's exit
+// procedure keeps that one and, when it runs, puts it back first (SetExitProc(previous)) so the
+// chain goes on.
+ExitProcType SetExitProc(ExitProcType next);
 
 // Ends the program with code: runs the chain, restores the terminal, exits.
 [[noreturn]] void Halt(int code = 0);

@@ -10,6 +10,7 @@
 #include "door/core/library_state_internal.h"
 #include "platform/clock_internal.h"
 #include "door/console/output_channel_internal.h"
+#include "door/core/ra_records_internal.h"
 
 using namespace consoletest;
 using namespace bixo::door::console;
@@ -250,11 +251,11 @@ TEST_P(FunctionKeys, SwitchTheStatusLineAndAreNeverBuffered) {
   const FunctionKeyCase& c = GetParam();
   StartDoor(Caller::Ansi);
   bixo::door::core::Lib.StatusLineLocked = c.locked;
-  bixo::door::core::ExitInfo().SetStatusLinePage(2);
+  bixo::door::core::WritableExitInfo().SetStatusLinePage(2);
   bixo::platform::ScriptKeys(std::string{'\0', char(c.scan)});
   EXPECT_FALSE(DoorKeyPressed());
   EXPECT_TRUE(keys.LocalKeyRing.Empty());
-  EXPECT_EQ(bixo::door::core::ExitInfo().StatusLinePage(), c.page);
+  EXPECT_EQ(bixo::door::core::WritableExitInfo().StatusLinePage(), c.page);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FunctionKeys,
@@ -286,7 +287,7 @@ void IdleFor(double minutes) {
 TEST_F(ConsoleTest, InactivityHookIsAskedEachMinuteAndEndsTheDoor) {
   StartDoor(Caller::Ansi);
   testenv::BbsTree bbs;
-  bixo::door::core::RaConfig().SetLogFileName(bbs.dir + "RA.LOG");
+  bixo::door::core::WritableRaConfig().SetLogFileName(bbs.dir + "RA.LOG");
   hookCalls.clear();
   bixo::door::console::keys.InactivityHook = DisconnectAtFour;
   DoorKeyPressed();

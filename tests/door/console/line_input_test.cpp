@@ -102,9 +102,7 @@ TEST_P(LineInput, KeysGiveFieldTextAndCode) {
   StartDoor(who);
   testsupport::VtermTerminal caller;
   caller.cp437 = true;
-  lineInput.LineClearFirst = c.settings.clearFirst;
-  lineInput.LineCursorAtEnd = c.settings.cursorAtEnd;
-  lineInput.LineInsertMode = c.settings.insert;
+  SetLineInputSettings({c.settings.clearFirst, c.settings.cursorAtEnd, c.settings.insert});
   output.BacktickCodes = c.settings.backticks;
 
   // The row starts on something else, so a field drawn in the wrong place shows.

@@ -16,6 +16,7 @@
 #include <bixo/util/text_helpers.h>
 #include "door/core/library_state_internal.h"
 #include "door/console/screen_control_internal.h"
+#include "door/core/ra_records_internal.h"
 
 using namespace consoletest;
 using namespace bixo::door::console;
@@ -168,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ConsoleTest, MovesStayAboveTheStatusLine) {
   StartDoor(Caller::Ansi);
-  bixo::door::core::ExitInfo().SetStatusLinePage(1);
+  bixo::door::core::WritableExitInfo().SetStatusLinePage(1);
   EXPECT_EQ(UsableRows(), 23);
   DoorGotoXY(80, 25);
   EXPECT_EQ(Visible(Sent()), Visible("\x1b[23;80H"));
@@ -206,7 +207,7 @@ TEST_F(ConsoleTest, ClearScreenFollowsTheCallersChoiceWhenNotAlwaysClearing) {
   DoorClrScr();
   EXPECT_EQ(Sent(), "");
   EXPECT_EQ(LocalRow(1).substr(0, 4), "keep");
-  bixo::door::core::ExitInfo().SetU8(bixo::door::core::exitinfo::UserAttributes1, 0x02);  // the caller wants the screen cleared
+  bixo::door::core::WritableExitInfo().SetU8(bixo::door::core::exitinfo::UserAttributes1, 0x02);  // the caller wants the screen cleared
   DoorClrScr();
   EXPECT_EQ(LocalRow(1).substr(0, 4), "    ");
   EXPECT_NE(Sent().find("\x1b[2J"), std::string::npos);
@@ -214,7 +215,7 @@ TEST_F(ConsoleTest, ClearScreenFollowsTheCallersChoiceWhenNotAlwaysClearing) {
   // The wish counts only for a caller with ANSI or AVATAR graphics.
   StartDoor(Caller::Plain);
   screenControl.AlwaysClear = false;
-  bixo::door::core::ExitInfo().SetU8(bixo::door::core::exitinfo::UserAttributes1, 0x02);
+  bixo::door::core::WritableExitInfo().SetU8(bixo::door::core::exitinfo::UserAttributes1, 0x02);
   Write("keep");
   Sent().clear();
   DoorClrScr();
@@ -289,19 +290,19 @@ TEST_F(ConsoleTest, SavedAreaComesBackWithCursorAndColour) {
 
 TEST_F(ConsoleTest, WholeScreenRestoreRedrawsTheStatusLine) {
   StartDoor(Caller::Ansi);
-  bixo::door::core::ExitInfo().SetStatusLinePage(2);
+  bixo::door::core::WritableExitInfo().SetStatusLinePage(2);
   SavedScreenArea part = SaveScreenArea(1, 1, 80, 24);
-  bixo::door::core::ExitInfo().SetStatusLinePage(10);
+  bixo::door::core::WritableExitInfo().SetStatusLinePage(10);
   RestoreScreenArea(part);                       // not the whole screen: the status line stays
-  EXPECT_EQ(bixo::door::core::ExitInfo().StatusLinePage(), 10);
+  EXPECT_EQ(bixo::door::core::WritableExitInfo().StatusLinePage(), 10);
 
-  bixo::door::core::ExitInfo().SetStatusLinePage(2);
+  bixo::door::core::WritableExitInfo().SetStatusLinePage(2);
   SavedScreenArea block = SaveScreenArea(1, 1, 80, 25);
   ASSERT_EQ(block.size(), 8u + 2 * 80 * 25);
-  bixo::door::core::ExitInfo().SetStatusLinePage(10);
+  bixo::door::core::WritableExitInfo().SetStatusLinePage(10);
   bixo::platform::ClrScr();
   RestoreScreenArea(block);
-  EXPECT_EQ(bixo::door::core::ExitInfo().StatusLinePage(), 2);
+  EXPECT_EQ(bixo::door::core::WritableExitInfo().StatusLinePage(), 2);
 }
 
 class NodeMessages : public ConsoleTest {
@@ -320,7 +321,7 @@ class NodeMessages : public ConsoleTest {
 // the line, the lines after it and the clear come after it.
 TEST_F(NodeMessages, CaretAWaitsForEnterThenShowsTheRestAndClears) {
   StartDoor(Caller::Ansi);
-  auto& cfg = bixo::door::core::RaConfig();
+  auto& cfg = bixo::door::core::WritableRaConfig();
   cfg.SetU8(bixo::door::core::raconfig::MultiLine, 1);
   cfg.SetStr(bixo::door::core::raconfig::SemaphoreDir, dir_.string());
   bixo::door::core::Lib.NodeNumber = 2;
@@ -349,11 +350,11 @@ TEST_F(NodeMessages, CaretAWaitsForEnterThenShowsTheRestAndClears) {
 // thousand ^A only the first few wait, so the Enters typed ahead beyond them stay unread.
 TEST_F(NodeMessages, WaitsAtCaretAAreBoundedAndStoppable) {
   StartDoor(Caller::Ansi);
-  auto& cfg = bixo::door::core::RaConfig();
+  auto& cfg = bixo::door::core::WritableRaConfig();
   cfg.SetU8(bixo::door::core::raconfig::MultiLine, 1);
   cfg.SetStr(bixo::door::core::raconfig::SemaphoreDir, dir_.string());
   bixo::door::core::Lib.NodeNumber = 2;
-  bixo::door::core::ExitInfo().SetTimeLeft(2);
+  bixo::door::core::WritableExitInfo().SetTimeLeft(2);
   bixo::door::console::DoorKeyPressed();   // the guard's clock starts
   const uint32_t start = bixo::platform::BiosTicks();
   { std::ofstream(dir_ / "NODE2.RA") << "Hello\x01" "Bye\r\n"; }
@@ -402,7 +403,7 @@ class NodeMessageCodes : public NodeMessages, public ::testing::WithParamInterfa
 TEST_P(NodeMessageCodes, ShownOnceWhateverTheCode) {
   const MessageCase& c = GetParam();
   StartDoor(c.caller);
-  auto& cfg = bixo::door::core::RaConfig();
+  auto& cfg = bixo::door::core::WritableRaConfig();
   cfg.SetU8(bixo::door::core::raconfig::MultiLine, 1);
   cfg.SetStr(bixo::door::core::raconfig::SemaphoreDir, dir_.string());
   bixo::door::core::Lib.NodeNumber = 1;
@@ -444,7 +445,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, NodeMessageCodes, ::testing::ValuesIn(MessageCas
 // at once and keys typed before it stay; a file that cannot be deleted is shown once only.
 TEST_F(NodeMessages, BoundedStoppableAndNeverShownTwice) {
   StartDoor(Caller::Ansi);
-  auto& cfg = bixo::door::core::RaConfig();
+  auto& cfg = bixo::door::core::WritableRaConfig();
   cfg.SetU8(bixo::door::core::raconfig::MultiLine, 1);
   cfg.SetStr(bixo::door::core::raconfig::SemaphoreDir, dir_.string());
   bixo::door::core::Lib.NodeNumber = 3;

@@ -3,6 +3,7 @@
 #include "console_fixture.h"
 #include "tests/support/case_names.h"
 #include "door/console/screen_control_internal.h"
+#include "door/core/ra_records_internal.h"
 
 using namespace consoletest;
 using namespace bixo::door::console;
@@ -169,7 +170,7 @@ TEST_F(ConsoleTest, AvatarFillAreaIsCutAtColumn80) {
 
 TEST_F(ConsoleTest, AvatarFillAreaStopsAtTheLastUsableRow) {
   StartDoor(Caller::Avatar);
-  bixo::door::core::ExitInfo().SetStatusLinePage(2);
+  bixo::door::core::WritableExitInfo().SetStatusLinePage(2);
   bixo::platform::GotoXY(1, 22);
   Write("\x16\x0d\x07*\x09\x02");
   EXPECT_EQ(LocalRow(23).substr(0, 3), "** ");
@@ -249,7 +250,7 @@ TEST_F(ConsoleTest, AvatarScrollAreaMovesOnlyTheRectangle) {
 
 TEST_F(ConsoleTest, AvatarScrollAreaStaysAboveTheStatusLine) {
   StartDoor(Caller::Avatar);
-  bixo::door::core::ExitInfo().SetStatusLinePage(2);
+  bixo::door::core::WritableExitInfo().SetStatusLinePage(2);
   for (int r = 20; r <= 25; ++r) bixo::platform::CellAt(0, r - 1).ch = uint8_t('a' + r - 20);
   Write("\x16\x0a\x01\x14\x01\x19\x50");        // up 1: rows 20-25 asked, 20-23 moved
   EXPECT_EQ(LocalRow(20)[0], 'b');

@@ -11,6 +11,7 @@
 
 #include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
+#include "door/core/ra_records_internal.h"
 #include "door/link/fossil.h"
 #include "door/link/line.h"
 #include <bixo/platform/clock.h>
@@ -412,7 +413,7 @@ TEST_F(Fossil, DrainWithoutCarrierReturnsAtOnce) {
 TEST_F(Fossil, PurgeWithSendBreakTakesTwoWaits) {
   for (bool telnet : {false, true}) {
     testenv::ResetDoor();
-    core::ModemConfig().SetFlag(core::modemconfig::SendBreakOnPurge, true);
+    core::WritableModemConfig().SetFlag(core::modemconfig::SendBreakOnPurge, true);
     Line& l = Keep(SocketPairLine(telnet));
     OpenDoorLine(l.setting);
     RemoteSend("gone");
@@ -425,7 +426,7 @@ TEST_F(Fossil, PurgeWithSendBreakTakesTwoWaits) {
   }
   // A terminal line: the break is the line's own.
   testenv::ResetDoor();
-  core::ModemConfig().SetFlag(core::modemconfig::SendBreakOnPurge, true);
+  core::WritableModemConfig().SetFlag(core::modemconfig::SendBreakOnPurge, true);
   Line& p = Keep(PtyFdLine());
   OpenDoorLine(p.setting);
   RemoteSend("gone");

@@ -10,6 +10,7 @@
 #include <bixo/door/console/screen_control.h>
 #include <bixo/door/session/bbs_nodes.h>
 #include "tests/door/session/door_fixture.h"
+#include "door/core/ra_records_internal.h"
 
 namespace sessiontest {
 namespace {
@@ -74,10 +75,10 @@ TEST_F(BbsNodesTest, NoMessageGoesWhereNoLineCouldReadIt) {
   ASSERT_EQ(Start(), -1);
   EXPECT_FALSE(session::SendNodeMessage(2, "hoi")) << "a single-line system";
   EXPECT_FALSE(bbs.Exists("NODE2.RA"));
-  bixo::door::core::RaConfig().SetFlag(bixo::door::core::raconfig::MultiLine, true);
+  bixo::door::core::WritableRaConfig().SetFlag(bixo::door::core::raconfig::MultiLine, true);
   EXPECT_FALSE(session::SendNodeMessage(0, "hoi")) << "no line 0";
   EXPECT_FALSE(session::SendNodeMessage(2, "")) << "nothing to say";
-  bixo::door::core::RaConfig().SetStr(bixo::door::core::raconfig::SemaphoreDir, bbs.dir + "no/such");
+  bixo::door::core::WritableRaConfig().SetStr(bixo::door::core::raconfig::SemaphoreDir, bbs.dir + "no/such");
   EXPECT_FALSE(session::SendNodeMessage(2, "hoi")) << "a directory that is not there";
 }
 

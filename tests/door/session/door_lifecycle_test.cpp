@@ -11,6 +11,7 @@
 #include <bixo/door/console/output_channel.h>
 #include <bixo/door/console/screen_control.h>
 #include <bixo/door/core/ra_records.h>
+#include "door/core/ra_records_internal.h"
 #include "door/link/fossil.h"
 #include "door/link/line.h"
 #include <bixo/door/session/door_log.h>
@@ -25,11 +26,13 @@
 #include "tests/support/case_names.h"
 #include "tests/support/remote_caller.h"
 #include "door/core/library_state_internal.h"
+#include "platform/exit_internal.h"
 
 namespace sessiontest {
 namespace {
 
 using bixo::door::core::ExitInfo;
+using bixo::door::core::WritableExitInfo;
 using bixo::door::core::Lib;
 namespace ei = bixo::door::core::exitinfo;
 
@@ -341,7 +344,7 @@ TEST_F(LifecycleTest, ShortLanguageFileFallsBack) {
   Boot();
   bbs.Put("LANGUAGE.RA", std::string(100, 'x'));
   ASSERT_EQ(Start(), -1);
-  EXPECT_EQ(bixo::door::core::LanguageRecord().Name(), "Default");
+  EXPECT_EQ(bixo::door::core::WritableLanguageRecord().Name(), "Default");
   EXPECT_GT(bixo::door::texts::prompts.PromptCount, 0);
   EXPECT_EQ(End(), 0);
   EXPECT_EQ(bbs.Read("EXITINFO.BBS")[ei::LanguageNumber.offset], 0) << "language 0 goes back to the BBS";
@@ -365,7 +368,7 @@ TEST_F(LifecycleTest, RemoteCallerGetsTheLastText) {
 TEST_F(LifecycleTest, TheTimeRunsOutWhileOutputWaitsForACallerWhoReadsNothing) {
   testenv::RemoteCaller caller;
   ASSERT_TRUE(caller.StartDoor(bbs)) << Screen();
-  ExitInfo().SetTimeLeft(2);
+  WritableExitInfo().SetTimeLeft(2);
   bixo::door::link::line.stallLimitMs = 60 * 60 * 1000;  // the send itself never gives up here
   const uint32_t start = bixo::platform::BiosTicks();
   EXPECT_EQ(testenv::RunUntilHalt([] {
@@ -376,7 +379,7 @@ TEST_F(LifecycleTest, TheTimeRunsOutWhileOutputWaitsForACallerWhoReadsNothing) {
   const uint32_t ticks = bixo::platform::BiosTicks() - start;
   EXPECT_GE(ticks, 2u * bixo::platform::kTicksPerMinute);
   EXPECT_LT(ticks, 3u * bixo::platform::kTicksPerMinute);
-  EXPECT_EQ(ExitInfo().TimeLeft(), 0);
+  EXPECT_EQ(WritableExitInfo().TimeLeft(), 0);
   EXPECT_EQ(bbs.Read("EXITINFO.BBS")[kStamp.offset + 1], '1');
 }
 
@@ -397,7 +400,7 @@ void FillTheLine(testenv::BbsTree& bbs) {
   bixo::door::link::line.stallLimitMs = 60 * 60 * 1000;
   const int smallest = 1;   // the message's bounded output is still far more than this holds
   setsockopt(bixo::door::link::line.outFd, SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest);
-  bixo::door::core::RaConfig().SetU8(bixo::door::core::raconfig::MultiLine, 1);
+  bixo::door::core::WritableRaConfig().SetU8(bixo::door::core::raconfig::MultiLine, 1);
   std::string message;
   while (message.size() < (1u << 20)) message += std::string(70, 'x') + "\r\n";
   bbs.Put("NODE1.RA", message);
@@ -409,7 +412,7 @@ void FillTheLine(testenv::BbsTree& bbs) {
 TEST_F(LifecycleTest, TheEndComesSecondsAfterTheTimeLimitText) {
   testenv::RemoteCaller caller;
   ASSERT_TRUE(caller.StartDoor(bbs)) << Screen();
-  ExitInfo().SetTimeLeft(2);
+  WritableExitInfo().SetTimeLeft(2);
   bixo::door::session::guard.TimeWarningHook = TimingWarningHook;
   FillTheLine(bbs);
   EXPECT_EQ(testenv::RunUntilHalt([] { bixo::door::console::DoorClrScr(); }), 0);
@@ -462,10 +465,10 @@ namespace {
 TEST_F(LifecycleTest, SecondStartKeepsTheSession) {
   Boot();
   ASSERT_EQ(Start(), -1);
-  ExitInfo().SetTimeLeft(17);
+  WritableExitInfo().SetTimeLeft(17);
   ASSERT_EQ(Start(), -1);
-  EXPECT_EQ(ExitInfo().UserName(), "Sysop Demo");
-  EXPECT_EQ(bixo::door::core::RaConfig().LogFileName(), bbs.dir + "RA.LOG");
+  EXPECT_EQ(WritableExitInfo().UserName(), "Sysop Demo");
+  EXPECT_EQ(bixo::door::core::WritableRaConfig().LogFileName(), bbs.dir + "RA.LOG");
   EXPECT_EQ(End(), 0);
   auto after = bbs.Read("EXITINFO.BBS");
   EXPECT_EQ(after[ei::TimeLeft.offset], 17);

@@ -4,12 +4,14 @@
 #include <bixo/door/session/door_log.h>
 #include "tests/door/session/door_fixture.h"
 #include "door/core/library_state_internal.h"
+#include "door/core/ra_records_internal.h"
 
 namespace sessiontest {
 namespace {
 
 using bixo::door::core::Lib;
 using bixo::door::core::RaConfig;
+using bixo::door::core::WritableRaConfig;
 
 struct LogCase {
   const char* name;
@@ -29,8 +31,8 @@ TEST_P(LogTest, LineFormAndFileName) {
   const LogCase& c = GetParam();
   bbs.Write();
   bbs.Enter();
-  RaConfig().SetLogFileName(bbs.dir + c.logName);
-  RaConfig().SetFlag(bixo::door::core::raconfig::ShortLogStyle, c.shortStyle);
+  WritableRaConfig().SetLogFileName(bbs.dir + c.logName);
+  WritableRaConfig().SetFlag(bixo::door::core::raconfig::ShortLogStyle, c.shortStyle);
   Lib.NodeNumber = c.node;
   EXPECT_EQ(bixo::door::session::WriteLog("Carrier lost."), 0);
   EXPECT_EQ(bbs.ReadText(c.fileName), c.line);
@@ -56,14 +58,14 @@ using LogFileTest = DoorFixture;
 TEST_F(LogFileTest, AppendsOrCreates) {
   bbs.Write();
   bbs.Enter();
-  RaConfig().SetLogFileName(bbs.dir + "RA.LOG");
+  WritableRaConfig().SetLogFileName(bbs.dir + "RA.LOG");
   bbs.Put("RA.LOG", std::string("+ earlier line\r\n"));
   bixo::door::session::WriteLog("one");
   bixo::door::session::WriteLog("two");
   EXPECT_EQ(bbs.ReadText("RA.LOG"),
             "+ earlier line\r\n> 22-Dec 12:00:00 RA01 one\r\n> 22-Dec 12:00:00 RA01 two\r\n");
 
-  RaConfig().SetLogFileName(bbs.dir + "nodir/RA.LOG");
+  WritableRaConfig().SetLogFileName(bbs.dir + "nodir/RA.LOG");
   EXPECT_NE(bixo::door::session::WriteLog("lost"), 0);
   EXPECT_FALSE(bbs.Exists("nodir"));
 }

@@ -16,6 +16,7 @@
 #include <bixo/door/console/screen_control.h>
 #include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
+#include "door/core/ra_records_internal.h"
 #include "door/link/fossil.h"
 #include "door/session/session_guard.h"
 #include <bixo/door/sysop/status_line.h>
@@ -39,6 +40,7 @@ using probe::Has;
 using probe::ReportLines;
 
 using bixo::door::core::ExitInfo;
+using bixo::door::core::WritableExitInfo;
 using bixo::door::core::Lib;
 using bixo::door::session::DoorShell;
 using bixo::door::session::ParseShellCommand;
@@ -71,9 +73,9 @@ class ParseTest : public ::testing::TestWithParam<ParseCase> {
   void SetUp() override {
     testenv::ResetDoor();
     setenv("COMSPEC", "/bin/bash", 1);
-    ExitInfo().SetU16(bixo::door::core::exitinfo::BaudRate, 9600);
-    ExitInfo().SetU16(bixo::door::core::exitinfo::TimeLeft, 42);
-    ExitInfo().SetS16(bixo::door::core::exitinfo::UserRecordNumber, -5);
+    WritableExitInfo().SetU16(bixo::door::core::exitinfo::BaudRate, 9600);
+    WritableExitInfo().SetU16(bixo::door::core::exitinfo::TimeLeft, 42);
+    WritableExitInfo().SetS16(bixo::door::core::exitinfo::UserRecordNumber, -5);
     Lib.NodeNumber = 3;
     Lib.ComPort = 2;
     Lib.AnsiMode = true;
@@ -86,7 +88,7 @@ class ParseTest : public ::testing::TestWithParam<ParseCase> {
 
 TEST_P(ParseTest, ExpandsAndSplits) {
   const ParseCase& c = GetParam();
-  ExitInfo().SetStr(bixo::door::core::exitinfo::UserName, c.userName);
+  WritableExitInfo().SetStr(bixo::door::core::exitinfo::UserName, c.userName);
   ShellCommand cmd = ParseShellCommand(c.command);
   EXPECT_EQ(cmd.line, c.line);
   EXPECT_EQ(cmd.program, c.program);
@@ -185,7 +187,7 @@ TEST_F(DoorShellTest, HandsTheSessionOverAndTakesItBack) {
   Boot();
   ASSERT_EQ(Start(), -1);
   bixo::door::session::CheckSession();
-  const uint16_t timeLeft = ExitInfo().TimeLeft();
+  const uint16_t timeLeft = WritableExitInfo().TimeLeft();
   const std::string elsewhere = bbs.dir + "prog";
   ASSERT_TRUE(bixo::platform::ChangeDir(elsewhere));
   bixo::door::console::keys.IdleTicks = 500;
@@ -201,16 +203,16 @@ TEST_F(DoorShellTest, HandsTheSessionOverAndTakesItBack) {
   EXPECT_EQ(Field(lines, "peek " + std::to_string(kTimeOfCreation)), "\x05" "12:00");
   EXPECT_EQ(Field(lines, "cwd") + "/", bbs.dir);
   EXPECT_EQ(bixo::platform::CurrentDir(), elsewhere);
-  EXPECT_EQ(ExitInfo().StatusLinePage(), 3);
+  EXPECT_EQ(WritableExitInfo().StatusLinePage(), 3);
   EXPECT_NE(bixo::platform::ScreenText().find("UpLoads: "), std::string::npos) << bixo::platform::ScreenText();
   EXPECT_FALSE(Lib.TimeFrozen);
   EXPECT_EQ(bixo::door::console::keys.IdleTicks, 0);
 
   bixo::door::session::CheckSession();
-  EXPECT_EQ(ExitInfo().TimeLeft(), timeLeft);
+  EXPECT_EQ(WritableExitInfo().TimeLeft(), timeLeft);
   bixo::platform::AdvanceFakeClock(1092);  // and the time counts again after the run
   bixo::door::session::CheckSession();
-  EXPECT_EQ(ExitInfo().TimeLeft(), timeLeft - 1);
+  EXPECT_EQ(WritableExitInfo().TimeLeft(), timeLeft - 1);
 }
 
 // *# clears the caller's chat request after the run; without it the request read back stays.
@@ -219,9 +221,9 @@ TEST_F(DoorShellTest, ChatRequestClearedOnlyWithHash) {
   ASSERT_EQ(Start(), -1);
   const std::string setChat = "poke:" + std::to_string(kWantsChat) + ":1";
   ASSERT_EQ(Shell(probe, setChat), -1);
-  EXPECT_TRUE(ExitInfo().WantsChat());
+  EXPECT_TRUE(WritableExitInfo().WantsChat());
   ASSERT_EQ(Shell(probe + " *#", setChat), -1);
-  EXPECT_FALSE(ExitInfo().WantsChat());
+  EXPECT_FALSE(WritableExitInfo().WantsChat());
 }
 
 // A program that is not there, and a line of spaces, run nothing: the door carries on as before
@@ -235,7 +237,7 @@ TEST_F(DoorShellTest, NothingToRunLeavesTheDoorAsItWas) {
       Lib.TimeFrozen = frozen;
       EXPECT_EQ(Shell(command), -1) << command;
       EXPECT_EQ(Lib.TimeFrozen, frozen) << command;
-      EXPECT_EQ(ExitInfo().UserName(), "Sysop Demo");  // written back before, read again after
+      EXPECT_EQ(WritableExitInfo().UserName(), "Sysop Demo");  // written back before, read again after
       EXPECT_EQ(bbs.Read("EXITINFO.BBS")[exitinfo::UserName.offset + 1], 'S') << command;
     }
   }
@@ -318,7 +320,7 @@ TEST_F(ShellKeysTest, AltJRunsTheInterpreterAndRestoresTheScreen) {
   ASSERT_EQ(Start(), -1);
   bixo::platform::AddFlushHook(NoteShellTexts);
   for (bool option : {false, true}) {
-    bixo::door::core::RaConfig().SetFlag(bixo::door::core::raconfig::ShellOption, option);
+    bixo::door::core::WritableRaConfig().SetFlag(bixo::door::core::raconfig::ShellOption, option);
     bixo::door::console::DoorClrScr();
     bixo::door::console::Write("line one\r\nline two");
     bixo::door::console::DoorGotoXY(1, 10);
@@ -364,7 +366,7 @@ TEST_F(ShellKeysTest, FunctionKeysRunTheirCommands) {
       {10, shortProbe, {}, true, ""},
   };
   for (const Case& c : cases) {
-    bixo::door::core::RaConfig().SetStr(bixo::door::core::raconfig::FunctionKeys[c.key - 1], c.command);
+    bixo::door::core::WritableRaConfig().SetStr(bixo::door::core::raconfig::FunctionKeys[c.key - 1], c.command);
     bixo::door::console::DoorClrScr();
     bixo::door::console::Write("something on the screen");
     ASSERT_EQ(Press(uint8_t(103 + c.key)), -1) << c.key;

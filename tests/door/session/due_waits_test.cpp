@@ -14,6 +14,7 @@
 #include <bixo/door/console/screen_control.h>
 #include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
+#include "door/core/ra_records_internal.h"
 #include "door/session/session_guard.h"
 #include <bixo/door/sysop/status_line.h>
 #include <bixo/platform/clock.h>
@@ -24,6 +25,7 @@
 namespace {
 
 using bixo::door::core::ExitInfo;
+using bixo::door::core::WritableExitInfo;
 using bixo::door::core::Lib;
 
 // What the sysop sees, each time it changed, with the tick it changed at.
@@ -31,7 +33,7 @@ std::vector<std::string> changes;
 
 void Observe() {
   std::string now = "tick " + std::to_string(bixo::platform::BiosTicks()) + ", " +
-                    std::to_string(ExitInfo().TimeLeft()) + " min left\n" + bixo::platform::ScreenText();
+                    std::to_string(WritableExitInfo().TimeLeft()) + " min left\n" + bixo::platform::ScreenText();
   std::string shown = changes.empty() ? "" : changes.back().substr(changes.back().find('\n'));
   if (shown != now.substr(now.find('\n'))) changes.push_back(now);
 }
@@ -72,12 +74,12 @@ Outcome RunCase(const Case& c, bool jump) {
   t.second = c.second;
   testenv::ResetDoor(t);
   namespace cfg = bixo::door::core::raconfig;
-  bixo::door::core::RaConfig().SetU8(cfg::StatusFg, 15);
-  bixo::door::core::RaConfig().SetU8(cfg::StatusBg, 1);
+  bixo::door::core::WritableRaConfig().SetU8(cfg::StatusFg, 15);
+  bixo::door::core::WritableRaConfig().SetU8(cfg::StatusBg, 1);
   Lib.LocalMode = true;
   Lib.DoorStarted = true;
-  ExitInfo().SetTimeLeft(c.timeLeft);
-  ExitInfo().SetElapsedToday(20);
+  WritableExitInfo().SetTimeLeft(c.timeLeft);
+  WritableExitInfo().SetElapsedToday(20);
   bixo::door::session::guard.TimeWarningHook = bixo::door::session::DefaultTimeWarningHook;
   bixo::door::console::keys.InactivityHook = c.idleHook ? bixo::door::session::DefaultInactivityHook : nullptr;
   bixo::door::sysop::DrawStatusLine(uint8_t(c.page + 10));
@@ -97,8 +99,8 @@ Outcome RunCase(const Case& c, bool jump) {
   Observe();
   o.changes = changes;
   o.endTick = bixo::platform::BiosTicks();
-  o.timeLeft = ExitInfo().TimeLeft();
-  o.elapsed = ExitInfo().ElapsedToday();
+  o.timeLeft = WritableExitInfo().TimeLeft();
+  o.elapsed = WritableExitInfo().ElapsedToday();
   o.minuteTicks = bixo::door::session::guard.MinuteTicks;
   o.idleTicks = bixo::door::console::keys.IdleTicks;
   return o;

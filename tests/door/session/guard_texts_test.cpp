@@ -7,6 +7,7 @@
 #include <bixo/door/console/output_channel.h>
 #include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
+#include "door/core/ra_records_internal.h"
 #include "door/session/session_guard.h"
 #include <bixo/platform/clock.h>
 #include "platform/screen.h"
@@ -17,6 +18,7 @@
 namespace {
 
 using bixo::door::core::ExitInfo;
+using bixo::door::core::WritableExitInfo;
 
 // Row y (1-based) of the local screen, trailing blanks cut.
 std::string Row(int y) {
@@ -45,8 +47,8 @@ class GuardTextStart : public ::testing::TestWithParam<BeforeCase> {
   void SetUp() override {
     testenv::ResetDoor();
     bixo::door::core::Lib.LocalMode = true;
-    ExitInfo().SetStatusLinePage(10);
-    ExitInfo().SetTimeLeft(1);
+    WritableExitInfo().SetStatusLinePage(10);
+    WritableExitInfo().SetTimeLeft(1);
     bixo::door::session::guard.TimeWarningHook = bixo::door::session::DefaultTimeWarningHook;
     bixo::door::session::CheckSession();
   }

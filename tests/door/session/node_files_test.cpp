@@ -7,14 +7,17 @@
 #include "tests/door/session/door_fixture.h"
 #include "tools/lib/bbs_files.h"
 #include "door/core/library_state_internal.h"
+#include "door/core/ra_records_internal.h"
 
 namespace sessiontest {
 namespace {
 
 using bixo::door::core::ExitInfo;
+using bixo::door::core::WritableExitInfo;
 using bixo::door::core::Lib;
 using bixo::door::session::nodeFiles;
 using bixo::door::core::RaConfig;
+using bixo::door::core::WritableRaConfig;
 
 // A tree entered, its CONFIG.RA in memory, BbsKind RemoteAccess, caller "Sysop Demo".
 class NodeFilesTest : public DoorFixture {
@@ -24,8 +27,8 @@ class NodeFilesTest : public DoorFixture {
     bbs.Enter();
     Lib.BbsKind = bixo::door::core::BbsKindType::RemoteAccess;
     Lib.RaSystemDir = bbs.dir;
-    RaConfig() = tools::MakeConfig(bbs.layout);
-    ExitInfo() = tools::MakeExitInfo(bbs.layout);
+    WritableRaConfig() = tools::MakeConfig(bbs.layout);
+    WritableExitInfo() = tools::MakeExitInfo(bbs.layout);
   }
 };
 
@@ -75,8 +78,8 @@ TEST_F(NodeFilesTest, UpdateUserOnWritesOwnRecordOnly) {
   file[214 + 200] = 0x5A;  // a byte the door does not know, in its own record
   bbs.Put("USERON.BBS", file);
   bixo::door::session::FindUserOn();
-  ExitInfo().SetStr(bixo::door::core::exitinfo::UserHandle, "Handle");
-  ExitInfo().SetStr(bixo::door::core::exitinfo::UserLocation, "New City");
+  WritableExitInfo().SetStr(bixo::door::core::exitinfo::UserHandle, "Handle");
+  WritableExitInfo().SetStr(bixo::door::core::exitinfo::UserLocation, "New City");
   bixo::door::session::UpdateUserOn();
   auto after = bbs.Read("USERON.BBS");
   ASSERT_EQ(after.size(), file.size());
@@ -110,14 +113,14 @@ TEST_F(NodeFilesTest, UserDoesFile) {
   EXPECT_FALSE(bbs.Exists("UserDoes.1"));
   bixo::door::session::DeleteUserDoes();  // already gone: ignored
 
-  RaConfig().SetStr(bixo::door::core::raconfig::SemaphoreDir, bbs.dir + "sem");
+  WritableRaConfig().SetStr(bixo::door::core::raconfig::SemaphoreDir, bbs.dir + "sem");
   std::filesystem::create_directories(bbs.dir + "sem");
   bixo::door::session::WriteUserDoes("door");
   EXPECT_EQ(bbs.ReadText("sem/UserDoes.1"), "door\r\n");
   EXPECT_FALSE(bbs.Exists("UserDoes.1"));
-  RaConfig().SetStr(bixo::door::core::raconfig::SemaphoreDir, "");
+  WritableRaConfig().SetStr(bixo::door::core::raconfig::SemaphoreDir, "");
 
-  RaConfig().SetFlag(bixo::door::core::raconfig::MultiLine, false);
+  WritableRaConfig().SetFlag(bixo::door::core::raconfig::MultiLine, false);
   bixo::door::session::WriteUserDoes("door");
   EXPECT_FALSE(bbs.Exists("UserDoes.1"));
   bbs.Put("USERDOES.1", std::string("old\r\n"));

@@ -12,13 +12,16 @@
 #include "tests/support/case_names.h"
 #include "tools/lib/bbs_files.h"
 #include "door/core/library_state_internal.h"
+#include "door/core/ra_records_internal.h"
 
 namespace sessiontest {
 namespace {
 
 using bixo::door::core::ExitInfo;
+using bixo::door::core::WritableExitInfo;
 using bixo::door::core::Lib;
 using bixo::door::core::RaConfig;
+using bixo::door::core::WritableRaConfig;
 
 namespace ei = bixo::door::core::exitinfo;
 
@@ -62,7 +65,7 @@ TEST_P(LookupTest, DropFilesFromNodeOrSystemDirectory) {
   bbs.Enter("node2");
   ASSERT_EQ(Start(), -1) << Screen();
   EXPECT_EQ(Lib.BbsKind, bixo::door::core::BbsKindType::RemoteAccess) << "found through RA";
-  EXPECT_EQ(ExitInfo().UserName(), c.expectUser);
+  EXPECT_EQ(WritableExitInfo().UserName(), c.expectUser);
   EXPECT_EQ(Lib.ComPort, c.expectPort);
   EXPECT_EQ(End(), 0);
   auto nodeAfter = bbs.Read("node2/ExitInfo.bbs");
@@ -112,7 +115,7 @@ TEST_F(RaFilesTest, ZeroTimeAndLanguageAreMended) {
   bbs.layout.languageNumber = 0;
   Boot();
   ASSERT_EQ(Start(), -1) << Screen();
-  EXPECT_EQ(ExitInfo().TimeLeft(), 1);
+  EXPECT_EQ(WritableExitInfo().TimeLeft(), 1);
   EXPECT_EQ(End(), 0);
   auto after = bbs.Read("EXITINFO.BBS");
   EXPECT_EQ(after[ei::LanguageNumber.offset], 1);
@@ -127,7 +130,7 @@ TEST_F(RaFilesTest, MissingModemConfigIsNotFatal) {
   bixo::door::session::ReadRaConfig();
   EXPECT_NE(Screen().find("\xFE Error opening MODEM.RA"), std::string::npos) << Screen();
   EXPECT_EQ(Lib.BbsKind, bixo::door::core::BbsKindType::RemoteAccess);
-  EXPECT_EQ(bixo::door::core::ModemConfig().ErrorFreeSuffix(), "");
+  EXPECT_EQ(bixo::door::core::WritableModemConfig().ErrorFreeSuffix(), "");
   Lib.BbsKind = bixo::door::core::BbsKindType::None;
   ASSERT_EQ(Start(), -1) << "the door runs on";
   EXPECT_TRUE(Lib.DoorStarted);
@@ -137,7 +140,7 @@ TEST_F(RaFilesTest, MissingModemConfigIsNotFatal) {
 TEST_F(RaFilesTest, ModemConfigRead) {
   Boot();
   ASSERT_EQ(Start(), -1);
-  EXPECT_EQ(bixo::door::core::ModemConfig().ErrorFreeSuffix(), "/ARQ");
+  EXPECT_EQ(bixo::door::core::WritableModemConfig().ErrorFreeSuffix(), "/ARQ");
 }
 
 // An empty system directory on a single-line system: the drop files come from the start
@@ -150,7 +153,7 @@ TEST_F(RaFilesTest, EmptySystemDirectoryFallsBackToStartDirectory) {
   ASSERT_EQ(Start(), -1) << Screen();
   EXPECT_EQ(Lib.RaSystemDir, "");
   EXPECT_EQ(Lib.ExitInfoPath, Lib.StartDir + "EXITINFO.BBS");
-  EXPECT_EQ(ExitInfo().UserName(), "Sysop Demo");
+  EXPECT_EQ(WritableExitInfo().UserName(), "Sysop Demo");
   EXPECT_EQ(Lib.ComPort, 2);
   EXPECT_EQ(End(), 0);
 }
@@ -171,7 +174,7 @@ TEST_P(DorInfoTest, PortFromFourthLine) {
   bbs.Remove("DORINFO1.DEF");
   if (!GetParam().contents.empty()) bbs.Put("DORINFO1.DEF", GetParam().contents);
   bbs.Enter();
-  RaConfig().SetFlag(bixo::door::core::raconfig::MultiLine, true);
+  WritableRaConfig().SetFlag(bixo::door::core::raconfig::MultiLine, true);
   bixo::door::session::ReadDorInfo();
   EXPECT_EQ(Lib.ComPort, GetParam().port);
 }
@@ -213,8 +216,8 @@ TEST_F(RaFilesTest, DorInfoThatIsNoPlainFileIsNamedWithTheReason) {
     rmdir(bbs.Path("DORINFO1.DEF").c_str());
     bbs.Remove("RA.LOG");
     c.make(bbs.Path("DORINFO1.DEF"));
-    RaConfig().SetFlag(bixo::door::core::raconfig::MultiLine, true);
-    RaConfig().SetStr(bixo::door::core::raconfig::LogFileName, bbs.Path("RA.LOG"));
+    WritableRaConfig().SetFlag(bixo::door::core::raconfig::MultiLine, true);
+    WritableRaConfig().SetStr(bixo::door::core::raconfig::LogFileName, bbs.Path("RA.LOG"));
     Lib.ComPort = 0;
     bixo::platform::ClrScr();
     bixo::door::session::ReadDorInfo();
@@ -261,14 +264,14 @@ TEST_P(LimitsTest, BestRecordAtOrBelowTheLevel) {
   bixo::door::core::Field download = bixo::door::core::DownloadLimitField(c.baud);
   bbs.Put("LIMITS.RA", LimitsFile({{10, 30, 1}, {20, 40, 2}, {20, 99, 3}, {50, 90, 5}}, download));
   bbs.Enter();
-  ExitInfo().SetU16(ei::BaudRate, c.baud);
-  ExitInfo().SetElapsedToday(c.elapsed);
-  ExitInfo().SetTimeLeft(777);
-  ExitInfo().SetDownloadLimit(777);
+  WritableExitInfo().SetU16(ei::BaudRate, c.baud);
+  WritableExitInfo().SetElapsedToday(c.elapsed);
+  WritableExitInfo().SetTimeLeft(777);
+  WritableExitInfo().SetDownloadLimit(777);
   bixo::door::session::ApplyLimits(c.newLevel);
-  EXPECT_EQ(ExitInfo().Security(), c.newLevel);
-  EXPECT_EQ(ExitInfo().TimeLeft(), c.timeLeft);
-  EXPECT_EQ(ExitInfo().DownloadLimit(), c.download);
+  EXPECT_EQ(WritableExitInfo().Security(), c.newLevel);
+  EXPECT_EQ(WritableExitInfo().TimeLeft(), c.timeLeft);
+  EXPECT_EQ(WritableExitInfo().DownloadLimit(), c.download);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -303,16 +306,16 @@ TEST_F(RaFilesTest, LimitsTailAndMissingFile) {
   bbs.Put("LIMITS.RA", file);
   bbs.Enter();
   bixo::door::session::ApplyLimits(30);
-  EXPECT_EQ(ExitInfo().TimeLeft(), 30);
-  EXPECT_EQ(ExitInfo().DownloadLimit(), 1);
+  EXPECT_EQ(WritableExitInfo().TimeLeft(), 30);
+  EXPECT_EQ(WritableExitInfo().DownloadLimit(), 1);
 
   bbs.Remove("LIMITS.RA");
-  ExitInfo().SetTimeLeft(44);
-  ExitInfo().SetDownloadLimit(55);
+  WritableExitInfo().SetTimeLeft(44);
+  WritableExitInfo().SetDownloadLimit(55);
   bixo::door::session::ApplyLimits(200);
-  EXPECT_EQ(ExitInfo().Security(), 200);
-  EXPECT_EQ(ExitInfo().TimeLeft(), 44);
-  EXPECT_EQ(ExitInfo().DownloadLimit(), 55);
+  EXPECT_EQ(WritableExitInfo().Security(), 200);
+  EXPECT_EQ(WritableExitInfo().TimeLeft(), 44);
+  EXPECT_EQ(WritableExitInfo().DownloadLimit(), 55);
 }
 
 }  // namespace

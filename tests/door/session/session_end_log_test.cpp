@@ -12,6 +12,7 @@
 #include "door/console/key_input_internal.h"
 #include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
+#include "door/core/ra_records_internal.h"
 #include "door/session/hot_keys.h"
 #include "door/session/session_guard.h"
 #include "door/session/sysop_notice.h"
@@ -26,6 +27,7 @@
 namespace {
 
 using bixo::door::core::ExitInfo;
+using bixo::door::core::WritableExitInfo;
 
 constexpr uint32_t kMinute = 1092;
 
@@ -76,7 +78,7 @@ TEST_F(SessionEndLogTest, EachEndLeavesOneLineNamingTheDoorTheCallerAndTheEnd) {
        }},
       {"time up",
        [](auto&) {
-         ExitInfo().SetTimeLeft(1);
+         WritableExitInfo().SetTimeLeft(1);
          WaitForKeys(2);
        }},
       {"inactivity", [](auto&) { WaitForKeys(6); }},
@@ -99,7 +101,7 @@ TEST_F(SessionEndLogTest, EachEndLeavesOneLineNamingTheDoorTheCallerAndTheEnd) {
     testenv::BbsTree bbs;
     testenv::RemoteCaller caller;
     ASSERT_TRUE(caller.StartDoor(bbs));
-    const std::string name = ExitInfo().UserName();
+    const std::string name = WritableExitInfo().UserName();
     ASSERT_FALSE(name.empty());
     EXPECT_NE(testenv::RunUntilHalt([&] { c.end(caller); }), -1) << "the door went on";
     const std::string log = bbs.ReadText("RA.LOG");

@@ -10,6 +10,7 @@
 #include "door/console/key_input_internal.h"
 #include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
+#include "door/core/ra_records_internal.h"
 #include "door/session/door_lifecycle_internal.h"
 #include "door/session/session_guard.h"
 #include <bixo/door/sysop/status_line.h>
@@ -24,6 +25,7 @@ namespace {
 
 using bixo::door::session::CheckSession;
 using bixo::door::core::ExitInfo;
+using bixo::door::core::WritableExitInfo;
 using bixo::door::session::guard;
 using bixo::door::core::Lib;
 
@@ -65,19 +67,19 @@ class SessionGuardTest : public ::testing::Test {
     hookCalls.clear();
     Lib.LocalMode = true;
     namespace cfg = bixo::door::core::raconfig;
-    bixo::door::core::RaConfig().SetU8(cfg::StatusFg, 15);
-    bixo::door::core::RaConfig().SetU8(cfg::StatusBg, 1);
-    bixo::door::core::RaConfig().SetU8(cfg::HighlightFg, 14);
-    bixo::door::core::RaConfig().SetU8(cfg::HighlightBg, 4);
-    ExitInfo().SetStatusLinePage(10);
-    ExitInfo().SetTimeLeft(60);
-    ExitInfo().SetElapsedToday(20);
+    bixo::door::core::WritableRaConfig().SetU8(cfg::StatusFg, 15);
+    bixo::door::core::WritableRaConfig().SetU8(cfg::StatusBg, 1);
+    bixo::door::core::WritableRaConfig().SetU8(cfg::HighlightFg, 14);
+    bixo::door::core::WritableRaConfig().SetU8(cfg::HighlightBg, 4);
+    WritableExitInfo().SetStatusLinePage(10);
+    WritableExitInfo().SetTimeLeft(60);
+    WritableExitInfo().SetElapsedToday(20);
     guard.TimeWarningHook = RecordingHook;
     CheckSession();
   }
 
   void ShowPage(uint8_t page) {
-    ExitInfo().SetStatusLinePage(page);
+    WritableExitInfo().SetStatusLinePage(page);
     bixo::door::sysop::DrawStatusLine(uint8_t(page + 10));
   }
 };
@@ -86,20 +88,20 @@ TEST_F(SessionGuardTest, FirstCallOnlyStartsTheClock) {
   Start(At(23, 50, 0));  // however late in the day
   EXPECT_NE(guard.LastTick, 0u);
   EXPECT_EQ(guard.MinuteTicks, 0);
-  EXPECT_EQ(ExitInfo().TimeLeft(), 60);
+  EXPECT_EQ(WritableExitInfo().TimeLeft(), 60);
   EXPECT_TRUE(hookCalls.empty());
 }
 
 TEST_F(SessionGuardTest, AMinuteIsTakenAfter1092Ticks) {
   bixo::platform::AdvanceFakeClock(kMinute - 1);
   CheckSession();
-  EXPECT_EQ(ExitInfo().TimeLeft(), 60);
+  EXPECT_EQ(WritableExitInfo().TimeLeft(), 60);
   EXPECT_TRUE(hookCalls.empty());
 
   bixo::platform::AdvanceFakeClock(1);
   CheckSession();
-  EXPECT_EQ(ExitInfo().TimeLeft(), 59);
-  EXPECT_EQ(ExitInfo().ElapsedToday(), 21);
+  EXPECT_EQ(WritableExitInfo().TimeLeft(), 59);
+  EXPECT_EQ(WritableExitInfo().ElapsedToday(), 21);
   EXPECT_EQ(guard.MinuteTicks, 0);
   ASSERT_EQ(hookCalls.size(), 1u);
   EXPECT_EQ(hookCalls[0].first, 59);
@@ -107,7 +109,7 @@ TEST_F(SessionGuardTest, AMinuteIsTakenAfter1092Ticks) {
 
 // Four minutes left: warnings at 3, 2 and 1 minutes, then the time-limit text and the end.
 TEST_F(SessionGuardTest, WarningsAtThreeTwoOneThenTheTimeLimit) {
-  ExitInfo().SetTimeLeft(4);
+  WritableExitInfo().SetTimeLeft(4);
   guard.TimeWarningHook = RecordingDefaultHook;
   int code = testenv::RunUntilHalt([] {
     for (int i = 0; i < 10; ++i) {
@@ -118,8 +120,8 @@ TEST_F(SessionGuardTest, WarningsAtThreeTwoOneThenTheTimeLimit) {
   EXPECT_EQ(code, 0);
   ASSERT_EQ(hookCalls.size(), 4u);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(hookCalls[i].first, 3 - i);
-  EXPECT_EQ(ExitInfo().TimeLeft(), 0);
-  EXPECT_EQ(ExitInfo().ElapsedToday(), 24);
+  EXPECT_EQ(WritableExitInfo().TimeLeft(), 0);
+  EXPECT_EQ(WritableExitInfo().ElapsedToday(), 24);
 
   std::string text = bixo::platform::ScreenText();
   size_t w3 = text.find("WARNING -- Time remaining: 3 minutes!");
@@ -139,7 +141,7 @@ TEST_F(SessionGuardTest, WarningsAtThreeTwoOneThenTheTimeLimit) {
 // A loop that kept away from key input for several minutes: every minute is taken in the one
 // check, each with its own hook call followed by a redraw of the status line.
 TEST_F(SessionGuardTest, ManyMinutesInOneCheck) {
-  ExitInfo().SetTimeLeft(30);
+  WritableExitInfo().SetTimeLeft(30);
   ShowPage(1);
   ASSERT_EQ(MinutesField().substr(0, 7), "30 mins");
 
@@ -153,8 +155,8 @@ TEST_F(SessionGuardTest, ManyMinutesInOneCheck) {
     EXPECT_EQ(hookCalls[i].second.substr(0, 7), std::to_string(30 - i) + " mins") << i;
   }
   EXPECT_EQ(MinutesField(), "25 mins   ");
-  EXPECT_EQ(ExitInfo().TimeLeft(), 25);
-  EXPECT_EQ(ExitInfo().ElapsedToday(), 25);
+  EXPECT_EQ(WritableExitInfo().TimeLeft(), 25);
+  EXPECT_EQ(WritableExitInfo().ElapsedToday(), 25);
   EXPECT_EQ(guard.MinuteTicks, 100);
 }
 
@@ -173,12 +175,12 @@ TEST_F(SessionGuardTest, MidnightCrossing) {
   ASSERT_LT(bixo::platform::BiosTicks(), 600u);
   CheckSession();
   EXPECT_EQ(guard.MinuteTicks, 500);
-  EXPECT_EQ(ExitInfo().TimeLeft(), 60);
+  EXPECT_EQ(WritableExitInfo().TimeLeft(), 60);
   EXPECT_EQ(Cells(67, 23, 12), "[Time:00:00]");
 
   bixo::platform::AdvanceFakeClock(600);
   CheckSession();
-  EXPECT_EQ(ExitInfo().TimeLeft(), 59);
+  EXPECT_EQ(WritableExitInfo().TimeLeft(), 59);
   EXPECT_EQ(guard.MinuteTicks, 500 + 600 - kMinute);
   EXPECT_EQ(hookCalls.size(), 1u);
 }
@@ -189,7 +191,7 @@ TEST_F(SessionGuardTest, FrozenTimeAndIdleCounting) {
   Lib.TimeFrozen = true;
   bixo::platform::AdvanceFakeClock(3 * kMinute);
   CheckSession();
-  EXPECT_EQ(ExitInfo().TimeLeft(), 60);
+  EXPECT_EQ(WritableExitInfo().TimeLeft(), 60);
   EXPECT_EQ(guard.MinuteTicks, 0);
   EXPECT_EQ(bixo::door::console::keys.IdleTicks, 3 * kMinute);
   EXPECT_TRUE(hookCalls.empty());
@@ -198,7 +200,7 @@ TEST_F(SessionGuardTest, FrozenTimeAndIdleCounting) {
   guard.InactivityCounting = false;
   bixo::platform::AdvanceFakeClock(kMinute);
   CheckSession();
-  EXPECT_EQ(ExitInfo().TimeLeft(), 59);
+  EXPECT_EQ(WritableExitInfo().TimeLeft(), 59);
   EXPECT_EQ(bixo::door::console::keys.IdleTicks, 3 * kMinute);
 }
 
@@ -207,14 +209,14 @@ TEST_F(SessionGuardTest, FrozenTimeAndIdleCounting) {
 TEST_F(SessionGuardTest, AdjustTimeLeftAndTheWrap) {
   ShowPage(1);
   bixo::door::session::AdjustTimeLeft(3);
-  EXPECT_EQ(ExitInfo().TimeLeft(), 63);
-  EXPECT_EQ(ExitInfo().ElapsedToday(), 17);
+  EXPECT_EQ(WritableExitInfo().TimeLeft(), 63);
+  EXPECT_EQ(WritableExitInfo().ElapsedToday(), 17);
   EXPECT_EQ(MinutesField(), "63 mins   ");
 
-  ExitInfo().SetTimeLeft(2);
+  WritableExitInfo().SetTimeLeft(2);
   bixo::door::session::AdjustTimeLeft(-2);
-  EXPECT_EQ(ExitInfo().TimeLeft(), 0);
-  EXPECT_EQ(ExitInfo().ElapsedToday(), 19);
+  EXPECT_EQ(WritableExitInfo().TimeLeft(), 0);
+  EXPECT_EQ(WritableExitInfo().ElapsedToday(), 19);
   EXPECT_EQ(MinutesField(), "0 mins    ");
   EXPECT_TRUE(hookCalls.empty());
 
@@ -232,7 +234,7 @@ TEST_F(SessionGuardTest, AdjustTimeLeftAndTheWrap) {
 
 // Page 1's minutes and wants-chat marker are rewritten only when their values change.
 TEST_F(SessionGuardTest, PageOneFieldsFollowTheRecord) {
-  ExitInfo().SetTimeLeft(7);
+  WritableExitInfo().SetTimeLeft(7);
   ShowPage(1);
   for (int c = 22; c < 32; ++c) bixo::platform::CellAt(c, 24) = {'#', 0};
   CheckSession();
@@ -245,7 +247,7 @@ TEST_F(SessionGuardTest, PageOneFieldsFollowTheRecord) {
   CheckSession();
   EXPECT_EQ(bixo::platform::CellAt(22, 24).ch, '#');
 
-  ExitInfo().SetWantsChat(true);
+  WritableExitInfo().SetWantsChat(true);
   bixo::platform::screen.TextAttr = 0x2A;
   CheckSession();
   EXPECT_EQ(Cells(56, 24, 12), "[WANTS CHAT]");
@@ -254,7 +256,7 @@ TEST_F(SessionGuardTest, PageOneFieldsFollowTheRecord) {
   EXPECT_EQ(bixo::platform::screen.TextAttr, 0x2A);
 
   // Chat request withdrawn: the minutes are written again, the marker waits for a redraw.
-  ExitInfo().SetWantsChat(false);
+  WritableExitInfo().SetWantsChat(false);
   bixo::platform::CellAt(22, 24).ch = '#';
   CheckSession();
   EXPECT_EQ(MinutesField(), "7 mins    ");
@@ -267,8 +269,8 @@ TEST_F(SessionGuardTest, PageOneFieldsFollowTheRecord) {
 TEST_F(SessionGuardTest, OtherPagesAreNotTouched) {
   ShowPage(2);
   std::string rows = bixo::platform::ScreenText(24, 25);
-  ExitInfo().SetTimeLeft(9);
-  ExitInfo().SetWantsChat(true);
+  WritableExitInfo().SetTimeLeft(9);
+  WritableExitInfo().SetWantsChat(true);
   CheckSession();
   EXPECT_EQ(bixo::platform::ScreenText(24, 25), rows);
 }
@@ -337,7 +339,7 @@ class RemoteSessionTest : public ::testing::Test {
 TEST_F(RemoteSessionTest, CarrierLossEndsTheDoor) {
   bixo::platform::AdvanceFakeClock(2 * kMinute);
   CheckSession();
-  uint16_t timeLeft = ExitInfo().TimeLeft();
+  uint16_t timeLeft = WritableExitInfo().TimeLeft();
   ASSERT_EQ(timeLeft, bbs_.layout.timeLeft - 2);
 
   caller_.HangUp();

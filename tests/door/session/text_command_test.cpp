@@ -10,6 +10,7 @@
 
 #include <bixo/door/console/output_channel.h>
 #include <bixo/door/core/ra_records.h>
+#include "door/core/ra_records_internal.h"
 #include <bixo/platform/files.h>
 #include "platform/screen.h"
 #include "tests/support/read_file.h"
@@ -22,7 +23,9 @@ namespace {
 using testenv::ReadFile;
 
 using bixo::door::core::ExitInfo;
+using bixo::door::core::WritableExitInfo;
 using bixo::door::core::RaConfig;
+using bixo::door::core::WritableRaConfig;
 
 TEST_F(DoorFixture, CommandCodeRunsTheProgramThroughTheShell) {
   bbs.layout.userName = "Eve; $(touch PWNED) `id`";
@@ -38,11 +41,11 @@ TEST_F(DoorFixture, CommandCodeRunsTheProgramThroughTheShell) {
   bixo::door::console::Write("before");
 
   // Not allowed by CONFIG.RA: the code is dropped and its text shown.
-  RaConfig().SetFlag(bixo::door::core::raconfig::CommandCodeAllowed, false);
+  WritableRaConfig().SetFlag(bixo::door::core::raconfig::CommandCodeAllowed, false);
   EXPECT_EQ(testenv::RunUntilHalt([&] { bixo::door::console::Write("\x18" + probe + " *F|"); }), -1);
   EXPECT_FALSE(bixo::platform::FileExists(report));
 
-  RaConfig().SetFlag(bixo::door::core::raconfig::CommandCodeAllowed, true);
+  WritableRaConfig().SetFlag(bixo::door::core::raconfig::CommandCodeAllowed, true);
   bixo::door::console::Write("\r");
   const std::string clean = bixo::platform::ScreenText();
   EXPECT_EQ(testenv::RunUntilHalt([&] { bixo::door::console::Write("\x18" + probe + " x *F|"); }), -1);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <bixo/door/core/ra_records.h>
+#include "door/core/ra_records_internal.h"
 #include <bixo/door/sysop/status_line.h>
 #include "door/core/library_state_internal.h"
 #include "platform/screen.h"
@@ -33,7 +34,7 @@ class DoorStatusText : public ::testing::Test {
     testenv::ResetDoor();
     bixo::door::core::Lib.DoorStarted = true;
     bixo::door::core::Lib.LocalMode = true;
-    bixo::door::core::ExitInfo().SetStatusLinePage(1);
+    bixo::door::core::WritableExitInfo().SetStatusLinePage(1);
   }
   void TearDown() override { testenv::ResetDoor(); }
 };

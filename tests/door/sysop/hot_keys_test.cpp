@@ -12,6 +12,7 @@
 #include "door/console/key_input_internal.h"
 #include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
+#include "door/core/ra_records_internal.h"
 #include <bixo/door/session/door_lifecycle.h>
 #include "door/session/session_guard.h"
 #include "door/session/hot_keys.h"
@@ -29,6 +30,7 @@ namespace {
 
 using bixo::door::console::keys;
 using bixo::door::core::ExitInfo;
+using bixo::door::core::WritableExitInfo;
 using bixo::door::core::Lib;
 
 enum : uint8_t {
@@ -70,19 +72,19 @@ class HotKeysTest : public ::testing::Test {
     Lib.RaSystemDir = dir_.string() + "/";
     Lib.LocalMode = true;
     namespace cfg = bixo::door::core::raconfig;
-    bixo::door::core::RaConfig().SetStr(cfg::LogFileName, (dir_ / "RA.LOG").string());
-    bixo::door::core::RaConfig().SetU8(cfg::StatusFg, 15);
-    bixo::door::core::RaConfig().SetU8(cfg::StatusBg, 1);
+    bixo::door::core::WritableRaConfig().SetStr(cfg::LogFileName, (dir_ / "RA.LOG").string());
+    bixo::door::core::WritableRaConfig().SetU8(cfg::StatusFg, 15);
+    bixo::door::core::WritableRaConfig().SetU8(cfg::StatusBg, 1);
     // Paging hours that are never now: the page tag follows PAGESTAT.RA alone.
     for (int day = 0; day < 7; ++day) {
-      bixo::door::core::RaConfig().SetStr(cfg::PagingStart[day], "03:00");
-      bixo::door::core::RaConfig().SetStr(cfg::PagingEnd[day], "03:01");
+      bixo::door::core::WritableRaConfig().SetStr(cfg::PagingStart[day], "03:00");
+      bixo::door::core::WritableRaConfig().SetStr(cfg::PagingEnd[day], "03:01");
     }
-    ExitInfo().SetStr(bixo::door::core::exitinfo::UserName, "Jan Jansen");
-    ExitInfo().SetSecurity(100);
-    ExitInfo().SetTimeLeft(30);
-    ExitInfo().SetElapsedToday(10);
-    ExitInfo().SetStatusLinePage(10);
+    WritableExitInfo().SetStr(bixo::door::core::exitinfo::UserName, "Jan Jansen");
+    WritableExitInfo().SetSecurity(100);
+    WritableExitInfo().SetTimeLeft(30);
+    WritableExitInfo().SetElapsedToday(10);
+    WritableExitInfo().SetStatusLinePage(10);
     bixo::door::sysop::DrawStatusLine(1);
     bixo::door::session::guard.TimeWarningHook = RecordWarning;
     bixo::door::session::CheckSession();
@@ -127,11 +129,11 @@ TEST_F(HotKeysTest, NewSecurityLevel) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    ExitInfo().SetSecurity(c.level);
+    WritableExitInfo().SetSecurity(c.level);
     bixo::platform::CellAt(0, 24).ch = '#';
     bixo::platform::ScriptKeys(c.typed);
     EXPECT_EQ(Press(kAltS), -1);
-    EXPECT_EQ(ExitInfo().Security(), c.result);
+    EXPECT_EQ(WritableExitInfo().Security(), c.result);
     EXPECT_FALSE(bixo::platform::BiosKeyAvailable());
     // The status line is back, showing the level.
     EXPECT_EQ(ScreenRow(24).substr(0, 15),
@@ -201,8 +203,8 @@ TEST_F(HotKeysTest, PromptsOnTheStatusRowsWhileWaiting) {
                               bixo::util::PadRightSpaces("Enter new security: 42_", 80)}));
   for (const std::string& r : watch.rows25) EXPECT_EQ(r, blank);
   EXPECT_EQ(watch.attr, 0x1F);
-  EXPECT_EQ(ExitInfo().Security(), 42);
-  EXPECT_EQ(ExitInfo().TimeLeft(), 30);  // the minute waited is not taken meanwhile
+  EXPECT_EQ(WritableExitInfo().Security(), 42);
+  EXPECT_EQ(WritableExitInfo().TimeLeft(), 30);  // the minute waited is not taken meanwhile
 
   watch = PromptWatch{};
   watch.keys = "n";
@@ -225,28 +227,28 @@ TEST_F(HotKeysTest, LockedStatusLine) {
   Press(kAltS);
   Press(kAltO);
   EXPECT_TRUE(bixo::platform::BiosKeyAvailable());
-  EXPECT_EQ(ExitInfo().Security(), 100);
+  EXPECT_EQ(WritableExitInfo().Security(), 100);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "PageStat.RA"));
 
   Press(kAltN);
-  EXPECT_TRUE(ExitInfo().SysopNext());
+  EXPECT_TRUE(WritableExitInfo().SysopNext());
   EXPECT_EQ(bixo::platform::ScreenText(24, 25), rows);
 
   Press(kUp);
-  EXPECT_EQ(ExitInfo().TimeLeft(), 31);
-  ExitInfo().SetStatusLinePage(3);
+  EXPECT_EQ(WritableExitInfo().TimeLeft(), 31);
+  WritableExitInfo().SetStatusLinePage(3);
   Press(kDown);
-  EXPECT_EQ(ExitInfo().StatusLinePage(), 3);
+  EXPECT_EQ(WritableExitInfo().StatusLinePage(), 3);
 }
 
 TEST_F(HotKeysTest, SysopNextShowsOnPageOne) {
   bixo::door::sysop::DrawStatusLine(3);
   Press(kAltN);
-  EXPECT_TRUE(ExitInfo().SysopNext());
-  EXPECT_EQ(ExitInfo().StatusLinePage(), 1);
+  EXPECT_TRUE(WritableExitInfo().SysopNext());
+  EXPECT_EQ(WritableExitInfo().StatusLinePage(), 1);
   EXPECT_EQ(ScreenRow(24).substr(38, 4), "[SN]");
   Press(kAltN);
-  EXPECT_FALSE(ExitInfo().SysopNext());
+  EXPECT_FALSE(WritableExitInfo().SysopNext());
   EXPECT_EQ(ScreenRow(24).substr(38, 4), "    ");
 }
 
@@ -254,34 +256,34 @@ TEST_F(HotKeysTest, SysopNextShowsOnPageOne) {
 TEST_F(HotKeysTest, TimeKeys) {
   bixo::door::sysop::DrawStatusLine(3);
   Press(kUp);
-  EXPECT_EQ(ExitInfo().TimeLeft(), 31);
-  EXPECT_EQ(ExitInfo().ElapsedToday(), 9);
-  EXPECT_EQ(ExitInfo().StatusLinePage(), 1);
+  EXPECT_EQ(WritableExitInfo().TimeLeft(), 31);
+  EXPECT_EQ(WritableExitInfo().ElapsedToday(), 9);
+  EXPECT_EQ(WritableExitInfo().StatusLinePage(), 1);
   EXPECT_EQ(ScreenRow(24).substr(16, 14), "Time: 31 mins ");
 
   bixo::door::session::guard.MinuteTicks = 500;
   Press(kDown);
-  EXPECT_EQ(ExitInfo().TimeLeft(), 30);
-  EXPECT_EQ(ExitInfo().ElapsedToday(), 10);
+  EXPECT_EQ(WritableExitInfo().TimeLeft(), 30);
+  EXPECT_EQ(WritableExitInfo().ElapsedToday(), 10);
   EXPECT_EQ(bixo::door::session::guard.MinuteTicks, 0);  // the part already counted is dropped
   EXPECT_EQ(warnings, std::vector<uint16_t>{30});
   EXPECT_EQ(ScreenRow(24).substr(16, 14), "Time: 30 mins ");
 }
 
 TEST_F(HotKeysTest, DownWithOneMinuteLeftEndsTheDoor) {
-  ExitInfo().SetTimeLeft(1);
+  WritableExitInfo().SetTimeLeft(1);
   bixo::door::session::guard.TimeWarningHook = bixo::door::session::DefaultTimeWarningHook;
   EXPECT_EQ(Press(kDown), 0);
-  EXPECT_EQ(ExitInfo().TimeLeft(), 0);
+  EXPECT_EQ(WritableExitInfo().TimeLeft(), 0);
   EXPECT_NE(bixo::platform::ScreenText().find("Sorry, daily time limit exceeded"), std::string::npos);
 }
 
 // Alt-L: security 0, the lock-out message, the log line, and no time left.
 TEST_F(HotKeysTest, LockOut) {
   EXPECT_EQ(Press(kAltL), 0);
-  EXPECT_EQ(ExitInfo().Security(), 0);
-  EXPECT_EQ(ExitInfo().TimeLeft(), 0);
-  EXPECT_EQ(ExitInfo().ElapsedToday(), 40);
+  EXPECT_EQ(WritableExitInfo().Security(), 0);
+  EXPECT_EQ(WritableExitInfo().TimeLeft(), 0);
+  EXPECT_EQ(WritableExitInfo().ElapsedToday(), 40);
   EXPECT_NE(bixo::platform::ScreenText().find(
                 "Sorry, but your access to this system has been suspended by the sysop."),
             std::string::npos);
@@ -292,7 +294,7 @@ TEST_F(HotKeysTest, LockOut) {
 // Alt-L with a LockOut file: the file is shown (in the caller's variant) instead of prompt 37,
 // and the door goes on to its end as without one.
 TEST_F(HotKeysTest, LockOutShowsTheLockOutFile) {
-  bixo::door::core::RaConfig().SetStr(bixo::door::core::raconfig::TextFileDir, dir_.string());   // the BBS's text directory
+  bixo::door::core::WritableRaConfig().SetStr(bixo::door::core::raconfig::TextFileDir, dir_.string());   // the BBS's text directory
   { std::ofstream(dir_ / "LOCKOUT.ASC") << "plain text"; }
   { std::ofstream(dir_ / "lockout.ans") << "Go away.\r\n"; }
   EXPECT_EQ(Press(kAltL), 0);
@@ -300,8 +302,8 @@ TEST_F(HotKeysTest, LockOutShowsTheLockOutFile) {
   EXPECT_NE(screen.find("Go away."), std::string::npos) << screen;
   EXPECT_EQ(screen.find("plain text"), std::string::npos);
   EXPECT_EQ(screen.find("Sorry, but your access"), std::string::npos);
-  EXPECT_EQ(ExitInfo().Security(), 0);
-  EXPECT_EQ(ExitInfo().TimeLeft(), 0);
+  EXPECT_EQ(WritableExitInfo().Security(), 0);
+  EXPECT_EQ(WritableExitInfo().TimeLeft(), 0);
   EXPECT_NE(ReadFile(dir_ / "RA.LOG").find("User disconnected after lockout message."),
             std::string::npos);
 }
@@ -369,8 +371,8 @@ TEST_F(RemoteHotKeysTest, HangUpEndsThroughTheCarrier) {
 // Alt-L: the caller reads the lock-out text, then the line drops; the session record goes back
 // with security 0 and no time left.
 TEST_F(RemoteHotKeysTest, LockOutHangsUpWithNoTimeLeft) {
-  uint16_t timeLeft = ExitInfo().TimeLeft();
-  int16_t elapsed = ExitInfo().ElapsedToday();
+  uint16_t timeLeft = WritableExitInfo().TimeLeft();
+  int16_t elapsed = WritableExitInfo().ElapsedToday();
   EXPECT_EQ(Press(kAltL), 0);
   std::string got;
   EXPECT_TRUE(caller_.ReadToHangUp(got));

@@ -10,6 +10,7 @@
 
 #include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
+#include "door/core/ra_records_internal.h"
 #include <bixo/door/sysop/status_line.h>
 #include "platform/screen.h"
 #include "tests/support/temp_dir.h"
@@ -18,8 +19,10 @@
 namespace {
 
 using bixo::door::core::ExitInfo;
+using bixo::door::core::WritableExitInfo;
 using bixo::door::core::Lib;
 using bixo::door::core::RaConfig;
+using bixo::door::core::WritableRaConfig;
 using bixo::door::sysop::DrawStatusLine;
 
 constexpr uint8_t kStatusAttr = 0x1F;     // white on blue
@@ -65,23 +68,23 @@ class StatusLineTest : public ::testing::Test {
       dir_ = testenv::MakeTempDir("bixo-status-");
     }
     Lib.RaSystemDir = dir_ + "/";
-    RaConfig().SetU8(cfg::StatusFg, 15);
-    RaConfig().SetU8(cfg::StatusBg, 1);
-    RaConfig().SetU8(cfg::HighlightFg, 14);
-    RaConfig().SetU8(cfg::HighlightBg, 4);
+    WritableRaConfig().SetU8(cfg::StatusFg, 15);
+    WritableRaConfig().SetU8(cfg::StatusBg, 1);
+    WritableRaConfig().SetU8(cfg::HighlightFg, 14);
+    WritableRaConfig().SetU8(cfg::HighlightBg, 4);
     Lib.AnsiMode = false;
     Lib.AvatarMode = false;
-    ExitInfo().SetStatusLinePage(10);
+    WritableExitInfo().SetStatusLinePage(10);
   }
 
   void PagingHours(const std::string& start, const std::string& end) {
     for (int day = 0; day < 7; ++day) {
-      RaConfig().SetStr(cfg::PagingStart[day], start);
-      RaConfig().SetStr(cfg::PagingEnd[day], end);
+      WritableRaConfig().SetStr(cfg::PagingStart[day], start);
+      WritableRaConfig().SetStr(cfg::PagingEnd[day], end);
     }
   }
 
-  void Str(bixo::door::core::Field f, const std::string& s) { ExitInfo().SetStr(f, s); }
+  void Str(bixo::door::core::Field f, const std::string& s) { WritableExitInfo().SetStr(f, s); }
 
   std::string dir_;
 };
@@ -152,32 +155,32 @@ TEST_F(StatusLineTest, PageOneRowsForATableOfCallers) {
     PagingHours(c.pagingStart, c.pagingEnd);
     Str(off::UserName, c.name);
     Str(off::UserLocation, c.city);
-    ExitInfo().SetU16(off::BaudRate, c.baud);
+    WritableExitInfo().SetU16(off::BaudRate, c.baud);
     if (c.errorFreeSuffix) {
-      ExitInfo().SetFlag(off::ErrorFreeConnect, true);
-      bixo::door::core::ModemConfig().SetStr(bixo::door::core::modemconfig::ErrorFreeSuffix, c.errorFreeSuffix);
+      WritableExitInfo().SetFlag(off::ErrorFreeConnect, true);
+      bixo::door::core::WritableModemConfig().SetStr(bixo::door::core::modemconfig::ErrorFreeSuffix, c.errorFreeSuffix);
     }
-    ExitInfo().SetFlag(off::EmsiSession, c.emsi);
-    ExitInfo().SetFlag(off::SysopNext, c.sysopNext);
-    ExitInfo().SetFlag(off::RipMode, c.rip);
+    WritableExitInfo().SetFlag(off::EmsiSession, c.emsi);
+    WritableExitInfo().SetFlag(off::SysopNext, c.sysopNext);
+    WritableExitInfo().SetFlag(off::RipMode, c.rip);
     Lib.AnsiMode = c.ansi;
     Lib.AvatarMode = c.avatar;
     Lib.NodeNumber = c.node;
-    ExitInfo().SetU16(off::Security, c.security);
-    ExitInfo().SetU16(off::TimeLeft, c.timeLeft);
+    WritableExitInfo().SetU16(off::Security, c.security);
+    WritableExitInfo().SetU16(off::TimeLeft, c.timeLeft);
 
     DrawStatusLine(1);
     EXPECT_EQ(ScreenRow(23), c.row24);
     EXPECT_EQ(ScreenRow(24), c.row25);
     EXPECT_EQ(bixo::platform::CellAt(0, 23).attr, kStatusAttr);
     EXPECT_EQ(bixo::platform::CellAt(79, 24).attr, kStatusAttr);
-    EXPECT_EQ(ExitInfo().StatusLinePage(), 1);
+    EXPECT_EQ(WritableExitInfo().StatusLinePage(), 1);
   }
 }
 
 TEST_F(StatusLineTest, WantsChatBlinksOnPageOneOnly) {
   Str(off::UserName, "Jan");
-  ExitInfo().SetFlag(off::WantsChat, true);
+  WritableExitInfo().SetFlag(off::WantsChat, true);
   DrawStatusLine(1);
   EXPECT_EQ(ScreenRow(24).substr(56, 12), "[WANTS CHAT]");
   for (int col = 56; col < 68; ++col) EXPECT_EQ(bixo::platform::CellAt(col, 24).attr, kHighlightAttr);
@@ -195,7 +198,7 @@ TEST_F(StatusLineTest, PageTwoPhonesCallsAndAge) {
   Str(off::DataPhone, "030-7654321");
   Str(off::LastCallTime, "21:15");
   Str(off::LastCallDate, "12-20-26");
-  ExitInfo().SetS32(off::TimesCalled, 42);
+  WritableExitInfo().SetS32(off::TimesCalled, 42);
   Str(off::FirstCallDate, "01-05-95");
   Str(off::BirthDate, "12-23-80");  // birthday tomorrow
   DrawStatusLine(2);
@@ -207,12 +210,12 @@ TEST_F(StatusLineTest, PageTwoPhonesCallsAndAge) {
 }
 
 TEST_F(StatusLineTest, PageThreeTransfersAndFlags) {
-  ExitInfo().SetS32(off::UploadsK, 1234);
-  ExitInfo().SetS32(off::Uploads, -3);  // a negative count shows as 0
-  ExitInfo().SetS32(off::DownloadsK, 56789);
-  ExitInfo().SetS32(off::Downloads, 345);
+  WritableExitInfo().SetS32(off::UploadsK, 1234);
+  WritableExitInfo().SetS32(off::Uploads, -3);  // a negative count shows as 0
+  WritableExitInfo().SetS32(off::DownloadsK, 56789);
+  WritableExitInfo().SetS32(off::Downloads, 345);
   const uint8_t flags[4] = {0x05, 0x00, 0xFF, 0x80};
-  for (int i = 0; i < 4; ++i) ExitInfo().SetU8(off::UserFlags[i], flags[i]);
+  for (int i = 0; i < 4; ++i) WritableExitInfo().SetU8(off::UserFlags[i], flags[i]);
   DrawStatusLine(3);
   EXPECT_EQ(ScreenRow(23),
             Row({{0, "UpLoads: 1234k, 0 files"}, {32, "Downloads: 56789k, 345 files"}}));
@@ -223,29 +226,29 @@ TEST_F(StatusLineTest, PageThreeTransfersAndFlags) {
 TEST_F(StatusLineTest, PageFourLastCallerClockAndEvent) {
   Start(At(2026, 12, 22, 9, 5));
   Str(off::LastCallerName, "Kees Koper");
-  ExitInfo().SetS32(off::TotalCalls, 98765);
-  ExitInfo().SetU8(off::EventStatus, 1);
+  WritableExitInfo().SetS32(off::TotalCalls, 98765);
+  WritableExitInfo().SetU8(off::EventStatus, 1);
   Str(off::EventStartTime, "03:00");
-  ExitInfo().SetU8(off::EventErrorLevel, 10);
+  WritableExitInfo().SetU8(off::EventErrorLevel, 10);
   Str(off::UserComment, std::string(" \t nice caller\xFF ") + '\0');
   DrawStatusLine(4);
   EXPECT_EQ(ScreenRow(23), Row({{0, "Last Caller: Kees Koper    Total System Calls : 98765"},
                                 {67, "[Time:09:05]"}}));
   EXPECT_EQ(ScreenRow(24), Row({{0, "Next Event: 03:00, errlvl: 10, Com: nice caller"}}));
 
-  ExitInfo().SetU8(off::EventStatus, 0);
+  WritableExitInfo().SetU8(off::EventStatus, 0);
   Str(off::UserComment, " \t ");
   DrawStatusLine(14);
   EXPECT_EQ(ScreenRow(24), Row({{0, "Next Event: none, errlvl: 0"}}));
 }
 
 TEST_F(StatusLineTest, PageFiveMessagesLanguageAndHandle) {
-  ExitInfo().SetU16(off::MsgsPosted, 17);
-  ExitInfo().SetS32(off::HighMsgRead, 900);
-  ExitInfo().SetU16(off::UserGroup, 3);
-  ExitInfo().SetS32(off::NetmailCredit, 250);
+  WritableExitInfo().SetU16(off::MsgsPosted, 17);
+  WritableExitInfo().SetS32(off::HighMsgRead, 900);
+  WritableExitInfo().SetU16(off::UserGroup, 3);
+  WritableExitInfo().SetS32(off::NetmailCredit, 250);
   Str(off::UserHandle, "Kaasboer");
-  bixo::door::core::LanguageRecord().SetName("Nederlands");
+  bixo::door::core::WritableLanguageRecord().SetName("Nederlands");
   DrawStatusLine(5);
   EXPECT_EQ(ScreenRow(23), Row({{0, "Msgs posted    : 17"}, {29, "Highread : 900"},
                                 {55, "Nederlands"}, {67, "Group : 3"}}));
@@ -287,7 +290,7 @@ TEST_F(StatusLineTest, PageSevenEmsiDetails) {
   for (const PageSevenCase& c : cases) {
     SCOPED_TRACE(c.what);
     Start(testenv::DefaultStart());
-    ExitInfo().SetFlag(off::EmsiSession, c.emsi);
+    WritableExitInfo().SetFlag(off::EmsiSession, c.emsi);
     Str(off::EmsiSoftware, c.software);
     Str(off::EmsiRequests, c.requests);
     DrawStatusLine(7);
@@ -328,17 +331,17 @@ TEST_F(StatusLineTest, PageNumberRules) {
   for (uint8_t p : {0, 21, 255}) {
     DrawStatusLine(p);
     EXPECT_EQ(bixo::platform::CellAt(0, 23).ch, '#') << int(p);
-    EXPECT_EQ(ExitInfo().StatusLinePage(), 3) << int(p);
+    EXPECT_EQ(WritableExitInfo().StatusLinePage(), 3) << int(p);
   }
   DrawStatusLine(13);
   EXPECT_EQ(bixo::platform::CellAt(0, 23).ch, 'U');
-  EXPECT_EQ(ExitInfo().StatusLinePage(), 3);
+  EXPECT_EQ(WritableExitInfo().StatusLinePage(), 3);
 }
 
 // Page 10 gives the rows back in light grey on black; a page takes them again and moves a
 // cursor off the status rows. The local attribute is what it was before.
 TEST_F(StatusLineTest, WindowAndCursorFollowThePage) {
-  ExitInfo().SetStatusLinePage(1);
+  WritableExitInfo().SetStatusLinePage(1);
   DrawStatusLine(11);
   EXPECT_EQ(bixo::platform::screen.winBottom, 23);
 
@@ -367,10 +370,10 @@ TEST_F(StatusLineTest, WindowAndCursorFollowThePage) {
 
 // A drop file with page 0: the start-up redraw (page + 10) switches the status line off.
 TEST_F(StatusLineTest, PageZeroFromTheDropFileMeansOff) {
-  ExitInfo().SetStatusLinePage(0);
+  WritableExitInfo().SetStatusLinePage(0);
   bixo::platform::CellAt(3, 24) = {'x', 0x4F};
-  DrawStatusLine(uint8_t(ExitInfo().StatusLinePage() + 10));
-  EXPECT_EQ(ExitInfo().StatusLinePage(), 10);
+  DrawStatusLine(uint8_t(WritableExitInfo().StatusLinePage() + 10));
+  EXPECT_EQ(WritableExitInfo().StatusLinePage(), 10);
   EXPECT_EQ(bixo::platform::CellAt(3, 24).ch, ' ');
   EXPECT_EQ(bixo::platform::CellAt(3, 24).attr, 7);
   EXPECT_EQ(bixo::platform::screen.winBottom, 25);

@@ -15,6 +15,7 @@
 #include <bixo/door/console/output_channel.h>
 #include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
+#include "door/core/ra_records_internal.h"
 #include "door/texts/prompts.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -34,6 +35,7 @@ using consoletest::Caller;
 using consoletest::Sent;
 using consoletest::Visible;
 using bixo::door::core::ExitInfo;
+using bixo::door::core::WritableExitInfo;
 using bixo::door::core::Lib;
 using bixo::door::texts::DoorShowFile;
 using bixo::door::texts::fileDisplay;
@@ -63,11 +65,11 @@ class FileDisplayTest : public ::testing::Test {
     Lib.AvatarMode = caller == Caller::Avatar;
     for (const char* d : {"lang", "prog", "text"}) fs::create_directories(bbs.dir + d);
     Lib.ProgramDir = bbs.dir + "prog/";
-    bixo::door::core::LanguageRecord().SetStr(bixo::door::core::language::TextFileDir, bbs.dir + "lang");
-    bixo::door::core::RaConfig().SetStr(bixo::door::core::raconfig::TextFileDir, bbs.dir + "text");
-    ExitInfo().SetFlag(bixo::door::core::exitinfo::RipMode, rip);
-    ExitInfo().SetU16(bixo::door::core::exitinfo::ScreenLength, 10);
-    ExitInfo().SetStr(bixo::door::core::exitinfo::UserName, "Jan Jansen");
+    bixo::door::core::WritableLanguageRecord().SetStr(bixo::door::core::language::TextFileDir, bbs.dir + "lang");
+    bixo::door::core::WritableRaConfig().SetStr(bixo::door::core::raconfig::TextFileDir, bbs.dir + "text");
+    WritableExitInfo().SetFlag(bixo::door::core::exitinfo::RipMode, rip);
+    WritableExitInfo().SetU16(bixo::door::core::exitinfo::ScreenLength, 10);
+    WritableExitInfo().SetStr(bixo::door::core::exitinfo::UserName, "Jan Jansen");
     Sent().clear();
   }
   testenv::BbsTree bbs;
@@ -194,7 +196,7 @@ TEST_P(Paging, AnswersAtTheMorePrompt) {
     ral[67] = prompt;
     bbs.Put("ENGLISH.RAL", tools::MakeRal(ral));
     Lib.RaSystemDir = bbs.dir;
-    ExitInfo().SetLanguageNumber(1);
+    WritableExitInfo().SetLanguageNumber(1);
     bixo::door::texts::LoadPrompts();
     ASSERT_EQ(bixo::door::texts::GetPrompt(68).find('`') != std::string::npos, prompt.colour != 0);
     bbs.Put("LIST.ASC", NumberedLines(30));
@@ -241,7 +243,7 @@ TEST_F(FileDisplayTest, MorePromptInCyanAndErased) {
 
 // Rows as a terminal of 80 columns counts them: 78 characters and CR LF are one row, 79 two.
 TEST_F(FileDisplayTest, LongLinesCountAsTwoRows) {
-  ExitInfo().SetU16(bixo::door::core::exitinfo::ScreenLength, 3);  // a prompt after 2 rows
+  WritableExitInfo().SetU16(bixo::door::core::exitinfo::ScreenLength, 3);  // a prompt after 2 rows
   for (int len : {78, 79, 80}) {
     Sent().clear();
     bbs.Put("ROWS.ASC", std::string(size_t(len), 'x') + "\r\nnext\r\nlast\r\n");
@@ -261,7 +263,7 @@ TEST_F(FileDisplayTest, ShortScreenLengthMeansNoPaging) {
   bbs.Put("LIST.ASC", NumberedLines(30));
   for (uint16_t len : {0, 1}) {
     Sent().clear();
-    ExitInfo().SetU16(bixo::door::core::exitinfo::ScreenLength, len);
+    WritableExitInfo().SetU16(bixo::door::core::exitinfo::ScreenLength, len);
     EXPECT_EQ(DoorShowFile("LIST", "", true), 0);
     EXPECT_EQ(Sent(), NumberedLines(30));
   }
@@ -349,7 +351,7 @@ TEST_F(FileDisplayTest, CallerTerminalEqualsTheLocalScreen) {
           "`X20:`F12:at twenty`G5,+2:`D196,10:\r\n\x0B]065\r\n`C:`A3:centred \x06" "W\r\n");
   for (const char* file : {"ART", "CODES"}) {
     Start(Caller::Ansi);
-    ExitInfo().SetU16(bixo::door::core::exitinfo::Security, 100);
+    WritableExitInfo().SetU16(bixo::door::core::exitinfo::Security, 100);
     testsupport::VtermTerminal caller;
     caller.cp437 = true;
     bixo::door::console::DoorClrScr();

@@ -10,6 +10,7 @@
 #include <bixo/door/console/screen_control.h>
 #include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
+#include "door/core/ra_records_internal.h"
 #include "door/link/fossil.h"
 #include <bixo/door/texts/file_display.h>
 #include "door/texts/prompts.h"
@@ -25,6 +26,7 @@ namespace {
 
 using bixo::door::core::Lib;
 using bixo::door::core::RaConfig;
+using bixo::door::core::WritableRaConfig;
 
 std::vector<std::string> ran;
 void RecordCommand(const std::string& line) { ran.push_back(line); }
@@ -37,7 +39,7 @@ TEST(ForeignText, HostileNodeMessageDoesNothingOnTheDoor) {
   ASSERT_TRUE(caller.StartDoor(bbs));
   ran.clear();
   // Everything a trusted text could do is live: the command code is allowed, a shell is there.
-  RaConfig().SetFlag(bixo::door::core::raconfig::CommandCodeAllowed, true);
+  WritableRaConfig().SetFlag(bixo::door::core::raconfig::CommandCodeAllowed, true);
   bixo::door::texts::SetTextsHooks(&kRecordingShell);
   bbs.Put("SECRET.ASC", "the sysop's secret");
   bbs.Put("NODE" + std::to_string(Lib.NodeNumber) + ".RA",

@@ -13,6 +13,7 @@
 #include <bixo/door/console/screen_control.h>
 #include <bixo/door/core/library_state.h>
 #include <bixo/door/core/ra_records.h>
+#include "door/core/ra_records_internal.h"
 #include <bixo/door/session/door_log.h>
 #include <bixo/door/sysop/status_line.h>
 #include <bixo/door/texts/date_text.h>
@@ -31,6 +32,7 @@
 namespace {
 
 using bixo::door::core::ExitInfo;
+using bixo::door::core::WritableExitInfo;
 using bixo::door::core::Lib;
 using consoletest::Sent;
 using consoletest::Visible;
@@ -73,13 +75,13 @@ class PromptColours : public ::testing::TestWithParam<ColourForm> {
     for (uint16_t n = 477; n <= 480; ++n) coloured(n, bixo::door::texts::DefaultPrompt(n));
     coloured(68, kMore);
     bbs.Put("ENGLISH.RAL", tools::MakeRal(ral));
-    ExitInfo().SetLanguageNumber(1);
+    WritableExitInfo().SetLanguageNumber(1);
     bixo::door::texts::LoadPrompts();
-    ExitInfo().SetU8(bixo::door::core::exitinfo::DateFormat, 4);
-    ExitInfo().SetU16(bixo::door::core::exitinfo::ScreenLength, 10);
-    ExitInfo().SetStr(bixo::door::core::exitinfo::LastCallDate, "12-20-26");
-    ExitInfo().SetStr(bixo::door::core::exitinfo::FirstCallDate, "01-02-95");
-    ExitInfo().SetStr(bixo::door::core::exitinfo::BirthDate, "03-04-70");
+    WritableExitInfo().SetU8(bixo::door::core::exitinfo::DateFormat, 4);
+    WritableExitInfo().SetU16(bixo::door::core::exitinfo::ScreenLength, 10);
+    WritableExitInfo().SetStr(bixo::door::core::exitinfo::LastCallDate, "12-20-26");
+    WritableExitInfo().SetStr(bixo::door::core::exitinfo::FirstCallDate, "01-02-95");
+    WritableExitInfo().SetStr(bixo::door::core::exitinfo::BirthDate, "03-04-70");
     bixo::platform::screen.TextAttr = 7;
     bixo::door::console::screenControl.RemoteAttr = 7;
     Sent().clear();
@@ -98,7 +100,7 @@ class PromptColours : public ::testing::TestWithParam<ColourForm> {
 
 // The fake clock stands at 22 December 2026; X is ON (ANSI), Y OFF.
 TEST_P(PromptColours, FieldsShowTheTextAndCountItsWidth) {
-  ExitInfo().SetU8(bixo::door::core::exitinfo::UserAttributes1, 0x08);
+  WritableExitInfo().SetU8(bixo::door::core::exitinfo::UserAttributes1, 0x08);
   ASSERT_NE(bixo::door::texts::GetPrompt(117), bixo::door::texts::DefaultPrompt(117))
       << "the .RAL carries no colour";
   EXPECT_EQ(Visible(Out("\x06X|\x06....Y|\x0BJ|\x0B.....J|\x06<|")),
@@ -111,7 +113,7 @@ TEST_P(PromptColours, DatesAreNineCharacters) {
 }
 
 TEST_P(PromptColours, StatusLinePageTwoShowsTheDates) {
-  ExitInfo().SetStatusLinePage(2);
+  WritableExitInfo().SetStatusLinePage(2);
   bixo::door::sysop::DrawStatusLine(12);
   const std::string rows = consoletest::LocalRow(24) + consoletest::LocalRow(25);
   EXPECT_NE(rows.find("on 20-Dec-26"), std::string::npos) << rows;

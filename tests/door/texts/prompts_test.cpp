@@ -9,6 +9,7 @@
 
 #include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
+#include "door/core/ra_records_internal.h"
 #include "platform/screen.h"
 #include "tests/support/bbs_tree.h"
 #include "tests/support/case_names.h"
@@ -18,7 +19,9 @@
 namespace {
 
 using bixo::door::core::ExitInfo;
+using bixo::door::core::WritableExitInfo;
 using bixo::door::core::LanguageRecord;
+using bixo::door::core::WritableLanguageRecord;
 using bixo::door::core::Lib;
 using bixo::door::texts::GetPrompt;
 using bixo::door::texts::prompts;
@@ -32,9 +35,9 @@ class PromptsTest : public ::testing::Test {
     bbs.Write();
     bbs.Enter();
     Lib.RaSystemDir = bbs.dir;
-    bixo::door::core::RaConfig() = tools::MakeConfig(bbs.layout);
-    ExitInfo() = tools::MakeExitInfo(bbs.layout);
-    ExitInfo().SetLanguageNumber(language);
+    bixo::door::core::WritableRaConfig() = tools::MakeConfig(bbs.layout);
+    WritableExitInfo() = tools::MakeExitInfo(bbs.layout);
+    WritableExitInfo().SetLanguageNumber(language);
   }
   testenv::BbsTree bbs;
 };
@@ -149,7 +152,7 @@ TEST_F(PromptsTest, UnknownLanguageFallsBackToLanguageOne) {
   EXPECT_NE(screen.find("Unable to use requested .RAL file. Trying language 1."), std::string::npos)
       << screen;
   EXPECT_EQ(screen.find("Unable to use language 1."), std::string::npos);
-  EXPECT_EQ(LanguageRecord().Name(), "English");
+  EXPECT_EQ(WritableLanguageRecord().Name(), "English");
   EXPECT_GT(prompts.PromptCount, 0);
 }
 
@@ -174,8 +177,8 @@ TEST_F(PromptsTest, NoLanguageFileAtAll) {
   EXPECT_EQ(bbs.ReadText("RA.LOG"),
             "> 22-Dec 12:00:02 RA01 WARNING: Unable to open any .RAL file. Some text may be "
             "suppressed!\r\n");
-  EXPECT_EQ(LanguageRecord().Name(), "Default");
-  EXPECT_EQ(ExitInfo().LanguageNumber(), 0);
+  EXPECT_EQ(WritableLanguageRecord().Name(), "Default");
+  EXPECT_EQ(WritableExitInfo().LanguageNumber(), 0);
   EXPECT_EQ(prompts.PromptCount, 0);
   EXPECT_EQ(GetPrompt(65), "WARNING -- Time remaining:");
 }
@@ -188,7 +191,7 @@ TEST_F(PromptsTest, FallbackRalInProgramOrSystemDirectory) {
   auto ral = tools::MakeRal({{0, "from the program's directory"}});
   bbs.Put("prog/english.ral", ral);
   bixo::door::texts::LoadPrompts();
-  EXPECT_EQ(LanguageRecord().RalFile(), Lib.ProgramDir + "ENGLISH.RAL");
+  EXPECT_EQ(WritableLanguageRecord().RalFile(), Lib.ProgramDir + "ENGLISH.RAL");
   EXPECT_EQ(GetPrompt(1), "from the program's directory");
   EXPECT_FALSE(bbs.Exists("RA.LOG"));
 
@@ -200,7 +203,7 @@ TEST_F(PromptsTest, FallbackRalInProgramOrSystemDirectory) {
   bbs.Enter("node1");
   Lib.RaSystemDir = bbs.dir;
   bixo::door::texts::LoadPrompts();
-  EXPECT_EQ(LanguageRecord().RalFile(), bbs.dir + "ENGLISH.RAL");
+  EXPECT_EQ(WritableLanguageRecord().RalFile(), bbs.dir + "ENGLISH.RAL");
   EXPECT_EQ(GetPrompt(1), "from the system directory");
 }
 
@@ -212,7 +215,7 @@ TEST_F(PromptsTest, SelectLanguage) {
   bbs.Write();
   bbs.Enter();
   EXPECT_TRUE(bixo::door::texts::SelectLanguage(1));
-  EXPECT_EQ(bixo::door::core::LanguageRecord().Name(), "English");
+  EXPECT_EQ(bixo::door::core::WritableLanguageRecord().Name(), "English");
   EXPECT_FALSE(bixo::door::texts::SelectLanguage(2)) << "its .RAL is missing";
   EXPECT_TRUE(bixo::door::texts::SelectLanguage(3)) << "names match without regard to case";
   EXPECT_FALSE(bixo::door::texts::SelectLanguage(4));
@@ -253,7 +256,7 @@ class DateTextTest : public ::testing::TestWithParam<DateCase> {};
 
 TEST_P(DateTextTest, Styles) {
   testenv::ResetDoor();
-  ExitInfo().SetU8(bixo::door::core::exitinfo::DateFormat, GetParam().callerStyle);
+  WritableExitInfo().SetU8(bixo::door::core::exitinfo::DateFormat, GetParam().callerStyle);
   EXPECT_EQ(bixo::door::texts::DateText(GetParam().date, GetParam().style), GetParam().text);
 }
 

@@ -16,6 +16,7 @@
 #include <bixo/door/console/screen_control.h>
 #include "door/core/library_state_internal.h"
 #include <bixo/door/core/ra_records.h>
+#include "door/core/ra_records_internal.h"
 #include "door/texts/prompts.h"
 #include "door/texts/texts_hooks.h"
 #include <bixo/platform/clock.h>
@@ -36,13 +37,15 @@ using consoletest::Sent;
 using consoletest::Visible;
 using bixo::door::console::Write;
 using bixo::door::core::ExitInfo;
+using bixo::door::core::WritableExitInfo;
 using bixo::door::core::Lib;
 using bixo::door::core::RaConfig;
+using bixo::door::core::WritableRaConfig;
 using bixo::door::texts::textCodes;
 
 // A session record with a different value in every field the codes show.
 void FillSessionRecord() {
-  auto& ei = ExitInfo();
+  auto& ei = WritableExitInfo();
   ei.SetU16(bixo::door::core::exitinfo::BaudRate, 2400);
   ei.SetS32(bixo::door::core::exitinfo::TotalCalls, 1234);
   ei.SetStr(bixo::door::core::exitinfo::LastCallerName, "Piet Puk");
@@ -113,10 +116,10 @@ class TextCodesTest : public ::testing::Test {
     Lib.AnsiMode = true;
     Lib.AvatarMode = false;
     Lib.NodeNumber = 3;
-    RaConfig().SetStr(bixo::door::core::raconfig::MsgBaseDir, bbs.dir + "msgbase");
+    WritableRaConfig().SetStr(bixo::door::core::raconfig::MsgBaseDir, bbs.dir + "msgbase");
     std::filesystem::create_directories(bbs.dir + "msgbase");
     FillSessionRecord();
-    bixo::door::core::LanguageRecord().SetName("Nederlands");
+    bixo::door::core::WritableLanguageRecord().SetName("Nederlands");
     Sent().clear();
   }
   void TearDown() override {
@@ -201,16 +204,16 @@ TEST_F(TextCodesTest, MissingOrShortFilesGiveZeroOrNothing) {
   bbs.Put("msgbase/MSGINFO.BBS", std::string("\x05\x00", 2));
   bbs.Put("FGROUPS.RA", GroupFile({"Programs"}) + std::string(100, 'x'));   // record 2 cut short
   EXPECT_EQ(Out("\x0B" "E|\x06#"), "0|");
-  ExitInfo().SetU16(bixo::door::core::exitinfo::FileGroup, 0);  // group 0: no record
+  WritableExitInfo().SetU16(bixo::door::core::exitinfo::FileGroup, 0);  // group 0: no record
   EXPECT_EQ(Out("\x06#"), "");
 }
 
 // Counts from the record that would divide by zero or overflow give a plain number.
 TEST_F(TextCodesTest, RatiosNeverDivideByZero) {
-  ExitInfo().SetS32(bixo::door::core::exitinfo::Uploads, -1);
-  ExitInfo().SetS32(bixo::door::core::exitinfo::Downloads, 10);
-  ExitInfo().SetS32(bixo::door::core::exitinfo::UploadsK, -2);
-  ExitInfo().SetS32(bixo::door::core::exitinfo::DownloadsK, INT32_MIN);
+  WritableExitInfo().SetS32(bixo::door::core::exitinfo::Uploads, -1);
+  WritableExitInfo().SetS32(bixo::door::core::exitinfo::Downloads, 10);
+  WritableExitInfo().SetS32(bixo::door::core::exitinfo::UploadsK, -2);
+  WritableExitInfo().SetS32(bixo::door::core::exitinfo::DownloadsK, INT32_MIN);
   EXPECT_EQ(Out("\x06?|\x06@"), "0|0");   // NumStr writes no negative numbers
 }
 
@@ -231,9 +234,9 @@ class ColouredPrompts : public TextCodesTest, public ::testing::WithParamInterfa
     for (uint16_t n = 477; n <= 480; ++n) colour(n, 10);
     ral[651] = {13, "Male person\xFF"};
     bbs.Put("ENGLISH.RAL", tools::MakeRal(ral));
-    ExitInfo().SetLanguageNumber(1);
+    WritableExitInfo().SetLanguageNumber(1);
     bixo::door::texts::LoadPrompts();
-    ExitInfo().SetU8(bixo::door::core::exitinfo::DateFormat, 4);
+    WritableExitInfo().SetU8(bixo::door::core::exitinfo::DateFormat, 4);
   }
 };
 
@@ -272,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
 // them, are the nine characters that show.
 TEST_F(TextCodesTest, ColouredPromptAsATextTakesItsColour) {
   bbs.Put("ENGLISH.RAL", tools::MakeRal({{14, "Y Yes"}, {12, "N No"}}));
-  ExitInfo().SetLanguageNumber(1);
+  WritableExitInfo().SetLanguageNumber(1);
   bixo::door::texts::LoadPrompts();
   bixo::platform::screen.TextAttr = 7;
   bixo::door::console::screenControl.RemoteAttr = 7;
@@ -405,7 +408,7 @@ TEST_F(TextCodesTest, CommandCodeNeedsTheFlagAndTheShell) {
   EXPECT_EQ(Out("a\x18" "echo hi|b"), "aecho hi|b");   // flag off: the ^X is dropped
   EXPECT_TRUE(commands.empty());
 
-  RaConfig().SetU8(bixo::door::core::raconfig::CommandCodeAllowed, 1);
+  WritableRaConfig().SetU8(bixo::door::core::raconfig::CommandCodeAllowed, 1);
   bixo::platform::GotoXY(1, 1);
   Write("before");
   EXPECT_EQ(Out("\x18" "doors\\game.exe *N; $(rm -rf /)|after"), "after");
@@ -428,7 +431,7 @@ TEST_F(TextCodesTest, CodesSplitAtEveryBytePosition) {
   for (const std::string& t : texts) {
     consoletest::StartDoor(Caller::Ansi);
     FillSessionRecord();
-    RaConfig().SetStr(bixo::door::core::raconfig::MsgBaseDir, bbs.dir + "msgbase");
+    WritableRaConfig().SetStr(bixo::door::core::raconfig::MsgBaseDir, bbs.dir + "msgbase");
     bixo::platform::GotoXY(3, 5);
     Write(t);
     const std::string whole = Sent();
@@ -436,7 +439,7 @@ TEST_F(TextCodesTest, CodesSplitAtEveryBytePosition) {
     for (size_t cut = 1; cut < t.size(); ++cut) {
       consoletest::StartDoor(Caller::Ansi);
       FillSessionRecord();
-      RaConfig().SetStr(bixo::door::core::raconfig::MsgBaseDir, bbs.dir + "msgbase");
+      WritableRaConfig().SetStr(bixo::door::core::raconfig::MsgBaseDir, bbs.dir + "msgbase");
       bixo::platform::GotoXY(3, 5);
       Write(t.substr(0, cut));
       Write(t.substr(cut));

@@ -5,7 +5,7 @@
 //
 // Data model: the text is the caller's LenString; the editor keeps only the cursor position p
 // (0 to the text's length, on screen at the field's start column + p), the insert flag and
-// clear-first for one call. The three settings below are read at every call. Key sets have one
+// clear-first for one call. The three settings (LineInputSettings) are read at every call. Key sets have one
 // member per byte value: AllowedKeys are the characters that may be typed, ExitKeys the codes
 // that end the input (1 to 6 are the special codes, every other code the key itself).
 #if !defined(__cplusplus) || (__cplusplus < 202002L && !defined(BIXO_OLD_STANDARD_SEEN))
@@ -37,14 +37,17 @@ constexpr uint8_t kLineExitRightEdge = 5;    // Right with the cursor at the end
 constexpr uint8_t kLineExitFieldFull = 6;    // a typed character took the cursor to MaxLen
 constexpr uint8_t kLineExitExtended = 0;     // any other extended key
 
-// The editor's settings, read at every call; a door may change them.
-struct LineInputState {
+// The editor's three settings, read at every call.
+struct LineInputOptions {
   bool LineClearFirst = true;    // the first character typed replaces the initial text
   bool LineCursorAtEnd = true;   // the cursor starts after the initial text, else at the start
   bool LineInsertMode = true;    // insert mode at the start, else overwrite
 };
 
-extern LineInputState lineInput;    // the settings every DoorLineInput reads
+// The settings the next DoorLineInput calls read.
+LineInputOptions LineInputSettings();
+// Sets them for the DoorLineInput calls to come; returns the ones they replace, to put back.
+LineInputOptions SetLineInputSettings(const LineInputOptions& settings);
 
 // Edits text in a field of maxLen (1..255) columns at the cursor, the empty part shown in
 // fill; returns the exit code with the cursor inside the field. With BacktickCodes on the

@@ -420,20 +420,12 @@ struct UserOnRecordType : ByteRecord<useron::kSize> {
   std::string City() const { return Str(useron::City); }
 };
 
-// The records DoorStart read, as the session goes.
-struct RaFilesState {
-  ExitInfoRecord ExitInfo;
-  RaConfigRecord RaConfig;
-  ModemConfigRecord ModemConfig;
-  LanguageRecordType LanguageRecord;
-};
-
-extern RaFilesState ra;             // the records of this session
-// The session's records: ExitInfo() is the caller's (name, time left, graphics), to read.
-inline ExitInfoRecord& ExitInfo() { return ra.ExitInfo; }
-inline RaConfigRecord& RaConfig() { return ra.RaConfig; }
-inline ModemConfigRecord& ModemConfig() { return ra.ModemConfig; }
-inline LanguageRecordType& LanguageRecord() { return ra.LanguageRecord; }
+// The session's records, read-only for a door: ExitInfo() is the caller's (name, time left,
+// graphics), as DoorStart read it and the library keeps it up to date.
+const ExitInfoRecord& ExitInfo();
+const RaConfigRecord& RaConfig();
+const ModemConfigRecord& ModemConfig();
+const LanguageRecordType& LanguageRecord();
 
 // The offset of that field.
 size_t LimitsOffsetForSpeed(uint16_t baud);
