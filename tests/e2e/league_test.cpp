@@ -164,6 +164,23 @@ struct Board {
   int port = -1;
 };
 
+// The mailer of a board answering calls, once it says it listens.
+::testing::AssertionResult Answer(Mailer& m, const std::string& binkd, const Board& board) {
+  if (!m.Start({binkd, "-s", board.ftn + "binkd.cfg"})) return ::testing::AssertionFailure() << "no binkd";
+  if (!m.WaitToSay("listen on", 10000)) return ::testing::AssertionFailure() << m.said;
+  return ::testing::AssertionSuccess();
+}
+
+// One call of the mailer of config's board to address, to its end with exit code 0.
+::testing::AssertionResult CallOnce(const std::string& binkd, const std::string& address,
+                                    const std::string& config) {
+  Mailer poll;
+  if (!poll.Start({binkd, "-p", "-P", address, config})) return ::testing::AssertionFailure() << "no binkd";
+  const int code = poll.Finish(30000);
+  if (code != 0) return ::testing::AssertionFailure() << "exit code " << code << ": " << poll.said;
+  return ::testing::AssertionSuccess();
+}
+
 tools::CallerSetup Caller(const char* name) {
   tools::CallerSetup c;
   c.name = name;
@@ -238,15 +255,9 @@ TEST(League, TwoBoardsWithBinkdShareTheirScores) {
 
   // Both mailers answer calls; A's mailer calls B and delivers.
   Mailer serverA, serverB;
-  ASSERT_TRUE(serverA.Start({binkd, "-s", a.ftn + "binkd.cfg"}));
-  ASSERT_TRUE(serverB.Start({binkd, "-s", b.ftn + "binkd.cfg"}));
-  ASSERT_TRUE(serverA.WaitToSay("listen on", 10000)) << serverA.said;
-  ASSERT_TRUE(serverB.WaitToSay("listen on", 10000)) << serverB.said;
-  {
-    Mailer poll;
-    ASSERT_TRUE(poll.Start({binkd, "-p", "-P", b.address, a.ftn + "binkd.cfg"}));
-    EXPECT_EQ(poll.Finish(30000), 0) << poll.said;
-  }
+  ASSERT_TRUE(Answer(serverA, binkd, a));
+  ASSERT_TRUE(Answer(serverB, binkd, b));
+  ASSERT_TRUE(CallOnce(binkd, b.address, a.ftn + "binkd.cfg"));
   EXPECT_FALSE(fs::exists(a.ftn + "outbound/01180002.flo"));  // sent, and the file with it
   // One file for each game that changed A's table (a game of 0 points takes an empty place too).
   auto arrived = Names(b.ftn + "inbound");
@@ -266,11 +277,7 @@ TEST(League, TwoBoardsWithBinkdShareTheirScores) {
   const std::string forgedName = "raptoets-2-280-1-to-2-280-2-99999999999999.rtl";
   Write(rogue.ftn + "outbound/" + forgedName, game::WriteLeagueFile(forged));
   Write(rogue.ftn + "outbound/01180002.flo", rogue.ftn + "outbound/" + forgedName + "\n");
-  {
-    Mailer poll;
-    ASSERT_TRUE(poll.Start({binkd, "-p", "-P", b.address, rogue.ftn + "binkd.cfg"}));
-    EXPECT_EQ(poll.Finish(30000), 0) << poll.said;
-  }
+  ASSERT_TRUE(CallOnce(binkd, b.address, rogue.ftn + "binkd.cfg"));
   ASSERT_EQ(Names(b.ftn + "insecure"), std::vector<std::string>{forgedName})
       << Read(b.ftn + "binkd.log");
 
@@ -359,15 +366,9 @@ TEST(League, AWallLineLeftOnBoardAShowsOnBoardBsWallOnce) {
   ASSERT_TRUE(fs::exists(a.ftn + "outbound/01180002.flo")) << a.door.Log();
 
   Mailer serverA, serverB;
-  ASSERT_TRUE(serverA.Start({binkd, "-s", a.ftn + "binkd.cfg"}));
-  ASSERT_TRUE(serverB.Start({binkd, "-s", b.ftn + "binkd.cfg"}));
-  ASSERT_TRUE(serverA.WaitToSay("listen on", 10000)) << serverA.said;
-  ASSERT_TRUE(serverB.WaitToSay("listen on", 10000)) << serverB.said;
-  {
-    Mailer poll;
-    ASSERT_TRUE(poll.Start({binkd, "-p", "-P", b.address, a.ftn + "binkd.cfg"}));
-    EXPECT_EQ(poll.Finish(30000), 0) << poll.said;
-  }
+  ASSERT_TRUE(Answer(serverA, binkd, a));
+  ASSERT_TRUE(Answer(serverB, binkd, b));
+  ASSERT_TRUE(CallOnce(binkd, b.address, a.ftn + "binkd.cfg"));
   auto arrived = Names(b.ftn + "inbound");
   ASSERT_EQ(arrived.size(), 1u) << Read(b.ftn + "binkd.log");
   EXPECT_EQ(arrived[0].rfind("oneliners-2-280-1-to-2-280-2-", 0), 0u) << arrived[0];
@@ -439,13 +440,8 @@ TEST(League, AFlowFileAfterAFullOutboundIsReadByBinkdAndTheFileSentOnce) {
             bixo::door::interbbs::SendResult::Sent);
 
   Mailer serverB;
-  ASSERT_TRUE(serverB.Start({binkd, "-s", b.ftn + "binkd.cfg"}));
-  ASSERT_TRUE(serverB.WaitToSay("listen on", 10000)) << serverB.said;
-  {
-    Mailer poll;
-    ASSERT_TRUE(poll.Start({binkd, "-p", "-P", b.address, a.ftn + "binkd.cfg"}));
-    EXPECT_EQ(poll.Finish(30000), 0) << poll.said;
-  }
+  ASSERT_TRUE(Answer(serverB, binkd, b));
+  ASSERT_TRUE(CallOnce(binkd, b.address, a.ftn + "binkd.cfg"));
   EXPECT_FALSE(fs::exists(a.ftn + "outbound/01180002.flo")) << Read(a.ftn + "binkd.log");
   std::vector<std::string> sent = mail;
   sent.push_back("raptoets-a.rtl");
