@@ -2,6 +2,7 @@
 #include "tests/support/loopback.h"
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,6 +23,19 @@ int ListenLoopback(int* port) {
   }
   *port = ntohs(a.sin_port);
   return fd;
+}
+
+// Reads until the socket stays quiet for waitMs (0: only what is there now) or ends.
+std::string ReadAvailable(int fd, int waitMs) {
+  std::string got;
+  char buf[4096];
+  pollfd p{fd, POLLIN, 0};
+  while (poll(&p, 1, waitMs) == 1) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, size_t(n));
+  }
+  return got;
 }
 
 }  // namespace testenv

@@ -4,7 +4,6 @@
 // bell, no cursor move, no scroll. AVATAR callers (which libvterm cannot read) are held to the
 // exact bytes, so a glyph that looked like an AVATAR code to the line cannot leave the bytes
 // after it unconverted.
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <bixo/platform/cp437.h>
 #include "door/link/charset.h"
 #include "tests/support/case_names.h"
+#include "tests/support/loopback.h"
 #include "tests/support/vterm_terminal.h"
 
 using namespace consoletest;
@@ -59,15 +59,7 @@ class GlyphLine : public ConsoleTest, public ::testing::WithParamInterface<LineC
   // Everything the door has sent so far; a local socket has it readable once written.
   std::string CallerReceives() {
     bixo::door::link::FlushTransmit();
-    std::string got;
-    char buf[4096];
-    pollfd p{fds_[1], POLLIN, 0};
-    while (poll(&p, 1, 0) == 1) {
-      ssize_t n = read(fds_[1], buf, sizeof buf);
-      if (n <= 0) break;
-      got.append(buf, size_t(n));
-    }
-    return got;
+    return testenv::ReadAvailable(fds_[1], 0);
   }
   int fds_[2] = {-1, -1};
 };

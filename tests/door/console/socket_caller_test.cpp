@@ -2,7 +2,6 @@
 // as PC keys, and what the door writes, read from the socket into a terminal emulator, is the
 // local screen.
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <bixo/door/console/door_delay.h>
 #include <bixo/door/console/line_input.h>
 #include "platform/wait.h"
+#include "tests/support/loopback.h"
 #include "tests/support/vterm_terminal.h"
 #include "door/console/key_input_internal.h"
 #include "door/core/library_state_internal.h"
@@ -47,15 +47,7 @@ class SocketCaller : public ConsoleTest {
   // Everything the door has sent so far.
   std::string CallerReceives() {
     bixo::door::link::FlushTransmit();
-    std::string got;
-    char buf[4096];
-    pollfd p{fds_[1], POLLIN, 0};
-    while (poll(&p, 1, 50) == 1) {
-      ssize_t n = read(fds_[1], buf, sizeof buf);
-      if (n <= 0) break;
-      got.append(buf, size_t(n));
-    }
-    return got;
+    return testenv::ReadAvailable(fds_[1], 50);
   }
   int fds_[2] = {-1, -1};
 };
